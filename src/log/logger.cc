@@ -1,0 +1,72 @@
+#include "log/logger.h"
+
+#include <atomic>
+
+#include "brumeutils/string_utils.h"
+#include "brumeutils/wide_format.h"
+
+namespace {
+
+std::atomic<Logger*> g_override{nullptr};
+
+// Until the file target is in place, lines go nowhere.
+class NullLogger : public Logger {
+ public:
+  bool levelEnabled(int) const override { return false; }
+  void writeMessage(int, const NativeString&, const NativeString&) override {}
+};
+
+NativeString cut(NativeString text) {
+  if (text.size() > Logger::kMaxMessageLength) text.resize(Logger::kMaxMessageLength);
+  return text;
+}
+
+}  // namespace
+
+void Logger::logV(int level, const char* tag, const char* format, va_list args) {
+  if (!levelEnabled(level)) return;
+  NativeString wideTag;
+  NativeString wideText;
+  brume::StringUtils::UTF8ToNative(tag ? tag : "", wideTag);
+  brume::StringUtils::UTF8ToNative(brume::formatNarrowV(format, args), wideText);
+  writeMessage(level, wideTag, cut(std::move(wideText)));
+}
+
+void Logger::logV(int level, const char16_t* tag, const char16_t* format, va_list args) {
+  if (!levelEnabled(level)) return;
+  writeMessage(level, tag ? NativeString(tag) : NativeString(),
+               cut(brume::formatWideV(format, args)));
+}
+
+#define TAVPREFS_LOGGER_LEVEL(name, level)                                   \
+  void Logger::name(const char* tag, const char* format, ...) {              \
+    va_list args;                                                            \
+    va_start(args, format);                                                  \
+    logV(level, tag, format, args);                                          \
+    va_end(args);                                                            \
+  }                                                                          \
+  void Logger::name(const char16_t* tag, const char16_t* format, ...) {      \
+    va_list args;                                                            \
+    va_start(args, format);                                                  \
+    logV(level, tag, format, args);                                          \
+    va_end(args);                                                            \
+  }
+
+TAVPREFS_LOGGER_LEVEL(trace, brume::kLogTrace)
+TAVPREFS_LOGGER_LEVEL(debug, brume::kLogDebug)
+TAVPREFS_LOGGER_LEVEL(info, brume::kLogInfo)
+TAVPREFS_LOGGER_LEVEL(warn, brume::kLogWarn)
+TAVPREFS_LOGGER_LEVEL(error, brume::kLogError)
+TAVPREFS_LOGGER_LEVEL(fatal, brume::kLogFatal)
+#undef TAVPREFS_LOGGER_LEVEL
+
+Logger& processLogger() {
+  if (Logger* logger = g_override.load(std::memory_order_acquire)) return *logger;
+  static NullLogger nullLogger;
+  return nullLogger;
+}
+
+ScopedProcessLoggerOverride::ScopedProcessLoggerOverride(Logger* logger)
+    : previous_(g_override.exchange(logger)) {}
+
+ScopedProcessLoggerOverride::~ScopedProcessLoggerOverride() { g_override.store(previous_); }

@@ -1,0 +1,227 @@
+#pragma once
+// platform::Env: every operating-system service the extension uses, behind one
+// interface. The POSIX backend (posix/env_posix.cc) is the only code that calls the
+// operating system; tests swap the process-wide Env for a wrapper that fails chosen
+// calls (fault_injection_env.h). Paths are UTF-8 Strings with "/" as separator.
+//
+// Machine-wide locations and machine facts are relocated under BRUME_SYSROOT (unset = "/");
+// user locations follow HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
+//
+// Every method may be called from any thread unless its comment says otherwise.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What went wrong, in the terms the upper layers decide on. |code| is the system's own
+// error number (errno here), the "last-error value" that messages print.
+enum class ErrorKind {
+  kNone = 0,
+  kNotFound,
+  kAccessDenied,
+  kAlreadyExists,
+  kNotEmpty,
+  kNotADirectory,
+  kIsADirectory,
+  kTimedOut,
+  kNoSpace,
+  kInvalidArgument,
+  kIoError,
+  kUnsupported,
+};
+
+class Status {
+ public:
+  Status() = default;
+  static Status ok() { return Status(); }
+  static Status error(ErrorKind kind, int code) { return Status(kind, code); }
+  bool isOk() const { return kind_ == ErrorKind::kNone; }
+  explicit operator bool() const { return isOk(); }
+  ErrorKind kind() const { return kind_; }
+  int code() const { return code_; }
+
+ private:
+  Status(ErrorKind kind, int code) : kind_(kind), code_(code) {}
+  ErrorKind kind_ = ErrorKind::kNone;
+  int code_ = 0;
+};
+
+// Error numbers that upper layers compare with (values of the POSIX backend).
+int errorCodeAccessDenied();
+int errorCodeNotFound();
+
+enum class PathType { kMissing, kFile, kDirectory, kSymlink, kOther };
+
+struct PathInfo {
+  PathType type = PathType::kMissing;  // of the path itself (links are not followed)
+  uint64_t size = 0;
+  int64_t modifiedMicros = 0;  // since the epoch
+  uint32_t ownerId = 0;
+  uint32_t mode = 0;       // permission bits
+  bool readOnly = false;   // the Windows read-only attribute: no write bit set
+};
+
+// A file open for writing. Closed by the destructor on every path.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  virtual Status append(const std::string& data) = 0;
+  virtual Status sync() = 0;  // flushes to the device
+  virtual Status close() = 0;
+  virtual uint64_t size() const = 0;
+};
+
+enum class OpenMode {
+  kTruncate,       // create or empty
+  kAppend,         // create when missing, write at the end
+  kCreateNew,      // fail with kAlreadyExists when present
+  kAppendExisting  // fail with kNotFound when missing
+};
+
+// A held inter-process lock; released by the destructor (and by the kernel when the
+// owner dies).
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// One PCI device of network class (0x02xxxx), as the device-setup service lists it.
+struct PciNetDevice {
+  std::string slot;        // e.g. "0000:00:03.0"
+  int32_t busNumber = 0;
+  int32_t address = 0;     // device << 16 | function
+  std::string hardwareId;  // "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssuuuu&REV_rr"
+  std::string instanceId;  // hardwareId without "&REV_rr", "\", slot
+  std::string description; // a readable name when the backend has one, else ""
+  bool disabled = false;
+};
+
+// One row of the interface table (type 1 = Ethernet, with a device link).
+struct NetInterface {
+  std::string name;          // "eth0"
+  std::string description;   // what matches PciNetDevice::description
+  std::string pciSlot;       // the PCI device it belongs to, "" when none
+  std::vector<uint8_t> mac;  // physical address bytes
+  bool up = false;
+  bool hardware = false;     // has a device link
+};
+
+struct BlockDevice {
+  std::string name;  // "sda"
+  std::optional<std::string> serial;  // exactly as read, blanks kept
+  bool usb = false;
+};
+
+struct KernelInfo {
+  std::string sysname, release, version, machine;
+  int bitness = 64;          // of the kernel
+  int architecture = 0;      // 0 x86, 1 x64, 2 ARM64
+};
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0;  // month 1-12
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // ---- files and folders ----
+  virtual PathInfo pathInfo(const std::string& path) = 0;
+  bool exists(const std::string& path) { return pathInfo(path).type != PathType::kMissing; }
+  // Reads the whole file (or its first |maxBytes| when given).
+  virtual Status readFile(const std::string& path, std::string* data,
+                          std::optional<uint64_t> maxBytes = std::nullopt) = 0;
+  // On success *file owns an open file; on failure it is left null.
+  virtual Status openWritable(const std::string& path, OpenMode mode,
+                              std::unique_ptr<WritableFile>* file) = 0;
+  // Replaces |to| when it is a file (MoveFileEx with replace).
+  virtual Status rename(const std::string& from, const std::string& to) = 0;
+  virtual Status removeFile(const std::string& path) = 0;     // a file or a symbolic link
+  virtual Status removeDirectory(const std::string& path) = 0;  // an empty folder
+  virtual Status createDirectory(const std::string& path, uint32_t mode = 0755) = 0;
+  // Names of the entries, without "." and "..", in no particular order.
+  virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+  virtual Status copyFile(const std::string& from, const std::string& to) = 0;
+  virtual Status truncateFile(const std::string& path) = 0;
+  virtual Status syncFile(const std::string& path) = 0;
+  virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
+  virtual Status setPermissions(const std::string& path, uint32_t mode) = 0;
+  virtual Status createSymlink(const std::string& target, const std::string& link) = 0;
+  virtual Status realPath(const std::string& path, std::string* resolved) = 0;
+  virtual Status readLink(const std::string& path, std::string* target) = 0;
+
+  // ---- inter-process locks ----
+  // flock on |lockPath| (created when missing), polled until |timeoutMs|; kTimedOut when
+  // it stays held by another process.
+  virtual Status lockFile(const std::string& lockPath, int timeoutMs,
+                          std::unique_ptr<FileLock>* lock) = 0;
+
+  // ---- locations ----
+  virtual std::optional<std::string> getEnvironmentVariable(const std::string& name) = 0;
+  // BRUME_SYSROOT without a trailing "/", "" for the real root.
+  virtual std::string sysroot() = 0;
+  virtual std::string homeFolder() = 0;
+  virtual std::string localAppDataFolder() = 0;    // $XDG_DATA_HOME or $HOME/.local/share
+  virtual std::string roamingAppDataFolder() = 0;  // $XDG_CONFIG_HOME or $HOME/.config
+  virtual std::string tempFolder() = 0;            // $TMPDIR or /tmp, with a final "/"
+  virtual Status executablePath(std::string* path) = 0;
+
+  // ---- registry stand-in ----
+  // Reads the text of |valueName| under |root|\|subkey| ("\" separated), one final newline
+  // dropped. kNotFound when the key or the value is absent.
+  virtual Status readRegistryValue(const std::string& root, const std::string& subkey,
+                                   const std::string& valueName, std::string* value) = 0;
+  virtual bool registryKeyExists(const std::string& root, const std::string& subkey) = 0;
+
+  // ---- machine facts (under BRUME_SYSROOT) ----
+  // kAccessDenied or kNotFound when the class folder cannot be read at all.
+  virtual Status machineFactsAvailable() = 0;
+  // "board_serial" or "product_serial"; unreadable reads as empty.
+  virtual Status readDmiField(const std::string& name, std::string* value) = 0;
+  virtual Status processorBrandString(std::string* brand) = 0;
+  virtual Status listPciNetDevices(std::vector<PciNetDevice>* devices) = 0;
+  virtual Status listNetInterfaces(std::vector<NetInterface>* interfaces) = 0;
+  virtual Status listBlockDevices(std::vector<BlockDevice>* devices) = 0;
+
+  // ---- user, OS, process, time ----
+  virtual Status userName(std::string* name) = 0;
+  virtual uint32_t userId() = 0;
+  virtual KernelInfo kernelInfo() = 0;
+  // Key/value pairs of os-release; kNotFound when absent.
+  virtual Status osRelease(std::map<std::string, std::string>* fields) = 0;
+  virtual uint32_t processId() = 0;
+  virtual uint64_t threadId() = 0;
+  virtual int64_t nowMicros() = 0;       // wall clock, since the epoch
+  virtual int64_t monotonicMillis() = 0;
+  virtual LocalTime localTime(int64_t micros) = 0;
+  // strftime in the current locale, e.g. "%x %X".
+  virtual std::string formatLocalTime(int64_t micros, const char* format) = 0;
+  virtual void sleepMillis(int ms) = 0;
+  virtual void randomBytes(void* buffer, size_t size) = 0;
+};
+
+// The process-wide Env: the POSIX backend unless a test installed another.
+Env& env();
+// The backend itself, for wrappers to forward to.
+Env& defaultEnv();
+
+// For tests: installs |replacement| for the lifetime of this object. |replacement| must
+// outlive it.
+class ScopedEnvOverride {
+ public:
+  explicit ScopedEnvOverride(Env* replacement);
+  ~ScopedEnvOverride();
+  ScopedEnvOverride(const ScopedEnvOverride&) = delete;
+  ScopedEnvOverride& operator=(const ScopedEnvOverride&) = delete;
+
+ private:
+  Env* previous_;
+};
+
+}  // namespace platform
