@@ -1,0 +1,129 @@
+#include "brumeutils/utf.h"
+
+namespace brume {
+namespace {
+
+bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Sequence length announced by a lead byte, 0 for a byte that cannot start one.
+size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// The range the second byte must fall in; it excludes overlong forms, UTF-16 surrogates
+// and values above U+10FFFF.
+bool secondByteValid(unsigned char lead, unsigned char second) {
+  switch (lead) {
+    case 0xE0:
+      return second >= 0xA0 && second <= 0xBF;
+    case 0xED:
+      return second >= 0x80 && second <= 0x9F;
+    case 0xF0:
+      return second >= 0x90 && second <= 0xBF;
+    case 0xF4:
+      return second >= 0x80 && second <= 0x8F;
+    default:
+      return isContinuation(second);
+  }
+}
+
+// Decodes the sequence at |pos|; advances |pos| past it, or past its maximal ill-formed
+// subpart, which yields U+FFFD.
+char32_t decodeUtf8(std::string_view in, size_t& pos) {
+  const auto lead = static_cast<unsigned char>(in[pos]);
+  const size_t length = sequenceLength(lead);
+  ++pos;
+  if (length == 1) return lead;
+  if (length == 0) return kReplacementCharacter;
+  char32_t value = lead & (0xFF >> (length + 1));
+  for (size_t i = 1; i < length; ++i) {
+    if (pos >= in.size()) return kReplacementCharacter;
+    const auto next = static_cast<unsigned char>(in[pos]);
+    const bool valid = (i == 1) ? secondByteValid(lead, next) : isContinuation(next);
+    if (!valid) return kReplacementCharacter;
+    value = (value << 6) | (next & 0x3F);
+    ++pos;
+  }
+  return value;
+}
+
+}  // namespace
+
+void appendUtf8(char32_t c, String& out) {
+  if (isSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+void appendUtf16(char32_t c, NativeString& out) {
+  if (isSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
+  if (c < 0x10000) {
+    out.push_back(static_cast<char16_t>(c));
+  } else {
+    c -= 0x10000;
+    out.push_back(static_cast<char16_t>(0xD800 | (c >> 10)));
+    out.push_back(static_cast<char16_t>(0xDC00 | (c & 0x3FF)));
+  }
+}
+
+NativeString utf8ToUtf16(std::string_view in) {
+  NativeString out;
+  out.reserve(in.size());
+  size_t pos = 0;
+  while (pos < in.size()) appendUtf16(decodeUtf8(in, pos), out);
+  return out;
+}
+
+String utf16ToUtf8(std::u16string_view in) {
+  String out;
+  out.reserve(in.size() * 3);
+  for (size_t i = 0; i < in.size(); ++i) {
+    char32_t c = in[i];
+    if (isHighSurrogate(c) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+      ++i;
+    }
+    appendUtf8(c, out);  // a lone surrogate becomes U+FFFD here
+  }
+  return out;
+}
+
+size_t utf8CompletePrefix(std::string_view in) {
+  // Walk back over at most three continuation bytes to the last lead byte.
+  size_t start = in.size();
+  for (size_t back = 0; back < 4 && start > 0; ++back) {
+    --start;
+    if (!isContinuation(static_cast<unsigned char>(in[start]))) {
+      const size_t length = sequenceLength(static_cast<unsigned char>(in[start]));
+      return (length > 1 && in.size() - start < length) ? start : in.size();
+    }
+  }
+  return in.size();
+}
+
+size_t utf16CompletePrefix(std::u16string_view in) {
+  if (!in.empty() && isHighSurrogate(in.back())) return in.size() - 1;
+  return in.size();
+}
+
+}  // namespace brume

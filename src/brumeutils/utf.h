@@ -1,0 +1,28 @@
+#pragma once
+// Raw UTF-8 <-> UTF-16 transcoding shared by the printf engine and both conversion
+// families. Nothing is rejected: every ill-formed UTF-8 subsequence (the maximal subpart
+// of the Unicode best practice) and every lone surrogate becomes U+FFFD, as the
+// platform's conversion does with flags 0. Embedded zero units are converted like any
+// other unit; callers that need C-string semantics cut at the first zero themselves.
+#include <string_view>
+
+#include "brumeutils/strings.h"
+
+namespace brume {
+
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+NativeString utf8ToUtf16(std::string_view in);
+String utf16ToUtf8(std::u16string_view in);
+
+// Appends one code point; surrogate values and values above U+10FFFF become U+FFFD.
+void appendUtf8(char32_t codePoint, String& out);
+void appendUtf16(char32_t codePoint, NativeString& out);
+
+// The length of |in| without a final sequence that is cut short (a UTF-8 lead byte
+// missing continuation bytes, or a trailing high surrogate), so that text cut to a
+// number of code units does not end in a replacement character.
+size_t utf8CompletePrefix(std::string_view in);
+size_t utf16CompletePrefix(std::u16string_view in);
+
+}  // namespace brume
