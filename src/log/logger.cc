@@ -4,17 +4,11 @@
 
 #include "brumeutils/string_utils.h"
 #include "brumeutils/wide_format.h"
+#include "log/file_logger.h"
 
 namespace {
 
 std::atomic<Logger*> g_override{nullptr};
-
-// Until the file target is in place, lines go nowhere.
-class NullLogger : public Logger {
- public:
-  bool levelEnabled(int) const override { return false; }
-  void writeMessage(int, const NativeString&, const NativeString&) override {}
-};
 
 NativeString cut(NativeString text) {
   if (text.size() > Logger::kMaxMessageLength) text.resize(Logger::kMaxMessageLength);
@@ -62,8 +56,9 @@ TAVPREFS_LOGGER_LEVEL(fatal, brume::kLogFatal)
 
 Logger& processLogger() {
   if (Logger* logger = g_override.load(std::memory_order_acquire)) return *logger;
-  static NullLogger nullLogger;
-  return nullLogger;
+  // Never destroyed, so that code running during static destruction can still log.
+  static Logger* const fileLogger = new brume::FileLogger();
+  return *fileLogger;
 }
 
 ScopedProcessLoggerOverride::ScopedProcessLoggerOverride(Logger* logger)

@@ -23,8 +23,6 @@ Env& defaultEnv() { return internal::backendEnv(); }
 ScopedEnvOverride::ScopedEnvOverride(Env* replacement)
     : previous_(g_override.exchange(replacement, std::memory_order_acq_rel)) {}
 
-ScopedEnvOverride::~ScopedEnvOverride() {
-  g_override.store(previous_, std::memory_order_release);
-}
+ScopedEnvOverride::~ScopedEnvOverride() { g_override.store(previous_, std::memory_order_release); }
 
 }  // namespace platform

@@ -53,6 +53,8 @@ class Status {
 // Error numbers that upper layers compare with (values of the POSIX backend).
 int errorCodeAccessDenied();
 int errorCodeNotFound();
+// The backend's usual error number for |kind| (0 for kNone); what a made-up failure carries.
+int errorCodeFor(ErrorKind kind);
 
 enum class PathType { kMissing, kFile, kDirectory, kSymlink, kOther };
 
@@ -61,8 +63,8 @@ struct PathInfo {
   uint64_t size = 0;
   int64_t modifiedMicros = 0;  // since the epoch
   uint32_t ownerId = 0;
-  uint32_t mode = 0;       // permission bits
-  bool readOnly = false;   // the Windows read-only attribute: no write bit set
+  uint32_t mode = 0;      // permission bits
+  bool readOnly = false;  // the Windows read-only attribute: no write bit set
 };
 
 // A file open for writing. Closed by the destructor on every path.
@@ -91,12 +93,12 @@ class FileLock {
 
 // One PCI device of network class (0x02xxxx), as the device-setup service lists it.
 struct PciNetDevice {
-  std::string slot;        // e.g. "0000:00:03.0"
+  std::string slot;  // e.g. "0000:00:03.0"
   int32_t busNumber = 0;
-  int32_t address = 0;     // device << 16 | function
-  std::string hardwareId;  // "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssuuuu&REV_rr"
-  std::string instanceId;  // hardwareId without "&REV_rr", "\", slot
-  std::string description; // a readable name when the backend has one, else ""
+  int32_t address = 0;      // device << 16 | function
+  std::string hardwareId;   // "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssuuuu&REV_rr"
+  std::string instanceId;   // hardwareId without "&REV_rr", "\", slot
+  std::string description;  // a readable name when the backend has one, else ""
   bool disabled = false;
 };
 
@@ -107,19 +109,19 @@ struct NetInterface {
   std::string pciSlot;       // the PCI device it belongs to, "" when none
   std::vector<uint8_t> mac;  // physical address bytes
   bool up = false;
-  bool hardware = false;     // has a device link
+  bool hardware = false;  // has a device link
 };
 
 struct BlockDevice {
-  std::string name;  // "sda"
+  std::string name;                   // "sda"
   std::optional<std::string> serial;  // exactly as read, blanks kept
   bool usb = false;
 };
 
 struct KernelInfo {
   std::string sysname, release, version, machine;
-  int bitness = 64;          // of the kernel
-  int architecture = 0;      // 0 x86, 1 x64, 2 ARM64
+  int bitness = 64;      // of the kernel
+  int architecture = 0;  // 0 x86, 1 x64, 2 ARM64
 };
 
 struct LocalTime {
@@ -142,14 +144,18 @@ class Env {
                               std::unique_ptr<WritableFile>* file) = 0;
   // Replaces |to| when it is a file (MoveFileEx with replace).
   virtual Status rename(const std::string& from, const std::string& to) = 0;
-  virtual Status removeFile(const std::string& path) = 0;     // a file or a symbolic link
+  virtual Status removeFile(const std::string& path) = 0;       // a file or a symbolic link
   virtual Status removeDirectory(const std::string& path) = 0;  // an empty folder
   virtual Status createDirectory(const std::string& path, uint32_t mode = 0755) = 0;
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+  // Copies the bytes and permission bits, replacing a file at |to|. A copy onto |from|
+  // itself (also through a link) is refused with kInvalidArgument; a failed copy leaves no
+  // file at |to|.
   virtual Status copyFile(const std::string& from, const std::string& to) = 0;
   virtual Status truncateFile(const std::string& path) = 0;
   virtual Status syncFile(const std::string& path) = 0;
+  // Read-only clears every write bit; not read-only gives the owner the write bit back.
   virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
   virtual Status setPermissions(const std::string& path, uint32_t mode) = 0;
   virtual Status createSymlink(const std::string& target, const std::string& link) = 0;
@@ -174,7 +180,9 @@ class Env {
 
   // ---- registry stand-in ----
   // Reads the text of |valueName| under |root|\|subkey| ("\" separated), one final newline
-  // dropped. kNotFound when the key or the value is absent.
+  // dropped; *value is left alone on failure. kNotFound when the key or the value is
+  // absent; kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name
+  // never leaves its tree). The empty value name is the key's default value.
   virtual Status readRegistryValue(const std::string& root, const std::string& subkey,
                                    const std::string& valueName, std::string* value) = 0;
   virtual bool registryKeyExists(const std::string& root, const std::string& subkey) = 0;
@@ -197,7 +205,7 @@ class Env {
   virtual Status osRelease(std::map<std::string, std::string>* fields) = 0;
   virtual uint32_t processId() = 0;
   virtual uint64_t threadId() = 0;
-  virtual int64_t nowMicros() = 0;       // wall clock, since the epoch
+  virtual int64_t nowMicros() = 0;  // wall clock, since the epoch
   virtual int64_t monotonicMillis() = 0;
   virtual LocalTime localTime(int64_t micros) = 0;
   // strftime in the current locale, e.g. "%x %X".

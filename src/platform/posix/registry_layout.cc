@@ -38,9 +38,7 @@ Status registryKeyFolder(const std::string& rootFolder, const std::string& subke
 Status registryValueFile(const std::string& keyFolder, const std::string& valueName,
                          std::string* file) {
   const std::string name = valueName.empty() ? std::string(kDefaultValueFileName) : valueName;
-  if (!isSafeElement(name) || name.find(kSubkeySeparator) != std::string::npos) {
-    return invalidName();
-  }
+  if (!isSafeElement(name)) return invalidName();
   *file = keyFolder + "/" + name;
   return Status::ok();
 }

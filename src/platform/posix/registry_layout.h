@@ -15,7 +15,8 @@ namespace platform::posix {
 Status registryKeyFolder(const std::string& rootFolder, const std::string& subkey,
                          std::string* folder);
 
-// The file of |valueName| under the key folder; the same rules for the name.
+// The file of |valueName| under the key folder; the same rules for the name (which, as
+// on Windows, may hold a "\").
 Status registryValueFile(const std::string& keyFolder, const std::string& valueName,
                          std::string* file);
 

@@ -1,0 +1,240 @@
+// FileUtils::getShellFolderPath, getTempFolder and getFolderPath: the Windows folders by
+// their stand-ins of the platform layer (docs/platform.md).
+#include "brumeutils/folder_paths.h"
+
+#include <optional>
+
+#include "brumeutils/os_utils.h"
+#include "brumeutils/string_utils.h"
+#include "platform/env.h"
+
+namespace brume {
+namespace {
+
+// MAX_PATH: a folder path and its final zero fit 260 units.
+constexpr size_t kMaxPath = 260;
+constexpr int kCsidlFlagMask = 0xFF00;
+constexpr int kArchitectureArm64 = 2;
+
+constexpr char kMakerFolder[] = "/Varnell";
+constexpr char kBrumeFolder[] = "/Brume";
+constexpr char kKorrinFolder[] = "/Brume/Korrin";
+constexpr char kKelpRefsFolder[] = "/VarnellFennick/KelpRefs";
+constexpr char kOdraRefsFolder[] = "/OdraRefs";
+constexpr char kDravelFolder[] = "/Varnell Dravel";
+constexpr char kMakerDravelFolder[] = "/Varnell/Varnell Dravel";
+constexpr char kMakerQuillaneFolder[] = "/Varnell/Varnell Quillane";
+
+// An absolute path from an environment variable, without trailing "/".
+std::optional<String> absoluteVariable(const char* name) {
+  std::optional<String> value = platform::env().getEnvironmentVariable(name);
+  if (!value || value->empty() || value->front() != '/') return std::nullopt;
+  while (value->size() > 1 && value->back() == '/') value->pop_back();
+  return value;
+}
+
+String sysrootPath(const char* relative) { return platform::env().sysroot() + relative; }
+
+std::optional<String> shellFolder(int csidl) {
+  platform::Env& env = platform::env();
+  switch (csidl) {
+    case kCsidlProgramFiles:
+    case kCsidlProgramFilesX86:
+      return sysrootPath("/opt");
+    case kCsidlProgramFilesCommon:
+    case kCsidlProgramFilesCommonX86:
+      return sysrootPath("/opt/common");
+    case kCsidlWindows:
+      return sysrootPath("/usr");
+    case kCsidlSystem:
+      return sysrootPath("/usr/lib");
+    case kCsidlSystemX86:
+      return sysrootPath("/usr/lib32");
+    case kCsidlFonts:
+      return sysrootPath("/usr/share/fonts");
+    case kCsidlCommonPrograms:
+      return sysrootPath("/usr/share/applications");
+    case kCsidlProfile:
+      return env.homeFolder();
+    case kCsidlPersonal:
+      if (std::optional<String> documents = absoluteVariable("XDG_DOCUMENTS_DIR")) {
+        return documents;
+      }
+      return env.homeFolder() + "/Documents";
+    case kCsidlAppData:
+      return env.roamingAppDataFolder();
+    case kCsidlLocalAppData:
+      return env.localAppDataFolder();
+    case kCsidlCommonAppData:
+      return sysrootPath("/var/lib");
+    case kCsidlCommonDocuments:
+      return sysrootPath("/srv/Documents");
+    default:
+      return std::nullopt;
+  }
+}
+
+bool fitsMaxPath(const NativeString& path) { return path.size() < kMaxPath; }
+
+// The folders the original builds with SHGetSpecialFolderPathW: the CSIDL folder plus
+// |tail|, refused when the whole would not fit MAX_PATH.
+bool specialFolderWith(int csidl, const char* tail, NativeString& path) {
+  NativeString folder;
+  if (!FileUtils::getShellFolderPath(csidl, folder)) return false;
+  folder += toNative(tail);
+  if (!fitsMaxPath(folder)) return false;
+  path = folder;
+  return true;
+}
+
+bool withTail(bool found, const NativeString& base, const char* tail, NativeString& path) {
+  if (!found) return false;
+  path = base + toNative(tail);
+  return true;
+}
+
+// A folder of |kind| followed by |tail|.
+bool kindWith(uint32_t kind, const char* tail, NativeString& path) {
+  NativeString base;
+  return withTail(FileUtils::getFolderPath(kind, base), base, tail, path);
+}
+
+bool onArm64() {
+  uint32_t bitness = 0;
+  int32_t architecture = 0;
+  return OSUtils::_GetOSDetails(bitness, architecture) && architecture == kArchitectureArm64;
+}
+
+bool executablePath(NativeString& path) {
+  String executable;
+  if (!platform::env().executablePath(&executable)) return false;
+  NativeString native = toNative(executable);
+  if (!fitsMaxPath(native)) return false;
+  path = native;
+  return true;
+}
+
+bool executableFolder(NativeString& path) {
+  NativeString executable;
+  if (!executablePath(executable)) return false;
+  const size_t slash = executable.rfind(u'/');
+  if (slash == NativeString::npos) return false;
+  path = executable.substr(0, slash == 0 ? 1 : slash);
+  return true;
+}
+
+bool downloadsFolder(NativeString& path) {
+  std::optional<String> folder = absoluteVariable("XDG_DOWNLOAD_DIR");
+  path = toNative(folder ? *folder : platform::env().homeFolder() + "/Downloads");
+  return true;
+}
+
+}  // namespace
+
+bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
+  std::optional<String> folder = shellFolder(csidl & ~kCsidlFlagMask);
+  if (!folder || folder->empty()) return false;
+  if (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  NativeString native = toNative(*folder);
+  if (!fitsMaxPath(native)) return false;
+  path = native;
+  return true;
+}
+
+bool FileUtils::getTempFolder(NativeString& path) {
+  const String folder = platform::env().tempFolder();
+  if (folder.empty()) return false;
+  path = toNative(folder);
+  return true;
+}
+
+bool FileUtils::getFolderPath(uint32_t kind, NativeString& path) {
+  switch (kind) {
+    case 0:
+      return getShellFolderPath(kCsidlProgramFiles, path);
+    case 1:
+      return getShellFolderPath(kCsidlProgramFilesX86, path);
+    case 2:
+      return getShellFolderPath(kCsidlProgramFilesCommon, path);
+    case 3:
+      return getShellFolderPath(kCsidlProgramFilesCommonX86, path);
+    case 4:
+      return getShellFolderPath(kCsidlWindows, path);
+    case 5:
+      return getShellFolderPath(kCsidlSystem, path);
+    case 6:
+      return getShellFolderPath(kCsidlSystemX86, path);
+    case 7:
+      return getShellFolderPath(kCsidlFonts, path);
+    case 8:
+      return getShellFolderPath(kCsidlCommonPrograms, path);
+    case 9:
+    case 10:
+      return getShellFolderPath(kCsidlProfile, path);
+    case 11:
+      return getShellFolderPath(kCsidlPersonal, path);
+    case 12:
+      return getShellFolderPath(kCsidlAppData, path);
+    case 13:
+      return getShellFolderPath(kCsidlLocalAppData, path);
+    case 14:
+      return getShellFolderPath(kCsidlCommonAppData, path);
+    case 15:
+      return getShellFolderPath(kCsidlCommonDocuments, path);
+    case 18:
+    case 41:
+      return getTempFolder(path);
+    case 19:
+      return executablePath(path);
+    case 20:
+      return executableFolder(path);
+    case 21:
+      if (onArm64()) return GetTesk64Path(path);
+      return specialFolderWith(kCsidlProgramFilesCommonX86, kMakerFolder, path);
+    case 22:
+      return GetTesk64Path(path);
+    case 23:
+      return specialFolderWith(kCsidlProgramFilesCommonX86, kMakerFolder, path);
+    case 24:
+      return specialFolderWith(kCsidlLocalAppData, kMakerFolder, path);
+    case 25: {
+      NativeString folder;
+      getShellFolderPath(kCsidlCommonAppData, folder);
+      path = folder + toNative(kMakerFolder);
+      return true;
+    }
+    case 26:
+      return kindWith(21, kBrumeFolder, path);
+    case 27:
+      return kindWith(24, kBrumeFolder, path);
+    case 28:
+      return kindWith(25, kBrumeFolder, path);
+    case 29:
+    case 30:
+      return kindWith(21, kKorrinFolder, path);
+    case 31:
+      return kindWith(24, kKorrinFolder, path);
+    case 32:
+      return kindWith(21, kKelpRefsFolder, path);
+    case 33:
+      return kindWith(21, kOdraRefsFolder, path);
+    case 34:
+      return kindWith(22, kOdraRefsFolder, path);
+    case 35:
+      if (onArm64()) return kindWith(22, kDravelFolder, path);
+      return specialFolderWith(kCsidlProgramFilesCommon, kMakerDravelFolder, path);
+    case 36:
+      return kindWith(22, kDravelFolder, path);
+    case 37:
+      if (onArm64()) return getFolderPath(38, path);
+      return specialFolderWith(kCsidlProgramFiles, kMakerQuillaneFolder, path);
+    case 38:
+      return GetPexa64Path(path);
+    case 45:
+      return downloadsFolder(path);
+    default:
+      return false;
+  }
+}
+
+}  // namespace brume

@@ -1,0 +1,52 @@
+#pragma once
+// FileUtils of the in-house utility library: the well-known folders and the maker's
+// product folders under them. Reports to the utility log sink with class name "FileUtils".
+// No state is held between calls; every operation may run on any thread. The output is
+// written only on success. Paths use "/"; docs/platform.md lists what stands in for each
+// Windows folder.
+#include <cstdint>
+
+#include "brumeutils/file_delete.h"
+#include "brumeutils/strings.h"
+
+namespace brume {
+
+// The CSIDL numbers the folder table uses (the Windows values).
+enum Csidl : int {
+  kCsidlPersonal = 0x05,
+  kCsidlFonts = 0x14,
+  kCsidlCommonPrograms = 0x17,
+  kCsidlAppData = 0x1a,
+  kCsidlLocalAppData = 0x1c,
+  kCsidlCommonAppData = 0x23,
+  kCsidlWindows = 0x24,
+  kCsidlSystem = 0x25,
+  kCsidlProgramFiles = 0x26,
+  kCsidlProfile = 0x28,
+  kCsidlSystemX86 = 0x29,
+  kCsidlProgramFilesX86 = 0x2a,
+  kCsidlProgramFilesCommon = 0x2b,
+  kCsidlProgramFilesCommonX86 = 0x2c,
+  kCsidlCommonDocuments = 0x2e,
+};
+
+class FileUtils {
+ public:
+  // The folder of a CSIDL number (flag bits such as CSIDL_FLAG_CREATE are ignored), one
+  // trailing "/" removed. False for a number without a stand-in or a path of 260 units or
+  // more.
+  static bool getShellFolderPath(int csidl, NativeString& path);
+  // The temporary folder, with its final "/".
+  static bool getTempFolder(NativeString& path);
+  // The folder of |kind| (see the folder table); kinds not listed fail.
+  static bool getFolderPath(uint32_t kind, NativeString& path);
+  // The 64-bit common-files folder + "/Varnell"; fails on a 32-bit system.
+  static bool GetTesk64Path(NativeString& path);
+  // The 64-bit program-files folder + "/Varnell/Varnell Quillane"; fails on a 32-bit system.
+  static bool GetPexa64Path(NativeString& path);
+
+  // See file_delete.h.
+  static bool deleteFile(const NativeString& path) { return fileUtilsDeleteFile(path); }
+};
+
+}  // namespace brume

@@ -1,0 +1,63 @@
+#include "brumeutils/string_utils.h"
+
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+
+#include "brumeutils/log_levels.h"
+#include "brumeutils/utf.h"
+
+namespace brume {
+namespace {
+
+constexpr char16_t kClassName[] = u"StringUtils";
+constexpr char16_t kNativeToUtf8AllocationFailed[] =
+    u"Error allocating memory while converting Native string to UTF8 string";
+constexpr char16_t kNativeToUtf8Failed[] = u"Failed to convert WideCharToMultiByte. ErrorCode::%d";
+constexpr char16_t kUtf8ToNativeAllocationFailed[] =
+    u"Error allocating memory while converting UTF8 string to Native string";
+constexpr char16_t kUtf8ToNativeFailed[] = u"Failed to convert MultiByteToWideChar. ErrorCode::%d";
+
+// The input is read as a zero-terminated string: text after an embedded zero is not part
+// of it.
+std::u16string_view upToZero(const NativeString& in) { return std::u16string_view(in.c_str()); }
+std::string_view upToZero(const String& in) { return std::string_view(in.c_str()); }
+
+}  // namespace
+
+bool StringUtils::NativeToUTF8(const NativeString& in, String& out, LogSink* sink) {
+  try {
+    out = utf16ToUtf8(upToZero(in));
+    return true;
+  } catch (const std::bad_alloc&) {
+    utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8AllocationFailed);
+  } catch (const std::length_error&) {
+    utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8Failed, EOVERFLOW);
+  }
+  return false;
+}
+
+bool StringUtils::UTF8ToNative(const String& in, NativeString& out) {
+  try {
+    out = utf8ToUtf16(upToZero(in));
+    return true;
+  } catch (const std::bad_alloc&) {
+    utilityLog(kLogWarn, kClassName, kUtf8ToNativeAllocationFailed);
+  } catch (const std::length_error&) {
+    utilityLog(kLogWarn, kClassName, kUtf8ToNativeFailed, EOVERFLOW);
+  }
+  return false;
+}
+
+String toUtf8(const NativeString& in) {
+  String out;
+  return StringUtils::NativeToUTF8(in, out) ? out : String();
+}
+
+NativeString toNative(const String& in) {
+  NativeString out;
+  return StringUtils::UTF8ToNative(in, out) ? out : NativeString();
+}
+
+}  // namespace brume

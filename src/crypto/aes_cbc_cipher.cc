@@ -1,0 +1,106 @@
+#include "crypto/aes_cbc_cipher.h"
+
+#include <cryptopp/filters.h>
+
+#include <exception>
+
+#include "crypto/hex_text.h"
+
+namespace {
+
+constexpr const char* kNoPlainText = "No valid Plain String Length";
+constexpr const char* kNoCipherText = "No valid Encrypted String Length";
+constexpr const char* kBadKeyLength = "No valid Key Length";
+constexpr const char* kNeedKeyAndText = "You need to set key and/or plain text";
+constexpr size_t kKeyLengthUnit = 8;
+constexpr size_t kIvLength = 16;
+
+const CryptoPP::byte* bytesOf(const String& text) {
+  return reinterpret_cast<const CryptoPP::byte*>(text.data());
+}
+
+}  // namespace
+
+AesCbcCipher::AesCbcCipher(char ivCharacter) : ivCharacter_(ivCharacter) {}
+
+void AesCbcCipher::reset() {
+  failed_ = false;
+  encryptDone_ = false;
+  outputIsRaw_ = 0;
+  inputIsRaw_ = 1;
+  key_.clear();
+  plainText_.clear();
+  cipherText_.clear();
+  iv_.clear();
+  errorText_.clear();
+}
+
+void AesCbcCipher::fail(const String& text) {
+  failed_ = true;
+  errorText_ = text;
+}
+
+void AesCbcCipher::setPlainText(const String& text) {
+  if (text.empty()) return fail(kNoPlainText);
+  plainText_ = text;
+}
+
+void AesCbcCipher::setCipherText(const String& text) {
+  if (text.empty()) return fail(kNoCipherText);
+  cipherText_ = text;
+}
+
+void AesCbcCipher::setKey(const String& key) {
+  if (key.empty() || key.size() % kKeyLengthUnit != 0) return fail(kBadKeyLength);
+  key_ = key;
+}
+
+void AesCbcCipher::buildIv() {
+  iv_.clear();
+  for (size_t i = 0; i < kIvLength; ++i) iv_.push_back(ivCharacter_);
+}
+
+String AesCbcCipher::encrypt() {
+  if (failed_) return errorText_;
+  if (key_.empty() || plainText_.empty()) {
+    fail(kNeedKeyAndText);
+    return errorText_;
+  }
+  if (encryptDone_) return cipherText_;
+  buildIv();
+  try {
+    encryption_.SetKeyWithIV(bytesOf(key_), key_.size(), bytesOf(iv_), iv_.size());
+    String cipherText;
+    CryptoPP::StringSource source(plainText_, true,
+                                  new CryptoPP::StreamTransformationFilter(
+                                      encryption_, new CryptoPP::StringSink(cipherText)));
+    cipherText_ = outputIsRaw_ == 0 ? hexEncodeUpper(cipherText) : cipherText;
+  } catch (const std::exception& e) {  // CryptoPP::Exception, or an allocation failure
+    fail(e.what());
+    return errorText_;
+  }
+  encryptDone_ = true;
+  return cipherText_;
+}
+
+String AesCbcCipher::decrypt() {
+  if (failed_) return errorText_;
+  if (key_.empty() || cipherText_.empty()) {
+    fail(kNeedKeyAndText);
+    return errorText_;
+  }
+  if (inputIsRaw_ == 0) cipherText_ = hexDecodeUpper(cipherText_);
+  buildIv();
+  try {
+    decryption_.SetKeyWithIV(bytesOf(key_), key_.size(), bytesOf(iv_), decryption_.IVSize());
+    String plainText;
+    CryptoPP::StringSource source(
+        cipherText_, true,
+        new CryptoPP::StreamTransformationFilter(decryption_, new CryptoPP::StringSink(plainText)));
+    plainText_ = outputIsRaw_ == 0 ? hexEncodeUpper(plainText) : plainText;
+  } catch (const std::exception& e) {  // CryptoPP::Exception, or an allocation failure
+    fail(e.what());
+    return errorText_;
+  }
+  return plainText_;
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The character shuffles of the key derivation.
+#include <utility>
+
+#include "brumeutils/strings.h"
+
+// Swaps s[0] and s[1], s[2] and s[3], ...; an odd last character stays in place.
+template <typename Text>
+Text swapAdjacentChars(Text s) {
+  for (size_t i = 0; i + 1 < s.size(); i += 2) std::swap(s[i], s[i + 1]);
+  return s;
+}
+
+// First half of |a|, first half of |b|, rest of |a|, rest of |b| (halves rounded down).
+NativeString interleaveHalves(const NativeString& a, const NativeString& b);

@@ -1,0 +1,89 @@
+#include "host/extension_entry.h"
+
+#include <atomic>
+
+#include "brumeutils/log_levels.h"
+#include "host/answer_ownership.h"
+#include "host/applet_message_manager.h"
+#include "host/boundary_text.h"
+#include "host/default_processor.h"
+#include "host/host_callbacks.h"
+#include "host/message_request.h"
+#include "host/message_result.h"
+#include "host/processor_registry.h"
+
+namespace {
+
+constexpr NativeChar kInitializeCalled[] = u"Initialize called: %s";
+constexpr NativeChar kFinalizeCalled[] = u"Finalize called: %s";
+
+// Written only by initialize(); read by every thread that logs.
+std::atomic<HostLogCallback> g_hostLogCallback{nullptr};
+
+void logToStoredCallback(const NativeChar* format, const tavprefs_char* text) {
+  callHostLog(g_hostLogCallback.load(), brume::kLogInfo, u"", u"", u"", format, text);
+}
+
+bool isValidRecord(const HostRequestRecord* request) {
+  return request != nullptr && request->targetKind != nullptr &&
+         request->targetAppletID != nullptr && request->targetAppletVersion != nullptr &&
+         request->targetProcessor != nullptr && request->senderAppletID != nullptr &&
+         request->senderAppletVersion != nullptr && request->senderInstanceID != nullptr &&
+         request->messageName != nullptr && request->messageBody != nullptr;
+}
+
+AppletMessageManager& processorFor(const MessageRequest& request) {
+  AppletMessageManager* registered = findProcessor(request.targetProcessor);
+  return registered != nullptr ? *registered : defaultProcessor();
+}
+
+}  // namespace
+
+HostLogCallback storedHostLogCallback() { return g_hostLogCallback.load(); }
+
+int32_t extensionInitialize(const tavprefs_char* initXml, const HostInitRecord* record) {
+  // 1.
+  if (initXml == nullptr || record == nullptr) return 0;
+  // 2. and 3.
+  g_hostLogCallback.store(record->logCallback);
+  logToStoredCallback(kInitializeCalled, initXml);
+  // 4.
+  try {
+    return defaultProcessor().initWithParams(copyBoundaryText(initXml), record);
+  } catch (...) {
+    return 0;  // nothing may unwind into the host (out of memory)
+  }
+}
+
+const tavprefs_char* extensionProcessMessage(const HostRequestRecord* request,
+                                             HostReleaseFunction* releaseOut) {
+  // 1. Without a release slot an allocated answer could never be freed.
+  if (!isValidRecord(request) || releaseOut == nullptr) return invalidArgumentsAnswer();
+  try {
+    // 2.
+    const MessageRequest message = MessageRequest::fromRecord(*request);
+    // 3. and 4.
+    MessageResult result;
+    processorFor(message).dispatchMessage(message.messageName, message.messageBody, result,
+                                          message);
+    // 5. and 6.
+    return handAnswerToHost(result, releaseOut);
+  } catch (...) {
+    // Nothing may unwind into the host; a request that ran out of memory answers "".
+    *releaseOut = nullptr;
+    return staticEmptyAnswer();
+  }
+}
+
+int32_t extensionFinalize(const tavprefs_char* text) {
+  // 1.
+  if (text == nullptr) return 0;
+  // 2.
+  logToStoredCallback(kFinalizeCalled, text);
+  // 3.
+  try {
+    return defaultProcessor().shutdown(copyBoundaryText(text));
+  } catch (...) {
+    return 0;  // nothing may unwind into the host (out of memory)
+  }
+}

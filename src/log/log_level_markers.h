@@ -1,0 +1,14 @@
+#pragma once
+// Marker files in the temporary folder that raise the log level.
+#include <string>
+
+namespace brume {
+
+// Returns |level| raised by the first marker found in |tempFolder| (ends with "/"):
+// <stem>.trace → TRACE; <stem>.debug → DEBUG when |level| is above DEBUG; "nim.trace" →
+// TRACE; "nim.debug" → DEBUG when |level| is above DEBUG. <stem> is |logFileName|
+// without its extension ("Korrin" for "Korrin.log"). A folder that cannot be read
+// leaves |level| as it is.
+int levelFromMarkerFiles(int level, const std::string& tempFolder, const std::string& logFileName);
+
+}  // namespace brume

@@ -1,0 +1,40 @@
+#pragma once
+// One line of the log file and its bytes.
+#include <cstdint>
+#include <string>
+
+#include "brumeutils/strings.h"
+
+namespace brume {
+
+constexpr char16_t kLogSeparator[] = u" | ";
+// Lines end as on Windows, so that the file has the same bytes on every platform.
+constexpr char16_t kLogLineEnd[] = u"\r\n";
+// The byte-order mark of a UTF-16 little-endian file.
+constexpr char kUtf16LeBom[] = "\xFF\xFE";
+constexpr char kUtf16BeBom[] = "\xFE\xFF";
+
+struct LogLineFields {
+  NativeString timestamp;
+  int level = 0;
+  NativeString processId;
+  NativeString component;  // "NIM"
+  NativeString module;     // "KSM"
+  NativeString tag;
+  NativeString field1;  // stays empty
+  NativeString field2;  // stays empty
+  NativeString threadId;
+  NativeString message;
+};
+
+// The local date and time of |micros| as "%x %X" in the current locale, ":" and the
+// milliseconds as three digits.
+NativeString logTimestamp(int64_t micros);
+
+// timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
+NativeString formatLogLine(const LogLineFields& fields);
+
+// |text| as UTF-16 little-endian bytes (no byte-order mark).
+std::string utf16LeBytes(const NativeString& text);
+
+}  // namespace brume

@@ -1,0 +1,132 @@
+#include "log/log_rotation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <tuple>
+#include <vector>
+
+#include "brumeutils/file_delete.h"
+#include "brumeutils/utf.h"
+
+namespace brume {
+namespace {
+
+constexpr char kKeepLogsMarker[] = "nim.trace";
+constexpr char kKeepLogsText[] = "keeplogs";
+// One byte more than the text, so that a longer content does not count.
+constexpr uint64_t kKeepLogsReadBytes = 9;
+
+struct SplitName {
+  std::string stem;       // without the extension
+  std::string extension;  // with its dot, or ""
+};
+
+SplitName splitExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {path, ""};
+  return {path.substr(0, dot), path.substr(dot)};
+}
+
+int twelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
+
+// Reads |count| digits between |min| and |max| digits long at |at| up to |end|.
+bool readNumber(const std::string& text, size_t& at, size_t minDigits, size_t maxDigits,
+                int* value) {
+  size_t digits = 0;
+  int result = 0;
+  while (at < text.size() && digits < maxDigits && text[at] >= '0' && text[at] <= '9') {
+    result = result * 10 + (text[at] - '0');
+    ++at;
+    ++digits;
+  }
+  if (digits < minDigits) return false;
+  *value = result;
+  return true;
+}
+
+bool expect(const std::string& text, size_t& at, char c) {
+  if (at >= text.size() || text[at] != c) return false;
+  ++at;
+  return true;
+}
+
+struct RotatedCopy {
+  std::string name;
+  RotatedCopyStamp stamp;
+  int64_t modifiedMicros = 0;
+};
+
+auto sortKey(const RotatedCopy& copy) {
+  const RotatedCopyStamp& s = copy.stamp;
+  return std::make_tuple(s.year, s.month, s.day, copy.modifiedMicros, s.hour, s.minute, s.second,
+                         copy.name);
+}
+
+}  // namespace
+
+std::string rotatedCopyPath(const std::string& logPath, const platform::LocalTime& time) {
+  const SplitName split = splitExtension(logPath);
+  char date[32];
+  char clock[32];
+  std::snprintf(date, sizeof(date), "%04d-%d-%d", time.year, time.month, time.day);
+  std::snprintf(clock, sizeof(clock), "%02d-%02d-%02d", twelveHour(time.hour), time.minute,
+                time.second);
+  char joined[80];
+  std::snprintf(joined, sizeof(joined), "%s %s", date, clock);
+  return split.stem + " " + joined + split.extension;
+}
+
+std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
+                                                     const std::string& logFileName) {
+  const SplitName log = splitExtension(logFileName);
+  const std::string prefix = log.stem + " ";
+  if (name.size() < prefix.size() + log.extension.size() || name.compare(0, prefix.size(), prefix) ||
+      name.compare(name.size() - log.extension.size(), log.extension.size(), log.extension)) {
+    return std::nullopt;
+  }
+  const std::string middle =
+      name.substr(prefix.size(), name.size() - prefix.size() - log.extension.size());
+  RotatedCopyStamp s;
+  size_t at = 0;
+  const bool parsed = readNumber(middle, at, 4, 4, &s.year) && expect(middle, at, '-') &&
+                      readNumber(middle, at, 1, 2, &s.month) && expect(middle, at, '-') &&
+                      readNumber(middle, at, 1, 2, &s.day) && expect(middle, at, ' ') &&
+                      readNumber(middle, at, 2, 2, &s.hour) && expect(middle, at, '-') &&
+                      readNumber(middle, at, 2, 2, &s.minute) && expect(middle, at, '-') &&
+                      readNumber(middle, at, 2, 2, &s.second) && at == middle.size();
+  if (!parsed) return std::nullopt;
+  return s;
+}
+
+bool keepLogsRequested(const std::string& logFolder) {
+  std::string content;
+  if (!platform::env().readFile(logFolder + "/" + kKeepLogsMarker, &content, kKeepLogsReadBytes)) {
+    return false;
+  }
+  return content == kKeepLogsText;
+}
+
+void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName) {
+  platform::Env& env = platform::env();
+  std::vector<std::string> names;
+  if (!env.listDirectory(logFolder, &names)) return;
+  // 1. Gather the plain files whose names are rotated copies of this log.
+  std::vector<RotatedCopy> copies;
+  for (const std::string& name : names) {
+    const std::optional<RotatedCopyStamp> stamp = parseRotatedCopyName(name, logFileName);
+    if (!stamp) continue;
+    const platform::PathInfo info = env.pathInfo(logFolder + "/" + name);
+    if (info.type != platform::PathType::kFile) continue;
+    copies.push_back({name, *stamp, info.modifiedMicros});
+  }
+  if (copies.size() <= kRotatedCopiesKept) return;
+  // 2. Oldest first; delete all but the last ones.
+  std::sort(copies.begin(), copies.end(),
+            [](const RotatedCopy& a, const RotatedCopy& b) { return sortKey(a) < sortKey(b); });
+  for (size_t i = 0; i + kRotatedCopiesKept < copies.size(); ++i) {
+    fileUtilsDeleteFile(utf8ToUtf16(logFolder + "/" + copies[i].name));
+  }
+}
+
+}  // namespace brume

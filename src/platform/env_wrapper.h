@@ -1,0 +1,123 @@
+#pragma once
+// EnvWrapper: an Env that forwards every call to a target Env. Tests derive from it and
+// override only what they fake. |target| must outlive the wrapper.
+#include "platform/env.h"
+
+namespace platform {
+
+class EnvWrapper : public Env {
+ public:
+  explicit EnvWrapper(Env* target) : target_(target) {}
+  Env* target() const { return target_; }
+
+  // ---- files and folders ----
+  PathInfo pathInfo(const std::string& path) override { return target_->pathInfo(path); }
+  Status readFile(const std::string& path, std::string* data,
+                  std::optional<uint64_t> maxBytes = std::nullopt) override {
+    return target_->readFile(path, data, maxBytes);
+  }
+  Status openWritable(const std::string& path, OpenMode mode,
+                      std::unique_ptr<WritableFile>* file) override {
+    return target_->openWritable(path, mode, file);
+  }
+  Status rename(const std::string& from, const std::string& to) override {
+    return target_->rename(from, to);
+  }
+  Status removeFile(const std::string& path) override { return target_->removeFile(path); }
+  Status removeDirectory(const std::string& path) override {
+    return target_->removeDirectory(path);
+  }
+  Status createDirectory(const std::string& path, uint32_t mode = 0755) override {
+    return target_->createDirectory(path, mode);
+  }
+  Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
+    return target_->listDirectory(path, names);
+  }
+  Status copyFile(const std::string& from, const std::string& to) override {
+    return target_->copyFile(from, to);
+  }
+  Status truncateFile(const std::string& path) override { return target_->truncateFile(path); }
+  Status syncFile(const std::string& path) override { return target_->syncFile(path); }
+  Status setReadOnly(const std::string& path, bool readOnly) override {
+    return target_->setReadOnly(path, readOnly);
+  }
+  Status setPermissions(const std::string& path, uint32_t mode) override {
+    return target_->setPermissions(path, mode);
+  }
+  Status createSymlink(const std::string& target, const std::string& link) override {
+    return target_->createSymlink(target, link);
+  }
+  Status realPath(const std::string& path, std::string* resolved) override {
+    return target_->realPath(path, resolved);
+  }
+  Status readLink(const std::string& path, std::string* target) override {
+    return target_->readLink(path, target);
+  }
+
+  // ---- inter-process locks ----
+  Status lockFile(const std::string& lockPath, int timeoutMs,
+                  std::unique_ptr<FileLock>* lock) override {
+    return target_->lockFile(lockPath, timeoutMs, lock);
+  }
+
+  // ---- locations ----
+  std::optional<std::string> getEnvironmentVariable(const std::string& name) override {
+    return target_->getEnvironmentVariable(name);
+  }
+  std::string sysroot() override { return target_->sysroot(); }
+  std::string homeFolder() override { return target_->homeFolder(); }
+  std::string localAppDataFolder() override { return target_->localAppDataFolder(); }
+  std::string roamingAppDataFolder() override { return target_->roamingAppDataFolder(); }
+  std::string tempFolder() override { return target_->tempFolder(); }
+  Status executablePath(std::string* path) override { return target_->executablePath(path); }
+
+  // ---- registry stand-in ----
+  Status readRegistryValue(const std::string& root, const std::string& subkey,
+                           const std::string& valueName, std::string* value) override {
+    return target_->readRegistryValue(root, subkey, valueName, value);
+  }
+  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
+    return target_->registryKeyExists(root, subkey);
+  }
+
+  // ---- machine facts ----
+  Status machineFactsAvailable() override { return target_->machineFactsAvailable(); }
+  Status readDmiField(const std::string& name, std::string* value) override {
+    return target_->readDmiField(name, value);
+  }
+  Status processorBrandString(std::string* brand) override {
+    return target_->processorBrandString(brand);
+  }
+  Status listPciNetDevices(std::vector<PciNetDevice>* devices) override {
+    return target_->listPciNetDevices(devices);
+  }
+  Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
+    return target_->listNetInterfaces(interfaces);
+  }
+  Status listBlockDevices(std::vector<BlockDevice>* devices) override {
+    return target_->listBlockDevices(devices);
+  }
+
+  // ---- user, OS, process, time ----
+  Status userName(std::string* name) override { return target_->userName(name); }
+  uint32_t userId() override { return target_->userId(); }
+  KernelInfo kernelInfo() override { return target_->kernelInfo(); }
+  Status osRelease(std::map<std::string, std::string>* fields) override {
+    return target_->osRelease(fields);
+  }
+  uint32_t processId() override { return target_->processId(); }
+  uint64_t threadId() override { return target_->threadId(); }
+  int64_t nowMicros() override { return target_->nowMicros(); }
+  int64_t monotonicMillis() override { return target_->monotonicMillis(); }
+  LocalTime localTime(int64_t micros) override { return target_->localTime(micros); }
+  std::string formatLocalTime(int64_t micros, const char* format) override {
+    return target_->formatLocalTime(micros, format);
+  }
+  void sleepMillis(int ms) override { target_->sleepMillis(ms); }
+  void randomBytes(void* buffer, size_t size) override { target_->randomBytes(buffer, size); }
+
+ private:
+  Env* target_;
+};
+
+}  // namespace platform

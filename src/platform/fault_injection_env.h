@@ -1,0 +1,173 @@
+#pragma once
+// FaultInjectionEnv: an EnvWrapper whose calls a test makes fail on purpose, since tests
+// run as root and cannot meet permission failures for real.
+//
+//   platform::FaultInjectionEnv fault(&platform::defaultEnv());
+//   platform::ScopedEnvOverride use(&fault);
+//   fault.failAlways(FaultInjectionEnv::Op::kRename, ErrorKind::kAccessDenied, "ksm.db");
+//   fault.failOnce(Op::kAppend, ErrorKind::kNoSpace);          // next write, then normal
+//   fault.failNth(Op::kReadFile, 3, ErrorKind::kIoError);      // the third read only
+//   fault.failFromNth(Op::kCreateDirectory, 2, ErrorKind::kNoSpace);  // 2nd and later
+//   fault.reportReadOnly("Korrin.log");        // pathInfo says readOnly for such paths
+//   fault.reportOwner("Pexa", 1234);           // ... and a foreign owner
+//   fault.callCount(Op::kRename);               // calls seen, failed or not
+//
+// A rule applies to the calls of its operation whose path contains |pathSubstring| (every
+// call when it is empty; for two-path calls either path; registry calls match against
+// "ROOT\subkey\value"; DMI reads against the field name). Rules are checked in the order
+// they were added; the first that fires decides. A failure's |code| defaults to the
+// backend's usual error number for |kind| (EACCES for kAccessDenied, ...).
+//
+// Files opened through this Env stay subject to kAppend, kSync and kClose; they must not
+// outlive it. Every method is thread-safe.
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/env_wrapper.h"
+
+namespace platform {
+
+class FaultInjectionEnv : public EnvWrapper {
+ public:
+  enum class Op {
+    kReadFile,
+    kOpenWritable,
+    kAppend,  // WritableFile::append
+    kSync,    // WritableFile::sync
+    kClose,   // WritableFile::close
+    kRename,
+    kRemoveFile,
+    kRemoveDirectory,
+    kCreateDirectory,
+    kListDirectory,
+    kCopyFile,
+    kTruncateFile,
+    kSyncFile,
+    kSetReadOnly,
+    kSetPermissions,
+    kCreateSymlink,
+    kRealPath,
+    kReadLink,
+    kLockFile,  // usually with ErrorKind::kTimedOut: the lock stays held elsewhere
+    kExecutablePath,
+    kReadRegistryValue,
+    kRegistryKeyExists,  // a firing rule makes the key look absent
+    kMachineFactsAvailable,
+    kReadDmiField,
+    kProcessorBrandString,
+    kListPciNetDevices,
+    kListNetInterfaces,
+    kListBlockDevices,
+    kUserName,
+    kOsRelease,
+    kCount  // number of operations, not an operation
+  };
+
+  // |target| must outlive this object.
+  explicit FaultInjectionEnv(Env* target) : EnvWrapper(target) {}
+
+  // ---- failure rules ----
+  void failOnce(Op op, ErrorKind kind, const std::string& pathSubstring = "", int code = 0);
+  void failAlways(Op op, ErrorKind kind, const std::string& pathSubstring = "", int code = 0);
+  // Fails the |n|-th matching call from now on (1 = the next one), once.
+  void failNth(Op op, int n, ErrorKind kind, const std::string& pathSubstring = "", int code = 0);
+  // Fails the |n|-th matching call and every later one.
+  void failFromNth(Op op, int n, ErrorKind kind, const std::string& pathSubstring = "",
+                   int code = 0);
+
+  // ---- pathInfo and fact overrides ----
+  // Paths containing |pathSubstring| report readOnly (write bits cleared in mode).
+  void reportReadOnly(const std::string& pathSubstring);
+  // Paths containing |pathSubstring| report |ownerId| as their owner.
+  void reportOwner(const std::string& pathSubstring, uint32_t ownerId);
+  // Paths containing |pathSubstring| report kMissing.
+  void reportMissing(const std::string& pathSubstring);
+  // Answers of kernelInfo(), userName(), userId() and executablePath() in place of the
+  // target's.
+  void setKernelInfo(const KernelInfo& info);
+  void setUserName(const std::string& name);
+  void setUserId(uint32_t id);
+  void setExecutablePath(const std::string& path);
+
+  // Removes every rule and override and resets the counts.
+  void clear();
+  // Calls of |op| since construction or the last clear(), failed or not.
+  int callCount(Op op) const;
+  // Failures injected into |op| since construction or the last clear().
+  int injectedCount(Op op) const;
+
+  // Consults the rules for one call of |op| on |path| (and |otherPath| for two-path calls);
+  // counts the call. Returns the failure to report, or ok.
+  Status check(Op op, const std::string& path, const std::string& otherPath = "");
+
+  // ---- the faulted calls ----
+  PathInfo pathInfo(const std::string& path) override;
+  Status readFile(const std::string& path, std::string* data,
+                  std::optional<uint64_t> maxBytes = std::nullopt) override;
+  Status openWritable(const std::string& path, OpenMode mode,
+                      std::unique_ptr<WritableFile>* file) override;
+  Status rename(const std::string& from, const std::string& to) override;
+  Status removeFile(const std::string& path) override;
+  Status removeDirectory(const std::string& path) override;
+  Status createDirectory(const std::string& path, uint32_t mode = 0755) override;
+  Status listDirectory(const std::string& path, std::vector<std::string>* names) override;
+  Status copyFile(const std::string& from, const std::string& to) override;
+  Status truncateFile(const std::string& path) override;
+  Status syncFile(const std::string& path) override;
+  Status setReadOnly(const std::string& path, bool readOnly) override;
+  Status setPermissions(const std::string& path, uint32_t mode) override;
+  Status createSymlink(const std::string& target, const std::string& link) override;
+  Status realPath(const std::string& path, std::string* resolved) override;
+  Status readLink(const std::string& path, std::string* target) override;
+  Status lockFile(const std::string& lockPath, int timeoutMs,
+                  std::unique_ptr<FileLock>* lock) override;
+  Status executablePath(std::string* path) override;
+  Status readRegistryValue(const std::string& root, const std::string& subkey,
+                           const std::string& valueName, std::string* value) override;
+  bool registryKeyExists(const std::string& root, const std::string& subkey) override;
+  Status machineFactsAvailable() override;
+  Status readDmiField(const std::string& name, std::string* value) override;
+  Status processorBrandString(std::string* brand) override;
+  Status listPciNetDevices(std::vector<PciNetDevice>* devices) override;
+  Status listNetInterfaces(std::vector<NetInterface>* interfaces) override;
+  Status listBlockDevices(std::vector<BlockDevice>* devices) override;
+  Status userName(std::string* name) override;
+  uint32_t userId() override;
+  KernelInfo kernelInfo() override;
+  Status osRelease(std::map<std::string, std::string>* fields) override;
+
+ private:
+  struct Rule {
+    Op op = Op::kReadFile;
+    std::string pathSubstring;
+    ErrorKind kind = ErrorKind::kNone;
+    int code = 0;
+    int firstFailingCall = 1;  // among the matching calls, counted from 1
+    bool persistent = false;
+    int matchingCalls = 0;
+    bool fired = false;
+  };
+  struct PathOverride {
+    std::string pathSubstring;
+    std::optional<uint32_t> ownerId;
+    bool readOnly = false;
+    bool missing = false;
+  };
+
+  void addRule(Op op, int n, bool persistent, ErrorKind kind, const std::string& pathSubstring,
+               int code);
+
+  mutable std::mutex mu_;
+  std::vector<Rule> rules_;                          // GUARDED_BY(mu_)
+  std::vector<PathOverride> pathOverrides_;          // GUARDED_BY(mu_)
+  std::optional<KernelInfo> kernelInfo_;             // GUARDED_BY(mu_)
+  std::optional<std::string> userName_;              // GUARDED_BY(mu_)
+  std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)
+  std::optional<std::string> executablePath_;        // GUARDED_BY(mu_)
+  int calls_[static_cast<int>(Op::kCount)] = {};     // GUARDED_BY(mu_)
+  int injected_[static_cast<int>(Op::kCount)] = {};  // GUARDED_BY(mu_)
+};
+
+}  // namespace platform

@@ -1,0 +1,523 @@
+// The POSIX backend of platform::Env. Everything here sits in an anonymous namespace
+// except the factory and the two error numbers that upper layers compare with.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "platform/backend_env.h"
+#include "platform/env.h"
+#include "platform/posix/kernel_machine.h"
+#include "platform/posix/machine_facts_posix.h"
+#include "platform/posix/os_release.h"
+#include "platform/posix/posix_error.h"
+#include "platform/posix/posix_file_handles.h"
+#include "platform/posix/registry_layout.h"
+
+namespace platform {
+
+int errorCodeAccessDenied() { return EACCES; }
+int errorCodeNotFound() { return ENOENT; }
+int errorCodeFor(ErrorKind kind) { return posix::errorNumberFor(kind); }
+
+namespace {
+
+constexpr size_t kReadChunkBytes = 64 * 1024;
+constexpr int kLockPollMillis = 10;
+constexpr mode_t kNewFileMode = 0644;
+constexpr const char* kDefaultTempFolder = "/tmp/";
+constexpr const char* kCurrentUserRoot = "HKEY_CURRENT_USER";
+constexpr const char* kMachineRegistryFolder = "/etc/Varnell/registry";
+constexpr const char* kUserRegistryFolder = "/Varnell/registry";
+constexpr const char* kOsReleasePaths[] = {"/etc/os-release", "/usr/lib/os-release"};
+constexpr const char* kSelfExecutable = "/proc/self/exe";
+
+Status lastError() { return posix::posixError(errno); }
+
+using posix::PosixFileLock;
+using posix::PosixWritableFile;
+using posix::ScopedFd;
+
+PathType pathTypeOf(mode_t mode) {
+  if (S_ISREG(mode)) return PathType::kFile;
+  if (S_ISDIR(mode)) return PathType::kDirectory;
+  if (S_ISLNK(mode)) return PathType::kSymlink;
+  return PathType::kOther;
+}
+
+std::optional<std::string> nonEmptyVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// XDG base folders count only when absolute, as the XDG rules say.
+std::optional<std::string> absoluteVariable(const char* name) {
+  std::optional<std::string> value = nonEmptyVariable(name);
+  if (value && value->front() != '/') return std::nullopt;
+  return value;
+}
+
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+class PosixEnv final : public Env {
+ public:
+  // ---- files and folders ----
+
+  PathInfo pathInfo(const std::string& path) override {
+    PathInfo info;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return info;
+    info.type = pathTypeOf(st.st_mode);
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.modifiedMicros =
+        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
+    info.ownerId = st.st_uid;
+    info.mode = st.st_mode & 07777;
+    info.readOnly = info.type != PathType::kSymlink && (st.st_mode & 0222) == 0;
+    return info;
+  }
+
+  Status readFile(const std::string& path, std::string* data,
+                  std::optional<uint64_t> maxBytes) override {
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return lastError();
+    std::string result;
+    // On the heap: host threads may run on small stacks.
+    std::vector<char> buffer(kReadChunkBytes);
+    while (!maxBytes || result.size() < *maxBytes) {
+      size_t want = buffer.size();
+      if (maxBytes) want = static_cast<size_t>(std::min<uint64_t>(want, *maxBytes - result.size()));
+      ssize_t got = ::read(fd.get(), buffer.data(), want);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return lastError();
+      }
+      if (got == 0) break;
+      result.append(buffer.data(), static_cast<size_t>(got));
+    }
+    *data = std::move(result);
+    return Status::ok();
+  }
+
+  Status openWritable(const std::string& path, OpenMode mode,
+                      std::unique_ptr<WritableFile>* file) override {
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kTruncate:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kAppend:
+        flags |= O_CREAT | O_APPEND;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+      case OpenMode::kAppendExisting:
+        flags |= O_APPEND;
+        break;
+    }
+    ScopedFd fd(::open(path.c_str(), flags, kNewFileMode));
+    if (fd.get() < 0) return lastError();
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return lastError();
+    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
+    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size));
+    return Status::ok();
+  }
+
+  Status rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str()) == 0 ? Status::ok() : lastError();
+  }
+
+  Status removeFile(const std::string& path) override {
+    return ::unlink(path.c_str()) == 0 ? Status::ok() : lastError();
+  }
+
+  Status removeDirectory(const std::string& path) override {
+    return ::rmdir(path.c_str()) == 0 ? Status::ok() : lastError();
+  }
+
+  Status createDirectory(const std::string& path, uint32_t mode) override {
+    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  }
+
+  Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
+    DIR* dir = ::opendir(path.c_str());
+    if (dir == nullptr) return lastError();
+    std::vector<std::string> result;
+    errno = 0;
+    while (struct dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") result.push_back(name);
+    }
+    const int readError = errno;
+    ::closedir(dir);
+    if (readError != 0) return posix::posixError(readError);
+    *names = std::move(result);
+    return Status::ok();
+  }
+
+  // Copies the bytes and the permission bits. A copy onto the source itself is refused
+  // (truncating the destination would destroy it); a failed copy leaves no destination.
+  Status copyFile(const std::string& from, const std::string& to) override {
+    ScopedFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0) return lastError();
+    struct stat sourceStat;
+    if (::fstat(source.get(), &sourceStat) != 0) return lastError();
+    if (S_ISDIR(sourceStat.st_mode)) return posix::posixError(EISDIR);
+    struct stat targetStat;
+    if (::stat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
+        targetStat.st_ino == sourceStat.st_ino) {
+      return posix::posixError(EINVAL);
+    }
+    ScopedFd target(
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sourceStat.st_mode & 0777));
+    if (target.get() < 0) return lastError();
+    Status status = posix::copyAll(source.get(), target.get());
+    if (status && ::fchmod(target.get(), sourceStat.st_mode & 07777) != 0) status = lastError();
+    if (::close(target.release()) != 0 && status) status = lastError();
+    if (!status) ::unlink(to.c_str());
+    return status;
+  }
+
+  Status truncateFile(const std::string& path) override {
+    return ::truncate(path.c_str(), 0) == 0 ? Status::ok() : lastError();
+  }
+
+  Status syncFile(const std::string& path) override {
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return lastError();
+    return ::fsync(fd.get()) == 0 ? Status::ok() : lastError();
+  }
+
+  // Read-only clears every write bit; clearing it gives the owner the write bit back
+  // (group and others are not widened).
+  Status setReadOnly(const std::string& path, bool readOnly) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    mode_t mode = st.st_mode & 07777;
+    mode = readOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
+  }
+
+  Status setPermissions(const std::string& path, uint32_t mode) override {
+    return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  }
+
+  Status createSymlink(const std::string& target, const std::string& link) override {
+    return ::symlink(target.c_str(), link.c_str()) == 0 ? Status::ok() : lastError();
+  }
+
+  Status realPath(const std::string& path, std::string* resolved) override {
+    char* result = ::realpath(path.c_str(), nullptr);
+    if (result == nullptr) return lastError();
+    *resolved = result;
+    std::free(result);
+    return Status::ok();
+  }
+
+  Status readLink(const std::string& path, std::string* target) override {
+    std::string buffer(256, '\0');
+    while (true) {
+      ssize_t length = ::readlink(path.c_str(), &buffer[0], buffer.size());
+      if (length < 0) return lastError();
+      if (static_cast<size_t>(length) < buffer.size()) {
+        buffer.resize(static_cast<size_t>(length));
+        *target = std::move(buffer);
+        return Status::ok();
+      }
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+
+  // ---- inter-process locks ----
+
+  Status lockFile(const std::string& lockPath, int timeoutMs,
+                  std::unique_ptr<FileLock>* lock) override {
+    ScopedFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode));
+    if (fd.get() < 0) return lastError();
+    const int64_t deadline = monotonicMillis() + std::max(timeoutMs, 0);
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return lastError();
+      if (monotonicMillis() >= deadline) return posix::posixError(ETIMEDOUT);
+      sleepMillis(kLockPollMillis);
+    }
+    *lock = std::make_unique<PosixFileLock>(fd.release());
+    return Status::ok();
+  }
+
+  // ---- locations ----
+
+  std::optional<std::string> getEnvironmentVariable(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  std::string sysroot() override {
+    std::optional<std::string> root = nonEmptyVariable("BRUME_SYSROOT");
+    if (!root) return "";
+    std::string path = withoutTrailingSlashes(*root);
+    return path == "/" ? "" : path;
+  }
+
+  std::string homeFolder() override {
+    if (std::optional<std::string> home = nonEmptyVariable("HOME")) {
+      return withoutTrailingSlashes(*home);
+    }
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+      return withoutTrailingSlashes(found->pw_dir);
+    }
+    return "/";
+  }
+
+  std::string localAppDataFolder() override {
+    if (std::optional<std::string> folder = absoluteVariable("XDG_DATA_HOME")) {
+      return withoutTrailingSlashes(*folder);
+    }
+    return homeFolder() + "/.local/share";
+  }
+
+  std::string roamingAppDataFolder() override {
+    if (std::optional<std::string> folder = absoluteVariable("XDG_CONFIG_HOME")) {
+      return withoutTrailingSlashes(*folder);
+    }
+    return homeFolder() + "/.config";
+  }
+
+  std::string tempFolder() override {
+    std::optional<std::string> folder = nonEmptyVariable("TMPDIR");
+    if (!folder) return kDefaultTempFolder;
+    std::string path = *folder;
+    if (path.back() != '/') path += '/';
+    return path;
+  }
+
+  Status executablePath(std::string* path) override { return readLink(kSelfExecutable, path); }
+
+  // ---- registry stand-in ----
+
+  Status readRegistryValue(const std::string& root, const std::string& subkey,
+                           const std::string& valueName, std::string* value) override {
+    std::string keyFolder;
+    Status status = registryKeyFolder(root, subkey, &keyFolder);
+    if (!status) return status;
+    std::string valueFile;
+    status = posix::registryValueFile(keyFolder, valueName, &valueFile);
+    if (!status) return status;
+    if (pathInfo(valueFile).type == PathType::kDirectory) return posix::posixError(ENOENT);
+    std::string bytes;
+    status = readFile(valueFile, &bytes, std::nullopt);
+    if (!status) return status;
+    *value = posix::registryValueText(std::move(bytes));
+    return Status::ok();
+  }
+
+  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
+    std::string keyFolder;
+    if (!registryKeyFolder(root, subkey, &keyFolder)) return false;
+    return pathInfo(keyFolder).type == PathType::kDirectory;
+  }
+
+  // ---- machine facts ----
+
+  Status machineFactsAvailable() override { return posix::machineFactsAvailable(sysroot()); }
+  Status readDmiField(const std::string& name, std::string* value) override {
+    return posix::readDmiField(sysroot(), name, value);
+  }
+  Status processorBrandString(std::string* brand) override {
+    return posix::processorBrandString(sysroot(), brand);
+  }
+  Status listPciNetDevices(std::vector<PciNetDevice>* devices) override {
+    return posix::listPciNetDevices(sysroot(), devices);
+  }
+  Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
+    return posix::listNetInterfaces(sysroot(), interfaces);
+  }
+  Status listBlockDevices(std::vector<BlockDevice>* devices) override {
+    return posix::listBlockDevices(sysroot(), devices);
+  }
+
+  // ---- user, OS, process, time ----
+
+  Status userName(std::string* name) override {
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(4096);
+    while (true) {
+      int result = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+      if (result == ERANGE && buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+        continue;
+      }
+      if (result != 0) return posix::posixError(result);
+      if (found == nullptr || found->pw_name == nullptr) return posix::posixError(ENOENT);
+      *name = found->pw_name;
+      return Status::ok();
+    }
+  }
+
+  uint32_t userId() override { return ::geteuid(); }
+
+  KernelInfo kernelInfo() override {
+    KernelInfo info;
+    struct utsname names;
+    if (::uname(&names) != 0) return info;
+    info.sysname = names.sysname;
+    info.release = names.release;
+    info.version = names.version;
+    info.machine = names.machine;
+    info.bitness = posix::kernelBitness(info.machine);
+    info.architecture = posix::kernelArchitecture(info.machine);
+    return info;
+  }
+
+  Status osRelease(std::map<std::string, std::string>* fields) override {
+    Status status = posix::posixError(ENOENT);
+    for (const char* location : kOsReleasePaths) {
+      std::string text;
+      status = readFile(sysroot() + location, &text, std::nullopt);
+      if (status) {
+        *fields = posix::parseOsRelease(text);
+        return status;
+      }
+    }
+    return status;
+  }
+
+  uint32_t processId() override { return static_cast<uint32_t>(::getpid()); }
+  uint64_t threadId() override { return static_cast<uint64_t>(::gettid()); }
+
+  int64_t nowMicros() override {
+    struct timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  }
+
+  int64_t monotonicMillis() override {
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  }
+
+  LocalTime localTime(int64_t micros) override {
+    int64_t seconds = micros / 1000000;
+    int64_t remainder = micros % 1000000;
+    if (remainder < 0) {
+      remainder += 1000000;
+      --seconds;
+    }
+    struct tm parts;
+    LocalTime result;
+    const time_t when = static_cast<time_t>(seconds);
+    if (::localtime_r(&when, &parts) == nullptr) return result;
+    result.year = parts.tm_year + 1900;
+    result.month = parts.tm_mon + 1;
+    result.day = parts.tm_mday;
+    result.hour = parts.tm_hour;
+    result.minute = parts.tm_min;
+    result.second = parts.tm_sec;
+    result.millisecond = static_cast<int>(remainder / 1000);
+    return result;
+  }
+
+  std::string formatLocalTime(int64_t micros, const char* format) override {
+    int64_t seconds = micros / 1000000;
+    if (micros % 1000000 < 0) --seconds;
+    const time_t when = static_cast<time_t>(seconds);
+    struct tm parts;
+    if (format == nullptr || *format == '\0' || ::localtime_r(&when, &parts) == nullptr) {
+      return "";
+    }
+    for (size_t capacity = 256; capacity <= 64 * 1024; capacity *= 4) {
+      std::string buffer(capacity, '\0');
+      size_t length = std::strftime(&buffer[0], buffer.size(), format, &parts);
+      if (length > 0) {
+        buffer.resize(length);
+        return buffer;
+      }
+    }
+    return "";
+  }
+
+  void sleepMillis(int ms) override {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  void randomBytes(void* buffer, size_t size) override {
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+      ssize_t got = ::getrandom(out, size, 0);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      out += got;
+      size -= static_cast<size_t>(got);
+    }
+    if (size > 0) fillFromDevice(out, size);
+  }
+
+ private:
+  // HKEY_CURRENT_USER lives in the user's roaming folder, every other root under the
+  // system root.
+  Status registryKeyFolder(const std::string& root, const std::string& subkey,
+                           std::string* folder) {
+    if (!posix::isValidRegistryRootName(root)) return posix::posixError(EINVAL);
+    const std::string base = root == kCurrentUserRoot
+                                 ? roamingAppDataFolder() + kUserRegistryFolder + "/" + root
+                                 : sysroot() + kMachineRegistryFolder + "/" + root;
+    return posix::registryKeyFolder(base, subkey, folder);
+  }
+
+  static void fillFromDevice(unsigned char* out, size_t size) {
+    ScopedFd fd(::open("/dev/urandom", O_RDONLY | O_CLOEXEC));
+    while (fd.get() >= 0 && size > 0) {
+      ssize_t got = ::read(fd.get(), out, size);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        break;
+      }
+      out += got;
+      size -= static_cast<size_t>(got);
+    }
+    // Last resort, never expected on Linux: the library's nondeterministic source.
+    std::random_device device;
+    for (; size > 0; --size) *out++ = static_cast<unsigned char>(device());
+  }
+};
+
+}  // namespace
+
+namespace internal {
+
+Env& backendEnv() {
+  static Env* const instance = new PosixEnv();
+  return *instance;
+}
+
+}  // namespace internal
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+// What the kernel's machine name (uname -m) says about the operating system: its bitness
+// and the architecture code of the OS details (0 x86, 1 x64, 2 ARM64).
+#include <string>
+
+namespace platform::posix {
+
+// 64 for a 64-bit kernel ("x86_64", "aarch64", "ppc64le", "riscv64", "s390x", ...), else 32.
+int kernelBitness(const std::string& machine);
+// 1 for x86_64, 2 for aarch64 (also spelled arm64), 0 for anything else.
+int kernelArchitecture(const std::string& machine);
+
+}  // namespace platform::posix

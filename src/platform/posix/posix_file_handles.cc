@@ -1,0 +1,73 @@
+#include "platform/posix/posix_file_handles.h"
+
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/posix/posix_error.h"
+
+namespace platform::posix {
+namespace {
+
+constexpr size_t kCopyChunkBytes = 64 * 1024;
+
+}  // namespace
+
+ScopedFd::~ScopedFd() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return posixError(errno);
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return Status::ok();
+}
+
+Status copyAll(int source, int target) {
+  std::vector<char> buffer(kCopyChunkBytes);
+  while (true) {
+    ssize_t got = ::read(source, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return posixError(errno);
+    }
+    if (got == 0) return Status::ok();
+    Status status = writeAll(target, buffer.data(), static_cast<size_t>(got));
+    if (!status) return status;
+  }
+}
+
+Status PosixWritableFile::append(const std::string& data) {
+  if (fd_ < 0) return posixError(EBADF);
+  Status status = writeAll(fd_, data.data(), data.size());
+  if (status) size_ += data.size();
+  return status;
+}
+
+Status PosixWritableFile::sync() {
+  if (fd_ < 0) return posixError(EBADF);
+  return ::fsync(fd_) == 0 ? Status::ok() : posixError(errno);
+}
+
+Status PosixWritableFile::close() {
+  if (fd_ < 0) return Status::ok();
+  int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0 ? Status::ok() : posixError(errno);
+}
+
+PosixFileLock::~PosixFileLock() {
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,63 @@
+#pragma once
+// The owning handle types of the POSIX backend: a file descriptor, a file open for
+// writing and a held flock. Private to the backend.
+#include <cstdint>
+#include <string>
+
+#include "platform/env.h"
+
+namespace platform::posix {
+
+// Closes |fd| on every path.
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd();
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all of |data|, retrying interrupted and short writes.
+Status writeAll(int fd, const char* data, size_t size);
+// Copies from |source| to |target| until the end of |source|.
+Status copyAll(int source, int target);
+
+// An unbuffered file open for writing; every append reaches the kernel at once.
+class PosixWritableFile final : public WritableFile {
+ public:
+  // Owns |fd|; |size| is the file's size when opened.
+  PosixWritableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~PosixWritableFile() override { close(); }
+
+  Status append(const std::string& data) override;
+  Status sync() override;
+  Status close() override;
+  uint64_t size() const override { return size_; }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+// Holds the flock through its open file description; destroying it (or the death of the
+// process) releases the lock.
+class PosixFileLock final : public FileLock {
+ public:
+  // Owns |fd|, which holds the lock.
+  explicit PosixFileLock(int fd) : fd_(fd) {}
+  ~PosixFileLock() override;
+
+ private:
+  int fd_;
+};
+
+}  // namespace platform::posix

@@ -1,0 +1,48 @@
+#include "prefs/local_config_path.h"
+
+#include "brumeutils/folder_paths.h"
+#include "brumeutils/os_utils.h"
+#include "brumeutils/string_utils.h"
+#include "platform/env.h"
+#include "prefs/config_signature.h"
+#include "prefs/host_log.h"
+
+namespace prefs {
+namespace {
+
+// getFolderPath kind: the program-files folder + "/Varnell/Varnell Quillane".
+constexpr uint32_t kProductFolderKind = 37;
+constexpr int32_t kArchitectureArm64 = 2;
+constexpr char16_t kConfigFileName[] = u"TavConfig.xml";
+constexpr char16_t kProcessorClass[] = u"TavPrefsMessageProcessor";
+constexpr char16_t kNotPresent[] = u"TavConfig is not Present";
+
+}  // namespace
+
+bool productFolder(NativeString& folder) {
+  uint32_t bitness = 0;
+  int32_t architecture = 0;
+  if (brume::OSUtils::_GetOSDetails(bitness, architecture) && architecture == kArchitectureArm64) {
+    return brume::FileUtils::GetPexa64Path(folder);
+  }
+  return brume::FileUtils::getFolderPath(kProductFolderKind, folder);
+}
+
+bool findLocalConfigXml(NativeString& path) {
+  // 1.-2. The product folder (empty when unknown) and the file name.
+  NativeString folder;
+  productFolder(folder);
+  const NativeString candidate = folder + u"/" + kConfigFileName;
+
+  // 3. Present?
+  if (!platform::env().exists(brume::toUtf8(candidate))) {
+    hostLog(brume::kLogTrace, kProcessorClass, kNotPresent);
+    return false;
+  }
+  // 4. Signed?
+  if (!verifyConfigSignature(candidate)) return false;
+  path = candidate;
+  return true;
+}
+
+}  // namespace prefs

@@ -1,0 +1,163 @@
+#include "prefs/preference_commands.h"
+
+#include "prefs/host_log.h"
+#include "prefs/local_config_path.h"
+#include "prefs/preference_store.h"
+#include "prefs/request_body.h"
+
+namespace prefs {
+
+const char16_t kAnswerSuccess[] = u"Success";
+const char16_t kAnswerFailure[] = u"Failure";
+const char16_t kAnswerNoOutput[] = u"<output/>";
+
+const char16_t kGetValueMessage[] = u"GetValue";
+const char16_t kSetValueMessage[] = u"SetValue";
+const char16_t kClearValueMessage[] = u"ClearValue";
+const char16_t kSaveMessage[] = u"Save";
+const char16_t kClearPrefCacheMessage[] = u"ClearPrefCache";
+const char16_t kSetPersonGuidMessage[] = u"SetPersonGuid";
+const char16_t kGetLocalConfigXmlPathMessage[] = u"GetLocalConfigXmlPath";
+
+namespace {
+
+constexpr char16_t kProcessorClass[] = u"TavPrefsMessageProcessor";
+constexpr char16_t kInsideGetValue[] = u"Inside GetValue";
+constexpr char16_t kInsideSetValue[] = u"Inside SetValue";
+constexpr char16_t kInsideClearValue[] = u"Inside ClearValue";
+constexpr char16_t kInsideSave[] = u"Inside Save";
+constexpr char16_t kSaveFor[] = u"save for %s";
+constexpr char16_t kInsideClearPrefCache[] = u"Inside ClearPrefCache";
+constexpr char16_t kClearPrefCacheFor[] = u"clearPrefCache for %s";
+constexpr char16_t kInsideSetPersonGuid[] = u"Inside SetPersonGuid";
+constexpr char16_t kInsideGetLocalConfigXmlPath[] = u"Inside GetLocalConfigXmlPath";
+constexpr char16_t kOutputOpen[] = u"<output>";
+constexpr char16_t kOutputClose[] = u"</output>";
+
+CommandAnswer fixed(const char16_t* answer) { return CommandAnswer{NativeString(), answer}; }
+CommandAnswer fromStore(int result) {
+  return fixed(result == PreferenceStore::kWritten ? kAnswerSuccess : kAnswerFailure);
+}
+
+// The answer carries the path as element text, so markup characters in it are escaped.
+NativeString escapeText(const NativeString& text) {
+  NativeString escaped;
+  for (char16_t c : text) {
+    switch (c) {
+      case u'&':
+        escaped += u"&amp;";
+        break;
+      case u'<':
+        escaped += u"&lt;";
+        break;
+      case u'>':
+        escaped += u"&gt;";
+        break;
+      default:
+        escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+CommandAnswer getValueCommand(const NativeString& body) {
+  hostLog(brume::kLogTrace, u"", kInsideGetValue);
+  RequestBody request(body);
+  const NativeString appID = request.text(kArgAppID);
+  if (appID.empty()) return fixed(kAnswerFailure);
+  const NativeString key = request.text(kArgKey);
+  if (key.empty()) return fixed(kAnswerFailure);
+  const NativeString defaultValue = request.text(kArgDefault);
+  const bool encrypted = request.flag(kArgEncrypted, false);
+  const bool global = request.flag(kArgGlobal, false);
+
+  PreferenceStore* store = PreferenceStore::instance();
+  CommandAnswer answer;
+  if (store == nullptr ||
+      store->copyValue(appID, key, defaultValue, answer.text, encrypted, global) != 1) {
+    return fixed(kAnswerFailure);
+  }
+  return answer;
+}
+
+CommandAnswer setValueCommand(const NativeString& body) {
+  hostLog(brume::kLogInfo, u"", kInsideSetValue);
+  RequestBody request(body);
+  const NativeString appID = request.text(kArgAppID);
+  if (appID.empty()) return fixed(kAnswerFailure);
+  const NativeString key = request.text(kArgKey);
+  if (key.empty()) return fixed(kAnswerFailure);
+  const NativeString value = request.text(kArgValue);
+  if (value.empty()) return fixed(kAnswerFailure);
+  const bool encrypted = request.flag(kArgEncrypted, false);
+  const bool persist = request.flag(kArgPersist, true);
+  const bool global = request.flag(kArgGlobal, false);
+
+  PreferenceStore* store = PreferenceStore::instance();
+  if (store == nullptr) return fixed(kAnswerFailure);
+  return fromStore(store->setValue(appID, key, value, encrypted, persist, global));
+}
+
+CommandAnswer clearValueCommand(const NativeString& body) {
+  hostLog(brume::kLogInfo, u"", kInsideClearValue);
+  RequestBody request(body);
+  const NativeString appID = request.text(kArgAppID);
+  if (appID.empty()) return fixed(kAnswerFailure);
+  const NativeString key = request.text(kArgKey);
+  if (key.empty()) return fixed(kAnswerFailure);
+  const bool encrypted = request.flag(kArgEncrypted, false);
+  const bool global = request.flag(kArgGlobal, false);
+
+  PreferenceStore* store = PreferenceStore::instance();
+  if (store == nullptr) return fixed(kAnswerFailure);
+  return fromStore(store->clearValue(appID, key, encrypted, global));
+}
+
+CommandAnswer saveCommand(const NativeString& body) {
+  hostLog(brume::kLogInfo, u"", kInsideSave);
+  RequestBody request(body);
+  const NativeString appID = request.text(kArgAppID);
+  if (appID.empty()) return fixed(kAnswerFailure);
+  request.text(kArgGlobal);  // read, not used
+  // Every change is already written through; there is nothing left to save.
+  hostLog(brume::kLogTrace, u"", kSaveFor, appID.c_str());
+  return fixed(kAnswerSuccess);
+}
+
+CommandAnswer clearPrefCacheCommand(const NativeString& body) {
+  hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
+  RequestBody request(body);
+  const NativeString appID = request.text(kArgAppID);
+  if (appID.empty()) return fixed(kAnswerFailure);
+  request.text(kArgEncrypted);  // read, not used
+  request.text(kArgGlobal);     // read, not used
+  // Documents are read on every request, so there is no cache to clear.
+  hostLog(brume::kLogTrace, u"", kClearPrefCacheFor, appID.c_str());
+  return CommandAnswer{};
+}
+
+CommandAnswer setPersonGuidCommand(const NativeString& body) {
+  hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
+  RequestBody request(body);
+  const NativeString personGuid = request.text(kArgPersonGuid);
+  if (personGuid.empty()) return fixed(kAnswerFailure);
+  PreferenceStore* store = PreferenceStore::instance();
+  if (store == nullptr) return fixed(kAnswerFailure);
+  store->setPersonGuid(personGuid);
+  store->processPendingRequests(true);
+  return fixed(kAnswerSuccess);
+}
+
+CommandAnswer getLocalConfigXmlPathCommand(const NativeString& body) {
+  hostLog(brume::kLogInfo, kProcessorClass, kInsideGetLocalConfigXmlPath);
+  RequestBody request(body);
+  if (request.text(kArgAppID).empty()) return fixed(kAnswerNoOutput);
+  // The application id is only required; it does not change the path.
+  NativeString path;
+  if (!findLocalConfigXml(path)) return CommandAnswer{NativeString(kOutputOpen) + kOutputClose};
+  return CommandAnswer{kOutputOpen + escapeText(path) + kOutputClose};
+}
+
+}  // namespace prefs

@@ -1,0 +1,144 @@
+#include "prefs/preference_store.h"
+
+#include <atomic>
+
+#include "prefs/host_log.h"
+#include "prefs/preference_documents.h"
+#include "prefs/vault_preferences.h"
+
+namespace prefs {
+namespace {
+
+constexpr char16_t kLockName[] = u"Mirv.PREF.COREEXT.LOCK.ID";
+constexpr char16_t kGlobalScope[] = u"default";
+
+constexpr char16_t kAlreadyExists[] = u"createInstance - instance already exists";
+constexpr char16_t kInstanceCreated[] = u"createInstance - instance created";
+constexpr char16_t kCopyValueLine[] = u"copyValue for %s <> %s <> %d";
+constexpr char16_t kSetValueLine[] = u"setValue for %s <> %s <> %d <> %d";
+constexpr char16_t kClearValueLine[] = u"clearValue for %s <> %s";
+constexpr char16_t kQueueing[] =
+    u"Global flag is false and pguid is not yet set. Queueing the setValue request";
+constexpr char16_t kIgnoring[] = u"Global flag is false and pguid is not yet set. Ignoring request";
+constexpr char16_t kReplayFailed[] =
+    u"Processing pengin setValue requests. Failed to setValue for key = %s";
+
+std::mutex g_instanceLock;  // serialises creation and destruction
+std::atomic<PreferenceStore*> g_instance{nullptr};
+
+bool writeValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
+                const NativeString& value, bool encrypted) {
+  return encrypted ? writeVaultValue(appID, scope, key, value)
+                   : storePreference(appID, scope, key, value);
+}
+
+bool removeValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
+                 bool encrypted) {
+  return encrypted ? deleteVaultValue(appID, scope, key) : removePreference(appID, scope, key);
+}
+
+}  // namespace
+
+int PreferenceStore::createInstance() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  if (g_instance.load() != nullptr) {
+    hostLog(brume::kLogDebug, u"", kAlreadyExists);
+    return 1;
+  }
+  g_instance.store(new PreferenceStore());
+  hostLog(brume::kLogDebug, u"", kInstanceCreated);
+  return 1;
+}
+
+void PreferenceStore::destroyInstance() {
+  std::lock_guard<std::mutex> guard(g_instanceLock);
+  PreferenceStore* store = g_instance.exchange(nullptr);
+  if (store == nullptr) return;
+  store->processPendingRequests(false);
+  delete store;
+}
+
+PreferenceStore* PreferenceStore::instance() { return g_instance.load(); }
+
+PreferenceStore::PreferenceStore() : lockName_(kLockName) {}
+
+PreferenceStore::~PreferenceStore() = default;
+
+NativeString PreferenceStore::scopeFor(bool global) const {
+  return global ? NativeString(kGlobalScope) : personGuid_;
+}
+
+int PreferenceStore::copyValue(const NativeString& appID, const NativeString& key,
+                               const NativeString& defaultValue, NativeString& out, bool encrypted,
+                               bool global) {
+  hostLog(brume::kLogTrace, u"", kCopyValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0);
+  std::lock_guard<std::mutex> guard(lock_);
+  // Without a person GUID a non-global read uses the empty scope and so finds nothing.
+  if (!global && !personGuid_.empty()) replayPendingLocked();
+  const NativeString scope = scopeFor(global);
+  if (encrypted) {
+    NativeString value;
+    out = readVaultValue(appID, scope, key, value) ? value : defaultValue;
+  } else {
+    PreferenceMap values{{key, defaultValue}};
+    loadPreferences(appID, scope, values);
+    out = values[key];
+  }
+  return 1;
+}
+
+int PreferenceStore::setValue(const NativeString& appID, const NativeString& key,
+                              const NativeString& value, bool encrypted, bool persist,
+                              bool global) {
+  hostLog(brume::kLogTrace, u"", kSetValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0,
+          persist ? 1 : 0);
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!global && personGuid_.empty()) {
+    hostLog(brume::kLogWarn, u"", kQueueing);
+    pendingRequests_.push_back(PendingSetValue{appID, key, value, encrypted, persist, false});
+    return kQueued;
+  }
+  if (!global) replayPendingLocked();
+  return writeValue(appID, scopeFor(global), key, value, encrypted) ? kWritten : kFailed;
+}
+
+int PreferenceStore::clearValue(const NativeString& appID, const NativeString& key, bool encrypted,
+                                bool global) {
+  hostLog(brume::kLogTrace, u"", kClearValueLine, appID.c_str(), key.c_str());
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!global && personGuid_.empty()) {
+    hostLog(brume::kLogWarn, u"", kIgnoring);
+    return kFailed;
+  }
+  if (!global) replayPendingLocked();
+  return removeValue(appID, scopeFor(global), key, encrypted) ? kWritten : kFailed;
+}
+
+void PreferenceStore::processPendingRequests(bool execute) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!execute) {
+    pendingRequests_.clear();
+    return;
+  }
+  // Without a person GUID a replayed write would only be queued again.
+  if (!personGuid_.empty()) replayPendingLocked();
+}
+
+void PreferenceStore::replayPendingLocked() {
+  while (!pendingRequests_.empty()) {
+    const PendingSetValue request = std::move(pendingRequests_.front());
+    pendingRequests_.pop_front();
+    hostLog(brume::kLogTrace, u"", kSetValueLine, request.appID.c_str(), request.key.c_str(),
+            request.encrypted ? 1 : 0, request.persist ? 1 : 0);
+    if (!writeValue(request.appID, personGuid_, request.key, request.value, request.encrypted)) {
+      hostLog(brume::kLogError, u"", kReplayFailed, request.key.c_str());
+    }
+  }
+}
+
+void PreferenceStore::setPersonGuid(const NativeString& personGuid) {
+  std::lock_guard<std::mutex> guard(lock_);
+  personGuid_ = personGuid;
+}
+
+}  // namespace prefs

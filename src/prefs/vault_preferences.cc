@@ -1,0 +1,88 @@
+#include "prefs/vault_preferences.h"
+
+#include <cstring>
+#include <vector>
+
+#include "brumeutils/string_utils.h"
+#include "vault/ksm_api.h"
+
+namespace prefs {
+namespace {
+
+constexpr char kVaultDomain[] = "Mirv";
+
+// Owns one vault handle; released on every path.
+class VaultHandle {
+ public:
+  VaultHandle() : ref_(ksm_createLibRef()) {}
+  ~VaultHandle() { ksm_freeLibRef(&ref_); }
+  VaultHandle(const VaultHandle&) = delete;
+  VaultHandle& operator=(const VaultHandle&) = delete;
+  explicit operator bool() const { return ref_ != nullptr; }
+  KsmLibRef* get() const { return ref_; }
+
+ private:
+  KsmLibRef* ref_;
+};
+
+// The three UTF-8 names of one vault value; false when one cannot be converted.
+struct VaultName {
+  String subDomain;
+  String key;
+};
+
+bool vaultNameFor(const NativeString& appID, const NativeString& scope, const NativeString& key,
+                  VaultName* name) {
+  return brume::StringUtils::NativeToUTF8(appID, name->subDomain) &&
+         brume::StringUtils::NativeToUTF8(scope + u"." + key, name->key);
+}
+
+}  // namespace
+
+bool readVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
+                    NativeString& value) {
+  VaultName name;
+  if (!vaultNameFor(appID, scope, key, &name)) return false;
+  VaultHandle handle;
+  if (!handle) return false;
+
+  // First the size the value needs, its terminator included; then the value itself.
+  uint32_t size = 0;
+  if (ksm_getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
+                         nullptr, &size) != kKsmSuccess ||
+      size == 0) {
+    return false;
+  }
+  std::vector<char> buffer(size, '\0');
+  char* data = buffer.data();
+  if (ksm_getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
+                         &data, &size) != kKsmSuccess) {
+    return false;
+  }
+  const String text(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return brume::StringUtils::UTF8ToNative(text, value);
+}
+
+bool writeVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
+                     const NativeString& value) {
+  VaultName name;
+  String utf8Value;
+  if (!vaultNameFor(appID, scope, key, &name) ||
+      !brume::StringUtils::NativeToUTF8(value, utf8Value)) {
+    return false;
+  }
+  VaultHandle handle;
+  return handle && ksm_setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                      name.key.c_str(), utf8Value.c_str()) == kKsmSuccess;
+}
+
+bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
+                      const NativeString& key) {
+  VaultName name;
+  if (!vaultNameFor(appID, scope, key, &name)) return false;
+  VaultHandle handle;
+  return handle && ksm_deleteRecordForFields(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                             name.key.c_str()) == kKsmSuccess;
+}
+
+}  // namespace prefs

@@ -1,0 +1,25 @@
+#pragma once
+// File and folder operations of the utilities group. They report to the process logger
+// with the tag "Utilities"; paths use "/" as separator. Each returns true on success.
+#include "brumeutils/strings.h"
+
+// True when something (a file, a folder or a symbolic link) is at |path|.
+bool utilFileExists(const NativeString& path);
+// Makes |folderPath| and every missing folder above it. True when the folder exists
+// afterwards; a file in the way is a failure.
+bool utilCreateDirectoryPath(const NativeString& folderPath);
+// Deletes the file at |path|; true when no file remains there. With |retryReadOnly| a
+// deletion refused with access denied on a read-only file is retried once after the
+// read-only attribute is cleared.
+bool utilDeleteFile(const NativeString& path, bool retryReadOnly);
+// As utilDeleteFile, and on failure *lastError (when given) receives the system's error
+// number of the last attempt.
+bool utilDeleteFileWithError(const NativeString& path, bool retryReadOnly, int* lastError);
+// utilDeleteFile of a UTF-8 path, without the read-only retry.
+bool utilDeleteFileAtPath(const String& path);
+// Flushes the file's data to the device. A path that cannot be opened is left alone (a
+// missing file is not created). Its result is not used.
+bool utilFlushFileToDisk(const NativeString& path);
+// Makes |destination| a fresh copy of |source| with plain attributes, replacing what was
+// there (a read-only destination too).
+bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& destination);

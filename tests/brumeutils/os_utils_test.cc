@@ -1,0 +1,195 @@
+// OSUtils: OS details, version and build from the kernel, and getRegistryValue.
+#include "brumeutils/os_utils.h"
+
+#include <gtest/gtest.h>
+
+#include "brumeutils/log_levels.h"
+#include "brumeutils/string_utils.h"
+#include "capture_utility_log.h"
+#include "platform/fault_injection_env.h"
+#include "support/sandbox.h"
+
+namespace brume {
+namespace {
+
+using platform::FaultInjectionEnv;
+
+constexpr const char* kIdentityKey = "SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity";
+constexpr char16_t kIdentityPath[] =
+    u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity";
+
+class OSUtilsTest : public UtilityLogCaptureTest {
+ protected:
+  void setKernel(const char* machine, int bitness, int architecture, const char* release) {
+    platform::KernelInfo info;
+    info.machine = machine;
+    info.bitness = bitness;
+    info.architecture = architecture;
+    info.release = release;
+    fault_.setKernelInfo(info);
+  }
+
+  testsupport::Sandbox sandbox_;
+  FaultInjectionEnv fault_{&platform::defaultEnv()};
+  platform::ScopedEnvOverride use_{&fault_};
+};
+
+TEST_F(OSUtilsTest, OsDetailsByRoute) {
+  struct Case {
+    const char* machine;
+    int kernelBitness;
+    int kernelArchitecture;
+    uint32_t bitness;
+    int32_t architecture;
+    int32_t deprecatedArchitecture;  // cannot tell ARM64
+  } cases[] = {
+      {"x86_64", 64, 1, 64, 1, 1},
+      {"aarch64", 64, 2, 64, 2, 1},
+      {"i686", 32, 0, 32, 0, 0},
+      {"armv7l", 32, 0, 32, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine);
+    setKernel(c.machine, c.kernelBitness, c.kernelArchitecture, "6.1.0");
+    uint32_t bitness = 0;
+    int32_t architecture = -1;
+    ASSERT_TRUE(OSUtils::_GetOSDetails(bitness, architecture));
+    EXPECT_EQ(bitness, c.bitness);
+    EXPECT_EQ(architecture, c.architecture);
+    ASSERT_TRUE(OSUtils::_GetOSDetailsDeprecated(bitness, architecture));
+    EXPECT_EQ(bitness, c.bitness);
+    EXPECT_EQ(architecture, c.deprecatedArchitecture);
+  }
+  EXPECT_TRUE(logs().empty());
+}
+
+TEST_F(OSUtilsTest, VersionAndBuildFromTheKernelRelease) {
+  struct Case {
+    const char* release;
+    uint32_t major, minor;
+    const char16_t* build;  // nullptr: getOSBuildNumber fails
+  } cases[] = {
+      {"6.1.0-18-amd64", 6, 1, u"0"},
+      {"5.15.153.1-microsoft-standard-WSL2", 5, 15, u"153"},
+      {"6.12.9", 6, 12, u"9"},
+      {"4.19", 4, 19, nullptr},
+      {"", 0, 0, nullptr},
+      {"weird", 0, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.release);
+    setKernel("x86_64", 64, 1, c.release);
+    OSVersion version;
+    version.servicePackMajor = 7;
+    ASSERT_TRUE(OSUtils::getOSVersion(version));
+    EXPECT_EQ(version.major, c.major);
+    EXPECT_EQ(version.minor, c.minor);
+    EXPECT_EQ(version.servicePackMajor, 0u);
+    NativeString build = u"untouched";
+    EXPECT_EQ(OSUtils::getOSBuildNumber(build), c.build != nullptr);
+    EXPECT_EQ(build, c.build ? c.build : u"untouched");
+  }
+}
+
+TEST_F(OSUtilsTest, RegistryValueAsTextOrDword) {
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", "1");
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Path", "/opt/Grüße");
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Big", "4294967295");
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Padded", "007");
+  struct Case {
+    const char16_t* name;
+    const char16_t* type;
+    const char16_t* expected;  // nullptr: fails
+  } cases[] = {
+      {u"Enabled", u"REG_DWORD", u"1"},    {u"Enabled", u"REG_SZ", u"1"},
+      {u"Path", u"REG_SZ", u"/opt/Grüße"}, {u"Path", u"REG_EXPAND_SZ", u"/opt/Grüße"},
+      {u"Path", u"REG_DWORD", nullptr},    {u"Big", u"REG_DWORD", u"4294967295"},
+      {u"Padded", u"REG_DWORD", u"7"},     {u"Missing", u"REG_SZ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(toUtf8(c.name) + " as " + toUtf8(c.type));
+    NativeString value = u"untouched";
+    EXPECT_EQ(OSUtils::getRegistryValue(kIdentityPath, c.name, c.type, value, false),
+              c.expected != nullptr);
+    EXPECT_EQ(value, c.expected ? c.expected : u"untouched");
+  }
+}
+
+TEST_F(OSUtilsTest, RegistryRootNamesAreExact) {
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", "1");
+  sandbox_.setRegistryValue("HKEY_DYN_DATA", kIdentityKey, "Enabled", "1");
+  struct Case {
+    const char16_t* keyPath;
+    bool found;
+  } cases[] = {
+      {kIdentityPath, true},
+      {u"hkey_local_machine\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity", false},
+      {u"HKEY_Local_Machine\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity", false},
+      {u"HKLM\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity", false},
+      {u"HKEY_DYN_DATA\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity", false},
+      {u"", false},
+  };
+  for (const Case& c : cases) {
+    capturedUtilityLogs().clear();
+    NativeString value;
+    EXPECT_EQ(OSUtils::getRegistryValue(c.keyPath, u"Enabled", u"REG_DWORD", value, true), c.found);
+    // An unknown root fails at once: nothing opened, nothing logged.
+    if (!c.found) {
+      EXPECT_TRUE(logs().empty());
+    }
+  }
+  // The refused roots never reached the registry.
+  EXPECT_EQ(fault_.callCount(FaultInjectionEnv::Op::kRegistryKeyExists), 1);
+  EXPECT_EQ(fault_.callCount(FaultInjectionEnv::Op::kReadRegistryValue), 1);
+}
+
+TEST_F(OSUtilsTest, RegistryMessages) {
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", "1");
+  NativeString value;
+  ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"Enabled", u"REG_DWORD", value, false));
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_EQ(logs()[0].level, kLogTrace);
+  EXPECT_EQ(logs()[0].className, u"OSUtils");
+  EXPECT_EQ(logs()[0].text, u"getRegistryValue: Status:1 Value:1 Error:0");
+
+  capturedUtilityLogs().clear();
+  value = u"before";
+  EXPECT_FALSE(OSUtils::getRegistryValue(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Absent", u"Enabled",
+                                         u"REG_SZ", value, false));
+  ASSERT_EQ(logs().size(), 1u);
+  EXPECT_EQ(logs()[0].level, kLogWarn);
+  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegOpenKeyExW failed with error 2");
+
+  capturedUtilityLogs().clear();
+  fault_.failOnce(FaultInjectionEnv::Op::kReadRegistryValue, platform::ErrorKind::kAccessDenied);
+  EXPECT_FALSE(OSUtils::getRegistryValue(kIdentityPath, u"Enabled", u"REG_SZ", value, false));
+  ASSERT_EQ(logs().size(), 2u);
+  EXPECT_EQ(logs()[0].level, kLogWarn);
+  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegQueryValueExW failed with error 13");
+  EXPECT_EQ(logs()[1].level, kLogTrace);
+  EXPECT_EQ(logs()[1].text, u"getRegistryValue: Status:0 Value:before Error:13");
+  EXPECT_EQ(value, u"before");
+}
+
+TEST_F(OSUtilsTest, RegistryTextIsCutAtItsFirstZeroAndMustFitTheBuffer) {
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Multi", std::string("a\0b", 3));
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Fits", std::string(10239, 'x'));
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Huge", std::string(10240, 'x'));
+  NativeString value;
+  ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"Multi", u"REG_MULTI_SZ", value, false));
+  EXPECT_EQ(value, u"a");
+  ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"Fits", u"REG_SZ", value, false));
+  EXPECT_EQ(value.size(), 10239u);
+  EXPECT_FALSE(OSUtils::getRegistryValue(kIdentityPath, u"Huge", u"REG_SZ", value, false));
+}
+
+TEST_F(OSUtilsTest, CurrentUserValues) {
+  sandbox_.setRegistryValue("HKEY_CURRENT_USER", "Software\\Varnell\\VLCID", "QvLangPref", "de_DE");
+  NativeString value;
+  ASSERT_TRUE(OSUtils::getRegistryValue(u"HKEY_CURRENT_USER\\Software\\Varnell\\VLCID",
+                                        u"QvLangPref", u"REG_SZ", value, true));
+  EXPECT_EQ(value, u"de_DE");
+}
+
+}  // namespace
+}  // namespace brume

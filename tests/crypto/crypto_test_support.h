@@ -1,0 +1,82 @@
+#pragma once
+// Shared pieces of the crypto tests: a logger that keeps every line, an Env whose user is
+// fixed, a fixture that installs both over a sandboxed fake machine, and reference
+// computations made with the cryptography library directly, independent of the engine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "brumeutils/strings.h"
+#include "log/logger.h"
+#include "platform/env_wrapper.h"
+#include "platform/fault_injection_env.h"
+#include "support/fake_machine.h"
+#include "support/sandbox.h"
+
+namespace cryptotest {
+
+// Keeps each line as "<level> <tag>: <text>" in UTF-8.
+class CapturingLogger : public Logger {
+ public:
+  bool levelEnabled(int) const override { return true; }
+  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
+  const std::vector<std::string>& lines() const { return lines_; }
+  bool contains(const std::string& line) const;
+  void clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+// The backend with a fixed user name.
+class FixedUserEnv : public platform::EnvWrapper {
+ public:
+  explicit FixedUserEnv(platform::Env* target) : EnvWrapper(target) {}
+  platform::Status userName(std::string* name) override {
+    *name = userName_;
+    return platform::Status::ok();
+  }
+  void setUserName(const std::string& name) { userName_ = name; }
+
+ private:
+  std::string userName_ = "alice";
+};
+
+// A sandbox with a fake machine, the user "alice", failures on demand (fault()), every
+// log line captured (log()) and an empty disk-serial list before and after each test.
+class CryptoTest : public testsupport::SandboxTest {
+ protected:
+  CryptoTest();
+  ~CryptoTest() override;
+
+  testsupport::FakeMachine& machine() { return machine_; }
+  FixedUserEnv& user() { return userEnv_; }
+  platform::FaultInjectionEnv& fault() { return fault_; }
+  CapturingLogger& log() { return logger_; }
+  void setVaultSetting(const std::string& name, const std::string& text);
+
+ private:
+  testsupport::FakeMachine machine_;
+  FixedUserEnv userEnv_;
+  platform::FaultInjectionEnv fault_;
+  platform::ScopedEnvOverride envOverride_;
+  CapturingLogger logger_;
+  ScopedProcessLoggerOverride loggerOverride_;
+};
+
+// ---- reference computations (the cryptography library called directly) ----
+
+std::string toHexUpper(const std::string& bytes);
+std::string referenceAesCbc(const std::string& key, const std::string& plain, char ivCharacter);
+std::string referenceSha256Hex(const std::string& bytes);
+// The vault key derivation, step by step, for ASCII |input| and |user|.
+std::string referenceUserKey(const std::string& input, const std::string& user,
+                             const std::string& derivationText, char ivCharacter);
+// MD5 with big-endian message words, built on the library's MD5 compression function.
+std::string referenceMd5WordSwapped(const std::string& bytes);
+std::string referenceBase64(const std::string& bytes);
+// B(t) of the machine signature.
+std::string referenceField(const std::string& text);
+
+}  // namespace cryptotest

@@ -1,0 +1,89 @@
+// Disk serial numbers and the user name on fake machines.
+#include "crypto/disk_identity.h"
+
+#include <gtest/gtest.h>
+
+#include "crypto/user_identity.h"
+#include "crypto_test_support.h"
+
+namespace {
+
+using platform::ErrorKind;
+using Op = platform::FaultInjectionEnv::Op;
+using testsupport::FakeBlockDevice;
+
+class DiskIdentityTest : public cryptotest::CryptoTest {
+ protected:
+  // sda, sdb fixed with serials; sdc fixed without; sdd on USB; loop0 no device.
+  void addDisks() {
+    machine().addBlockDevice({"sda", "  WD-WCC4N0123456"});
+    machine().addBlockDevice({"sdb", std::nullopt, "S3Z9NB0K123"});
+    machine().addBlockDevice({"sdc"});
+    machine().addBlockDevice({"sdd", "4C530001230119", std::nullopt, /*usb=*/true});
+    machine().addBlockDevice({"loop0", "LOOP", std::nullopt, false, /*hasDeviceLink=*/false});
+  }
+};
+
+TEST_F(DiskIdentityTest, FixedDisksInOrderWithTheirBlanks) {
+  addDisks();
+  EXPECT_TRUE(getHardDiskSerialNumber(false));
+  EXPECT_EQ(diskSerialList(), (std::vector<NativeString>{u"  WD-WCC4N0123456", u"S3Z9NB0K123"}));
+  EXPECT_TRUE(log().lines().empty());
+}
+
+TEST_F(DiskIdentityTest, UsbDisksAppendAfterTheFixedOnes) {
+  addDisks();
+  ASSERT_TRUE(getHardDiskSerialNumber(false));
+  EXPECT_TRUE(getHardDiskSerialNumber(true));
+  EXPECT_EQ(diskSerialList(),
+            (std::vector<NativeString>{u"  WD-WCC4N0123456", u"S3Z9NB0K123", u"4C530001230119"}));
+}
+
+TEST_F(DiskIdentityTest, NoSerialOfTheKindIsFalseAndAddsNothing) {
+  machine().addBlockDevice({"sda"});  // a drive without any serial
+  machine().addBlockDevice({"sdb", "USB-1", std::nullopt, /*usb=*/true});
+  EXPECT_FALSE(getHardDiskSerialNumber(false));
+  EXPECT_TRUE(diskSerialList().empty());
+  EXPECT_TRUE(getHardDiskSerialNumber(true));  // the next USB query fills the list
+  EXPECT_EQ(diskSerialList(), std::vector<NativeString>{u"USB-1"});
+}
+
+TEST_F(DiskIdentityTest, FailuresKeepTheListAndSayWhy) {
+  addDisks();
+  ASSERT_TRUE(getHardDiskSerialNumber(false));
+  const std::vector<NativeString> before = diskSerialList();
+
+  fault().failOnce(Op::kListBlockDevices, ErrorKind::kIoError);
+  EXPECT_FALSE(getHardDiskSerialNumber(true));
+  EXPECT_TRUE(log().contains("40 KSM: Query for operating system name failed. Error code = 0x5"));
+
+  machine().removeSysClass();
+  EXPECT_FALSE(getHardDiskSerialNumber(true));
+  EXPECT_TRUE(log().contains(
+      "40 KSM: Could not connect while getting hdd serial number. Error code = 0x2"));
+  EXPECT_EQ(diskSerialList(), before);
+}
+
+TEST_F(DiskIdentityTest, UserNameOfTheEffectiveUser) {
+  user().setUserName("j\xc3\xb6rg");
+  NativeString name;
+  ASSERT_TRUE(getUserName(name));
+  EXPECT_EQ(name, u"j\u00f6rg");
+}
+
+TEST_F(DiskIdentityTest, UserNameFailureIsLoggedWithTheSystemCode) {
+  fault().failOnce(Op::kUserName, ErrorKind::kAccessDenied);
+  NativeString name = u"untouched";
+  EXPECT_FALSE(getUserName(name));
+  EXPECT_EQ(name, u"untouched");
+  EXPECT_EQ(log().lines(),
+            std::vector<std::string>{"40 KSM:  Failed in getting user name error:13"});
+}
+
+TEST(RealUserNameTest, TheBackendKnowsWhoRunsTheTests) {
+  NativeString name;
+  ASSERT_TRUE(getUserName(name));
+  EXPECT_FALSE(name.empty());
+}
+
+}  // namespace

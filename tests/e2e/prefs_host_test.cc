@@ -1,0 +1,125 @@
+// prefs-host, the host stand-in, driven as a person drives it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "host_process.h"
+#include "support/sandbox.h"
+
+namespace e2e {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class PrefsHostTest : public testsupport::SandboxTest {
+ protected:
+  HostRun run(const std::vector<std::string>& args, const std::string& input = "") {
+    return runPrefsHost(sandbox(), args, input);
+  }
+};
+
+TEST_F(PrefsHostTest, SendOfAnUnknownMessageShowsTheWarningAndAnEmptyAnswer) {
+  HostRun r = run({"send", "Anything", "<tavprefs/>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_THAT(r.err, HasSubstr("TavPrefsCoreExt AppletMessageManager: "
+                               "WARN: Anything message is not defined\n"));
+}
+
+TEST_F(PrefsHostTest, LoadsTheLibraryNamedByLib) {
+  HostRun r = run({"--lib", TAVPREFS_LIBRARY_PATH, "--log-level", "70", "send", "Anything"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(PrefsHostTest, ShellAnswersEachRequestLineInOneProcess) {
+  HostRun r = run({"--log-level", "20", "shell"},
+                  "First <tavprefs/>\n# a comment\n\n   \nSecond\r\n  # indented comment\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\n\n");
+  EXPECT_THAT(r.err, HasSubstr("WARN: First message is not defined"));
+  EXPECT_THAT(r.err, HasSubstr("WARN: Second message is not defined"));
+  size_t warnings = 0;
+  for (size_t at = r.err.find("message is not defined"); at != std::string::npos;
+       at = r.err.find("message is not defined", at + 1)) {
+    ++warnings;
+  }
+  EXPECT_EQ(warnings, 2u) << r.err;
+}
+
+TEST_F(PrefsHostTest, LogLevelFiltersHostLines) {
+  HostRun quiet = run({"--log-level", "40", "send", "Anything"});
+  EXPECT_EQ(quiet.err, "");
+  HostRun chatty = run({"--log-level=10", "send", "Anything"});
+  EXPECT_THAT(chatty.err, HasSubstr("[INFO] TavPrefsCoreExt: Initialize called: "));
+  EXPECT_THAT(chatty.err, HasSubstr("[INFO] TavPrefsCoreExt: Finalize called: "));
+}
+
+TEST_F(PrefsHostTest, StartUpDocumentCarriesTheOptionsEscaped) {
+  HostRun r = run({"--applet-id", "a<b&c", "--applet-version", "9", "--instance-id", "i'1",
+                   "--applet-dir", "/x\"y", "--high-dpi", "--log-level", "30", "send", "X"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("Initialize called: <CommandLineArguments>"
+                               "<appletID>a&lt;b&amp;c</appletID><appletVersion>9</appletVersion>"
+                               "<appletInstanceID>i&apos;1</appletInstanceID>"
+                               "<appletDIR>/x&quot;y</appletDIR><isHighDPI>1</isHighDPI>"
+                               "</CommandLineArguments>"));
+}
+
+TEST_F(PrefsHostTest, CreatesThePreferenceFolderWhenMissing) {
+  ASSERT_FALSE(sandbox().exists("data/Varnell/Brume"));
+  HostRun r = run({"--log-level", "70", "send", "Anything"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(sandbox().exists("data/Varnell/Brume"));
+}
+
+TEST_F(PrefsHostTest, HelpPrintsUsage) {
+  for (const char* flag : {"--help", "-h"}) {
+    HostRun r = run({flag});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_THAT(r.out, StartsWith("usage: prefs-host"));
+    EXPECT_THAT(r.out, HasSubstr("\n  send NAME [BODY]"));
+    EXPECT_THAT(r.out, HasSubstr("\n  shell"));
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  const char* reason;
+};
+
+class PrefsHostUsageTest : public PrefsHostTest,
+                           public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(PrefsHostUsageTest, ExitsTwoWithAOneLineReason) {
+  HostRun r = run(GetParam().args);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, StartsWith("prefs-host: "));
+  EXPECT_THAT(r.err, HasSubstr(GetParam().reason));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, PrefsHostUsageTest,
+    ::testing::Values(UsageCase{{}, "no command"}, UsageCase{{"bogus"}, "unknown command"},
+                      UsageCase{{"--bogus", "send", "X"}, "unknown option"},
+                      UsageCase{{"send"}, "usage: prefs-host [OPTIONS] send NAME [BODY]"},
+                      UsageCase{{"send", "a", "b", "c"}, "usage:"},
+                      UsageCase{{"shell", "extra"}, "usage:"},
+                      UsageCase{{"--log-level", "abc", "send", "X"}, "--log-level"},
+                      UsageCase{{"--lib"}, "needs a value"}));
+
+TEST_F(PrefsHostTest, MissingLibraryIsReportedWithItsOwnExitCode) {
+  HostRun r = run({"--lib", sandbox().path("nowhere.so"), "send", "X"});
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_THAT(r.err, HasSubstr("cannot load"));
+  EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
+}  // namespace e2e

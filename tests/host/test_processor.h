@@ -1,0 +1,45 @@
+#pragma once
+// A processor for tests of the host frame: its handlers answer with their own name, the
+// processor's tag and what they were given, so that a test sees which handler ran where.
+#include "host/applet_message_manager.h"
+
+class TestProcessor : public AppletMessageManager {
+ public:
+  explicit TestProcessor(NativeString tag = u"this") : tag_(std::move(tag)) {}
+
+  MessageResult first(const NativeString& body) {
+    return MessageResult::withText(u"first@" + tag_ + u":" + body);
+  }
+  MessageResult second(const NativeString& body) {
+    return MessageResult::withText(u"second@" + tag_ + u":" + body);
+  }
+  MessageResult fixedAnswer(const NativeString& /*body*/) { return MessageResult::fixed(kFixed); }
+  MessageResult onRequest(const MessageRequest& request) {
+    return MessageResult::withText(u"request@" + tag_ + u":" + request.senderAppletID);
+  }
+
+  static constexpr NativeChar kFixed[] = u"Fixed";
+
+  // Exposes the base's logging helper.
+  using AppletMessageManager::logToHost;
+
+ private:
+  NativeString tag_;
+};
+
+// Clears the process-wide handler maps before and after each test and restores the
+// utility log function that initWithParams replaces.
+class HostFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppletMessageManager::clearHandlersForTesting();
+    savedUtilityLog_ = brume::utilityLogFunction();
+  }
+  void TearDown() override {
+    AppletMessageManager::clearHandlersForTesting();
+    brume::setUtilityLogFunction(savedUtilityLog_);
+  }
+
+ private:
+  brume::UtilityLogFunction savedUtilityLog_ = nullptr;
+};

@@ -1,0 +1,318 @@
+// The log file target: rotation, the header, clean-up, foreign files, links, ownership,
+// the lock and failures of the file system, observed in the files they leave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "brumeutils/log_levels.h"
+#include "log/file_logger.h"
+#include "log/log_file_reader.h"
+#include "log/log_rotation.h"
+#include "log/log_test_env.h"
+#include "platform/fault_injection_env.h"
+#include "support/sandbox.h"
+
+namespace {
+
+using logtest::ClockEnv;
+using logtest::logFolderOf;
+using logtest::logPathOf;
+using logtest::messagesOf;
+using logtest::readLogFile;
+using platform::ErrorKind;
+using Op = platform::FaultInjectionEnv::Op;
+using testsupport::SandboxTest;
+
+constexpr char kRule[] =
+    "******************************************************************************";
+
+class LogTargetFileTest : public SandboxTest {
+ protected:
+  LogTargetFileTest() : fault_(&platform::defaultEnv()), clock_(&fault_), use_(&clock_) {}
+
+  // Small limits so that a few lines rotate; the check runs on every line unless asked.
+  brume::LogTargetOptions smallLimits(uint64_t limit, int intervalMs = 0) {
+    brume::LogTargetOptions options;
+    options.traceSizeLimit = options.debugSizeLimit = options.sizeLimit = limit;
+    options.rotationCheckIntervalMs = intervalMs;
+    return options;
+  }
+  std::string logPath() { return logPathOf(sandbox()); }
+  std::string folder() { return logFolderOf(sandbox()); }
+  std::vector<std::string> messages() { return messagesOf(readLogFile(logPath())); }
+  // Rotated copies in the log folder, oldest name first.
+  std::vector<std::string> rotatedCopies() {
+    std::vector<std::string> names;
+    platform::defaultEnv().listDirectory(folder(), &names);
+    std::vector<std::string> copies;
+    for (const std::string& name : names) {
+      if (brume::parseRotatedCopyName(name, "Korrin.log")) copies.push_back(name);
+    }
+    std::sort(copies.begin(), copies.end());
+    return copies;
+  }
+  std::string copyNameNow() {
+    return brume::rotatedCopyPath(logPath(), clock_.localTime(clock_.nowMicros()));
+  }
+
+  platform::FaultInjectionEnv fault_;
+  ClockEnv clock_;
+  platform::ScopedEnvOverride use_;
+};
+
+TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
+  sandbox().writeFile("sysroot/opt/Varnell/Varnell Quillane/Pexa/Quillane.version", "1.2.3.4\n");
+  sandbox().writeFile("sysroot/etc/os-release", "NAME=Testix\nPRETTY_NAME=\"Testix 7\"\n");
+  brume::FileLogger logger(smallLimits(1024));
+  int written = 0;
+  while (rotatedCopies().empty() && written < 100) logger.info("T", "line %d", written++);
+  ASSERT_EQ(rotatedCopies().size(), 1u);
+  // The copy holds everything up to the line that found the log full.
+  const logtest::LogFileContent copy = readLogFile(folder() + "/" + rotatedCopies()[0]);
+  EXPECT_EQ(copy.firstTwoBytes, "\xFF\xFE");
+  std::vector<std::string> copied = messagesOf(copy);
+  ASSERT_EQ(copied.size(), static_cast<size_t>(written + 1));
+  EXPECT_EQ(copied.back(), "line " + std::to_string(written - 2));
+  // The log starts again: mark, header, the line that rotated it.
+  const logtest::LogFileContent log = readLogFile(logPath());
+  EXPECT_EQ(log.firstTwoBytes, "\xFF\xFE");
+  EXPECT_EQ(log.lines, (std::vector<std::string>{
+                           kRule, "Pexa Version: 1.2.3.4", "OS Name: Testix 7",
+                           log.lines[3], log.lines[4], log.lines[5], log.lines[6], kRule,
+                           log.lines[8]}));
+  EXPECT_EQ(log.lines[3].rfind("OS Version: ", 0), 0u);
+  EXPECT_EQ(log.lines[4].rfind("OS Locale: ", 0), 0u);
+  EXPECT_EQ(log.lines[5].rfind("Bit: ", 0), 0u);
+  EXPECT_EQ(log.lines[6].rfind("OS Build Version: ", 0), 0u);
+  EXPECT_EQ(messagesOf(log), (std::vector<std::string>{"line " + std::to_string(written - 1)}));
+  // The header comes once per rotation.
+  logger.info("T", "after");
+  EXPECT_EQ(readLogFile(logPath()).lines.size(), 10u);
+}
+
+TEST_F(LogTargetFileTest, HeaderLeavesOutAnUnreadableProductVersion) {
+  brume::FileLogger logger(smallLimits(600));
+  for (int i = 0; i < 20 && rotatedCopies().empty(); ++i) logger.info("T", "line %d", i);
+  const logtest::LogFileContent log = readLogFile(logPath());
+  ASSERT_GE(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0], kRule);
+  EXPECT_EQ(log.lines[1].rfind("OS Name: ", 0), 0u);
+}
+
+TEST_F(LogTargetFileTest, ChecksTheSizeAtMostEveryInterval) {
+  brume::FileLogger logger(smallLimits(600, 900));
+  for (int i = 0; i < 20; ++i) logger.info("T", "line %d", i);
+  EXPECT_TRUE(rotatedCopies().empty());
+  clock_.advanceMillis(899);
+  logger.info("T", "still early");
+  EXPECT_TRUE(rotatedCopies().empty());
+  clock_.advanceMillis(1);
+  logger.info("T", "now");
+  EXPECT_EQ(rotatedCopies().size(), 1u);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"now"}));
+}
+
+TEST_F(LogTargetFileTest, FailedCopyLeavesTheLogAsItIs) {
+  brume::FileLogger logger(smallLimits(600));
+  fault_.failAlways(Op::kCopyFile, ErrorKind::kNoSpace);
+  for (int i = 0; i < 10; ++i) logger.info("T", "line %d", i);
+  EXPECT_TRUE(rotatedCopies().empty());
+  EXPECT_EQ(messages().size(), 12u);
+}
+
+TEST_F(LogTargetFileTest, CleanUpKeepsTheLastThreeCopies) {
+  for (const char* old : {"Korrin 2020-1-1 01-00-00.log", "Korrin 2020-2-1 01-00-00.log",
+                          "Korrin 2020-10-1 01-00-00.log", "Korrin 2020-11-1 01-00-00.log"}) {
+    sandbox().writeFile(std::string("tmp/Quillane/Pexa/") + old, "\xFF\xFE");
+  }
+  brume::FileLogger logger(smallLimits(600));
+  for (int i = 0; i < 20 && !sandbox().exists(copyNameNow().substr(sandbox().root().size() + 1));
+       ++i) {
+    logger.info("T", "line %d", i);
+  }
+  std::vector<std::string> expected = {"Korrin 2020-10-1 01-00-00.log",
+                                       "Korrin 2020-11-1 01-00-00.log"};
+  expected.push_back(copyNameNow().substr(folder().size() + 1));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rotatedCopies(), expected);
+}
+
+TEST_F(LogTargetFileTest, KeepLogsMarkerKeepsEveryCopy) {
+  for (const char* old : {"Korrin 2020-1-1 01-00-00.log", "Korrin 2020-2-1 01-00-00.log",
+                          "Korrin 2020-10-1 01-00-00.log", "Korrin 2020-11-1 01-00-00.log"}) {
+    sandbox().writeFile(std::string("tmp/Quillane/Pexa/") + old, "\xFF\xFE");
+  }
+  sandbox().writeFile("tmp/Quillane/Pexa/nim.trace", "keeplogs");
+  brume::FileLogger logger(smallLimits(600));
+  for (int i = 0; i < 20 && !sandbox().exists(copyNameNow().substr(sandbox().root().size() + 1));
+       ++i) {
+    logger.info("T", "line %d", i);
+  }
+  EXPECT_EQ(rotatedCopies().size(), 5u);
+}
+
+struct ExistingFileCase {
+  const char* name;
+  std::string bytes;
+  bool keptInPlace;  // our file: lines are appended to it
+};
+
+const ExistingFileCase kExistingFiles[] = {
+    {"ours_little_endian", std::string("\xFF\xFE", 2) + std::string("o\0l\0d\0\r\0\n\0", 10),
+     true},
+    {"ours_big_endian", std::string("\xFE\xFF", 2), true},
+    {"empty", "", true},
+    {"foreign_text", "plain text\n", false},
+    {"foreign_one_byte", "x", false},
+    {"foreign_utf8_mark", "\xEF\xBB\xBFtext", false},
+};
+
+class ExistingLogFileTest : public LogTargetFileTest,
+                            public ::testing::WithParamInterface<ExistingFileCase> {};
+
+TEST_P(ExistingLogFileTest, ForeignFilesAreMovedAside) {
+  const ExistingFileCase& c = GetParam();
+  sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", c.bytes);
+  { brume::FileLogger logger; }
+  std::string bytes;
+  ASSERT_TRUE(platform::defaultEnv().readFile(logPath(), &bytes));
+  if (c.keptInPlace) {
+    const std::string kept = c.bytes.empty() ? std::string("\xFF\xFE", 2) : c.bytes;
+    EXPECT_EQ(bytes.substr(0, kept.size()), kept);
+    EXPECT_TRUE(rotatedCopies().empty());
+  } else {
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(messages().size(), 2u);
+    ASSERT_EQ(rotatedCopies().size(), 1u);
+    EXPECT_EQ(folder() + "/" + rotatedCopies()[0], copyNameNow());
+    EXPECT_EQ(sandbox().readFile("tmp/Quillane/Pexa/" + rotatedCopies()[0]), c.bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ExistingLogFileTest, ::testing::ValuesIn(kExistingFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogTargetFileTest, ForeignFileIsReplacedWhenItsDatedNameIsTaken) {
+  sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", "foreign");
+  const std::string taken = copyNameNow();
+  sandbox().writeFile(taken.substr(sandbox().root().size() + 1), "earlier copy");
+  { brume::FileLogger logger; }
+  EXPECT_EQ(sandbox().readFile(taken.substr(sandbox().root().size() + 1)), "earlier copy");
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(readLogFile(logPath()).firstTwoBytes, "\xFF\xFE");
+}
+
+TEST_F(LogTargetFileTest, LinkAtTheLogPathIsDeletedNotFollowed) {
+  sandbox().writeFile("elsewhere/victim.txt", "keep me");
+  sandbox().makeDirectories("tmp/Quillane/Pexa");
+  sandbox().makeSymlink(sandbox().path("elsewhere/victim.txt"), "tmp/Quillane/Pexa/Korrin.log");
+  { brume::FileLogger logger; }
+  EXPECT_EQ(sandbox().readFile("elsewhere/victim.txt"), "keep me");
+  EXPECT_EQ(platform::defaultEnv().pathInfo(logPath()).type, platform::PathType::kFile);
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_TRUE(rotatedCopies().empty());
+}
+
+struct UnsafeFolderCase {
+  const char* name;
+  const char* linkedFolder;  // made a link to elsewhere/, or null
+  const char* foreignOwned;  // reported as another user's, or null
+};
+
+const UnsafeFolderCase kUnsafeFolders[] = {
+    {"log_folder_is_a_link", "tmp/Quillane/Pexa", nullptr},
+    {"parent_folder_is_a_link", "tmp/Quillane", nullptr},
+    {"log_folder_of_another_user", nullptr, "Quillane/Pexa"},
+    {"parent_folder_of_another_user", nullptr, "tmp/Quillane"},
+    {"log_file_of_another_user", nullptr, "Korrin.log"},
+};
+
+class UnsafeFolderTest : public LogTargetFileTest,
+                         public ::testing::WithParamInterface<UnsafeFolderCase> {};
+
+TEST_P(UnsafeFolderTest, WritesNothing) {
+  const UnsafeFolderCase& c = GetParam();
+  sandbox().makeDirectories("elsewhere/Pexa");
+  if (c.linkedFolder != nullptr) {
+    if (std::string(c.linkedFolder) == "tmp/Quillane/Pexa") sandbox().makeDirectories("tmp/Quillane");
+    sandbox().makeSymlink(sandbox().path("elsewhere"), c.linkedFolder);
+  }
+  if (c.foreignOwned != nullptr) {
+    sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", "\xFF\xFE");
+    fault_.reportOwner(c.foreignOwned, platform::defaultEnv().userId() + 4242);
+  }
+  brume::FileLogger logger;
+  logger.error("T", "must not land");
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  std::vector<std::string> names;
+  platform::defaultEnv().listDirectory(sandbox().path("elsewhere"), &names);
+  EXPECT_EQ(names, std::vector<std::string>{"Pexa"});
+  platform::defaultEnv().listDirectory(sandbox().path("elsewhere/Pexa"), &names);
+  EXPECT_TRUE(names.empty());
+  std::string bytes;
+  if (platform::defaultEnv().readFile(logPath(), &bytes)) {
+    EXPECT_EQ(bytes, "\xFF\xFE");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnsafeFolderTest, ::testing::ValuesIn(kUnsafeFolders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogTargetFileTest, LockTimeoutStopsWritingForGood) {
+  brume::FileLogger logger;
+  fault_.failOnce(Op::kLockFile, ErrorKind::kTimedOut);
+  logger.error("T", "dropped");
+  logger.error("T", "also dropped");
+  EXPECT_FALSE(logger.target().mutexUsable());
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(fault_.callCount(Op::kLockFile), 3);
+}
+
+TEST_F(LogTargetFileTest, LockHeldElsewhereStopsWriting) {
+  brume::LogTargetOptions options;
+  options.lockTimeoutMs = 50;
+  brume::FileLogger logger(options);
+  {
+    std::unique_ptr<platform::FileLock> held;
+    ASSERT_TRUE(platform::defaultEnv().lockFile(logger.target().lockPath(), 0, &held));
+    logger.error("T", "dropped");
+  }
+  logger.error("T", "dropped after the release too");
+  EXPECT_EQ(messages().size(), 2u);
+  EXPECT_EQ(logger.target().lockPath(), logPath() + ".lock");
+}
+
+TEST_F(LogTargetFileTest, UnwritableFileLosesLinesUntilItCanBeWritten) {
+  brume::FileLogger logger;
+  fault_.failAlways(Op::kOpenWritable, ErrorKind::kAccessDenied, "Korrin.log");
+  logger.error("T", "lost");
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  fault_.clear();
+  fault_.failOnce(Op::kAppend, ErrorKind::kNoSpace);
+  logger.error("T", "lost too");
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  logger.error("T", "written");
+  EXPECT_TRUE(logger.target().lastOpenSucceeded());
+  EXPECT_EQ(messages().back(), "written");
+  EXPECT_EQ(messages().size(), 3u);
+}
+
+TEST_F(LogTargetFileTest, LogFolderThatCannotBeMadeWritesNothing) {
+  fault_.failAlways(Op::kCreateDirectory, ErrorKind::kAccessDenied, "Pexa");
+  brume::FileLogger logger;
+  logger.error("T", "lost");
+  EXPECT_FALSE(platform::defaultEnv().exists(logPath()));
+}
+
+TEST_F(LogTargetFileTest, DeletedLogIsMadeAgain) {
+  brume::FileLogger logger;
+  ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));
+  logger.info("T", "again");
+  const logtest::LogFileContent log = readLogFile(logPath());
+  EXPECT_EQ(log.firstTwoBytes, "\xFF\xFE");
+  EXPECT_EQ(messagesOf(log), std::vector<std::string>{"again"});
+}
+
+}  // namespace

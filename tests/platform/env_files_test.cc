@@ -1,0 +1,215 @@
+// The POSIX Env's file and folder services, against a real sandboxed file system.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/env.h"
+#include "support/sandbox.h"
+
+namespace platform {
+namespace {
+
+using testsupport::SandboxTest;
+
+class EnvFilesTest : public SandboxTest {
+ protected:
+  Env& env_ = defaultEnv();
+
+  std::string write(const std::string& relative, const std::string& bytes) {
+    sandbox().writeFile(relative, bytes);
+    return sandbox().path(relative);
+  }
+};
+
+TEST_F(EnvFilesTest, PathInfoTellsTheKindOfEachPath) {
+  const std::string file = write("a.txt", "12345");
+  sandbox().makeDirectories("folder");
+  sandbox().makeSymlink(file, "link");
+  sandbox().makeSymlink(sandbox().path("nowhere"), "dangling");
+  struct Case {
+    const char* relative;
+    PathType type;
+  } cases[] = {{"a.txt", PathType::kFile},
+               {"folder", PathType::kDirectory},
+               {"link", PathType::kSymlink},
+               {"dangling", PathType::kSymlink},
+               {"missing", PathType::kMissing}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.relative);
+    EXPECT_EQ(env_.pathInfo(sandbox().path(c.relative)).type, c.type);
+    EXPECT_EQ(env_.exists(sandbox().path(c.relative)), c.type != PathType::kMissing);
+  }
+  PathInfo info = env_.pathInfo(file);
+  EXPECT_EQ(info.size, 5u);
+  EXPECT_EQ(info.ownerId, env_.userId());
+  EXPECT_GT(info.modifiedMicros, 0);
+}
+
+TEST_F(EnvFilesTest, ReadOnlyIsTheAbsenceOfEveryWriteBit) {
+  const std::string file = write("ro.txt", "x");
+  ASSERT_TRUE(env_.setPermissions(file, 0644));
+  EXPECT_FALSE(env_.pathInfo(file).readOnly);
+  ASSERT_TRUE(env_.setReadOnly(file, true));
+  EXPECT_TRUE(env_.pathInfo(file).readOnly);
+  EXPECT_EQ(env_.pathInfo(file).mode, 0444u);
+  ASSERT_TRUE(env_.setReadOnly(file, false));
+  EXPECT_FALSE(env_.pathInfo(file).readOnly);
+  EXPECT_EQ(env_.pathInfo(file).mode, 0644u);
+  EXPECT_EQ(env_.setReadOnly(sandbox().path("missing"), true).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, ReadFileWholeOrPrefix) {
+  const std::string bytes("ab\0cd", 5);
+  const std::string file = write("bin", bytes);
+  std::string data;
+  ASSERT_TRUE(env_.readFile(file, &data));
+  EXPECT_EQ(data, bytes);
+  ASSERT_TRUE(env_.readFile(file, &data, 2));
+  EXPECT_EQ(data, "ab");
+  ASSERT_TRUE(env_.readFile(file, &data, 100));
+  EXPECT_EQ(data, bytes);
+  data = "untouched";
+  Status missing = env_.readFile(sandbox().path("missing"), &data);
+  EXPECT_EQ(missing.kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(missing.code(), errorCodeNotFound());
+  EXPECT_EQ(data, "untouched");
+  EXPECT_EQ(env_.readFile(sandbox().home(), &data).kind(), ErrorKind::kIsADirectory);
+}
+
+TEST_F(EnvFilesTest, OpenModes) {
+  struct Case {
+    const char* name;
+    bool present;
+    OpenMode mode;
+    ErrorKind expected;
+    const char* contentAfterWritingX;
+  } cases[] = {
+      {"truncate present", true, OpenMode::kTruncate, ErrorKind::kNone, "X"},
+      {"truncate missing", false, OpenMode::kTruncate, ErrorKind::kNone, "X"},
+      {"append present", true, OpenMode::kAppend, ErrorKind::kNone, "oldX"},
+      {"append missing", false, OpenMode::kAppend, ErrorKind::kNone, "X"},
+      {"create new present", true, OpenMode::kCreateNew, ErrorKind::kAlreadyExists, "old"},
+      {"create new missing", false, OpenMode::kCreateNew, ErrorKind::kNone, "X"},
+      {"append existing present", true, OpenMode::kAppendExisting, ErrorKind::kNone, "oldX"},
+      {"append existing missing", false, OpenMode::kAppendExisting, ErrorKind::kNotFound, nullptr},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string relative = "mode" + std::to_string(index++);
+    if (c.present) write(relative, "old");
+    std::unique_ptr<WritableFile> file;
+    Status status = env_.openWritable(sandbox().path(relative), c.mode, &file);
+    EXPECT_EQ(status.kind(), c.expected);
+    if (status) {
+      ASSERT_NE(file, nullptr);
+      ASSERT_TRUE(file->append("X"));
+      ASSERT_TRUE(file->sync());
+      EXPECT_EQ(file->size(), std::string(c.contentAfterWritingX).size());
+      ASSERT_TRUE(file->close());
+    } else {
+      EXPECT_EQ(file, nullptr);
+    }
+    if (c.contentAfterWritingX != nullptr) {
+      EXPECT_EQ(sandbox().readFile(relative), c.contentAfterWritingX);
+    } else {
+      EXPECT_FALSE(sandbox().exists(relative));
+    }
+  }
+}
+
+TEST_F(EnvFilesTest, FileIsClosedByItsDestructor) {
+  const std::string path = sandbox().path("closed");
+  {
+    std::unique_ptr<WritableFile> file;
+    ASSERT_TRUE(env_.openWritable(path, OpenMode::kTruncate, &file));
+    ASSERT_TRUE(file->append("line\n"));
+  }
+  EXPECT_EQ(sandbox().readFile("closed"), "line\n");
+}
+
+TEST_F(EnvFilesTest, RenameReplacesAFile) {
+  const std::string from = write("from", "new");
+  const std::string to = write("to", "old");
+  ASSERT_TRUE(env_.rename(from, to));
+  EXPECT_FALSE(sandbox().exists("from"));
+  EXPECT_EQ(sandbox().readFile("to"), "new");
+  EXPECT_EQ(env_.rename(from, to).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, RemovingFilesAndFolders) {
+  const std::string file = write("dir/file", "x");
+  EXPECT_EQ(env_.removeDirectory(sandbox().path("dir")).kind(), ErrorKind::kNotEmpty);
+  EXPECT_EQ(env_.removeFile(sandbox().path("dir")).kind(), ErrorKind::kIsADirectory);
+  ASSERT_TRUE(env_.removeFile(file));
+  ASSERT_TRUE(env_.removeDirectory(sandbox().path("dir")));
+  EXPECT_EQ(env_.removeFile(file).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, CreateDirectoryMakesOneLevel) {
+  EXPECT_TRUE(env_.createDirectory(sandbox().path("one")));
+  EXPECT_EQ(env_.createDirectory(sandbox().path("one")).kind(), ErrorKind::kAlreadyExists);
+  EXPECT_EQ(env_.createDirectory(sandbox().path("a/b")).kind(), ErrorKind::kNotFound);
+  write("plain", "x");
+  EXPECT_EQ(env_.createDirectory(sandbox().path("plain/sub")).kind(), ErrorKind::kNotADirectory);
+}
+
+TEST_F(EnvFilesTest, ListDirectoryNamesEveryEntryButDots) {
+  write("list/a", "");
+  write("list/b.txt", "");
+  sandbox().makeDirectories("list/sub");
+  std::vector<std::string> names;
+  ASSERT_TRUE(env_.listDirectory(sandbox().path("list"), &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "b.txt", "sub"}));
+  EXPECT_EQ(env_.listDirectory(sandbox().path("none"), &names).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, CopyFileCopiesBytesAndModeOverAnExistingFile) {
+  std::string big(100000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  const std::string from = write("src", big);
+  ASSERT_TRUE(env_.setPermissions(from, 0640));
+  const std::string to = write("dst", "previous longer content");
+  ASSERT_TRUE(env_.copyFile(from, to));
+  EXPECT_EQ(sandbox().readFile("dst"), big);
+  EXPECT_EQ(env_.pathInfo(to).mode, 0640u);
+  EXPECT_EQ(env_.copyFile(sandbox().path("none"), to).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, CopyFileOntoItselfKeepsTheFile) {
+  const std::string file = write("self", "precious");
+  sandbox().makeSymlink(file, "alias");
+  EXPECT_EQ(env_.copyFile(file, file).kind(), ErrorKind::kInvalidArgument);
+  EXPECT_EQ(env_.copyFile(file, sandbox().path("alias")).kind(), ErrorKind::kInvalidArgument);
+  EXPECT_EQ(sandbox().readFile("self"), "precious");
+}
+
+TEST_F(EnvFilesTest, TruncateAndSync) {
+  const std::string file = write("t", "content");
+  ASSERT_TRUE(env_.syncFile(file));
+  ASSERT_TRUE(env_.truncateFile(file));
+  EXPECT_EQ(env_.pathInfo(file).size, 0u);
+  EXPECT_EQ(env_.syncFile(sandbox().path("none")).kind(), ErrorKind::kNotFound);
+}
+
+TEST_F(EnvFilesTest, SymlinksAreMadeReadAndResolved) {
+  const std::string target = write("real/target", "t");
+  const std::string link = sandbox().path("alias");
+  ASSERT_TRUE(env_.createSymlink(target, link));
+  EXPECT_EQ(env_.createSymlink(target, link).kind(), ErrorKind::kAlreadyExists);
+  std::string read;
+  ASSERT_TRUE(env_.readLink(link, &read));
+  EXPECT_EQ(read, target);
+  std::string resolved, expected;
+  ASSERT_TRUE(env_.realPath(link, &resolved));
+  ASSERT_TRUE(env_.realPath(target, &expected));
+  EXPECT_EQ(resolved, expected);
+  EXPECT_EQ(env_.readLink(target, &read).kind(), ErrorKind::kInvalidArgument);
+  // Removing the link leaves its target.
+  ASSERT_TRUE(env_.removeFile(link));
+  EXPECT_TRUE(sandbox().exists("real/target"));
+}
+
+}  // namespace
+}  // namespace platform

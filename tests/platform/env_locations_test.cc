@@ -1,0 +1,158 @@
+// Locations, the system root and the OS facts of the POSIX Env.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "platform/env.h"
+#include "platform/posix/os_release.h"
+#include "support/sandbox.h"
+
+namespace platform {
+namespace {
+
+using testsupport::SandboxTest;
+
+class EnvLocationsTest : public SandboxTest {
+ protected:
+  Env& env_ = defaultEnv();
+};
+
+TEST_F(EnvLocationsTest, SandboxVariablesAreFollowed) {
+  EXPECT_EQ(env_.homeFolder(), sandbox().home());
+  EXPECT_EQ(env_.localAppDataFolder(), sandbox().dataHome());
+  EXPECT_EQ(env_.roamingAppDataFolder(), sandbox().configHome());
+  EXPECT_EQ(env_.tempFolder(), sandbox().tempFolder());
+  EXPECT_EQ(env_.sysroot(), sandbox().sysroot());
+}
+
+TEST_F(EnvLocationsTest, UserFoldersFallBackOnHome) {
+  struct Case {
+    const char* variable;
+    const char* value;  // nullptr: unset
+  } cases[] = {{"XDG_DATA_HOME", nullptr},
+               {"XDG_DATA_HOME", ""},
+               {"XDG_DATA_HOME", "relative"},
+               {"XDG_CONFIG_HOME", nullptr},
+               {"XDG_CONFIG_HOME", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + "=" + (c.value ? c.value : "(unset)"));
+    testsupport::Sandbox inner;
+    if (c.value) {
+      inner.setEnv(c.variable, c.value);
+    } else {
+      inner.unsetEnv(c.variable);
+    }
+    if (std::string(c.variable) == "XDG_DATA_HOME") {
+      EXPECT_EQ(env_.localAppDataFolder(), inner.home() + "/.local/share");
+    } else {
+      EXPECT_EQ(env_.roamingAppDataFolder(), inner.home() + "/.config");
+    }
+  }
+}
+
+TEST_F(EnvLocationsTest, TempFolderKeepsOneFinalSlash) {
+  struct Case {
+    const char* tmpdir;  // nullptr: unset
+    const char* expected;
+  } cases[] = {
+      {nullptr, "/tmp/"}, {"", "/tmp/"}, {"/var/tmp", "/var/tmp/"}, {"/var/tmp/", "/var/tmp/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(unset)");
+    if (c.tmpdir) {
+      sandbox().setEnv("TMPDIR", c.tmpdir);
+    } else {
+      sandbox().unsetEnv("TMPDIR");
+    }
+    EXPECT_EQ(env_.tempFolder(), c.expected);
+  }
+}
+
+TEST_F(EnvLocationsTest, SystemRootWithoutFinalSlash) {
+  struct Case {
+    const char* value;  // nullptr: unset
+    const char* expected;
+  } cases[] = {
+      {nullptr, ""}, {"", ""}, {"/", ""}, {"/srv/root/", "/srv/root"}, {"/srv/root", "/srv/root"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    if (c.value) {
+      sandbox().setEnv("BRUME_SYSROOT", c.value);
+    } else {
+      sandbox().unsetEnv("BRUME_SYSROOT");
+    }
+    EXPECT_EQ(env_.sysroot(), c.expected);
+  }
+}
+
+TEST_F(EnvLocationsTest, OsReleaseIsReadUnderTheSystemRoot) {
+  std::map<std::string, std::string> fields;
+  EXPECT_EQ(env_.osRelease(&fields).kind(), ErrorKind::kNotFound);
+  sandbox().writeFile("sysroot/usr/lib/os-release", "NAME=Fallback\n");
+  ASSERT_TRUE(env_.osRelease(&fields));
+  EXPECT_EQ(fields["NAME"], "Fallback");
+  sandbox().writeFile("sysroot/etc/os-release",
+                      "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID='12'\nID=debian\n\n"
+                      "PRETTY_NAME=\"Say \\\"hi\\\"\"\nbroken line\n");
+  ASSERT_TRUE(env_.osRelease(&fields));
+  EXPECT_EQ(fields, (std::map<std::string, std::string>{{"NAME", "Debian GNU/Linux"},
+                                                        {"VERSION_ID", "12"},
+                                                        {"ID", "debian"},
+                                                        {"PRETTY_NAME", "Say \"hi\""}}));
+}
+
+TEST_F(EnvLocationsTest, ProcessAndUserFacts) {
+  std::string exe;
+  ASSERT_TRUE(env_.executablePath(&exe));
+  EXPECT_NE(exe.find("platform_test"), std::string::npos);
+  std::string name;
+  ASSERT_TRUE(env_.userName(&name));
+  EXPECT_FALSE(name.empty());
+  EXPECT_EQ(env_.userId(), static_cast<uint32_t>(geteuid()));
+  EXPECT_EQ(env_.processId(), static_cast<uint32_t>(getpid()));
+  EXPECT_NE(env_.threadId(), 0u);
+
+  KernelInfo kernel = env_.kernelInfo();
+  EXPECT_EQ(kernel.sysname, "Linux");
+  EXPECT_FALSE(kernel.release.empty());
+  EXPECT_TRUE(kernel.bitness == 32 || kernel.bitness == 64);
+  if (kernel.machine == "x86_64") {
+    EXPECT_EQ(kernel.bitness, 64);
+    EXPECT_EQ(kernel.architecture, 1);
+  } else if (kernel.machine == "aarch64") {
+    EXPECT_EQ(kernel.architecture, 2);
+  }
+}
+
+TEST_F(EnvLocationsTest, TimeAndRandomness) {
+  sandbox().setEnv("TZ", "UTC");
+  tzset();
+  // 2021-06-25 20:54:58.123 UTC
+  const int64_t micros = 1624654498123456;
+  LocalTime local = env_.localTime(micros);
+  EXPECT_EQ(local.year, 2021);
+  EXPECT_EQ(local.month, 6);
+  EXPECT_EQ(local.day, 25);
+  EXPECT_EQ(local.hour, 20);
+  EXPECT_EQ(local.minute, 54);
+  EXPECT_EQ(local.second, 58);
+  EXPECT_EQ(local.millisecond, 123);
+  EXPECT_EQ(env_.formatLocalTime(micros, "%Y-%m-%d %H:%M:%S"), "2021-06-25 20:54:58");
+  EXPECT_EQ(env_.formatLocalTime(micros, ""), "");
+
+  EXPECT_GT(env_.nowMicros(), micros);
+  const int64_t before = env_.monotonicMillis();
+  env_.sleepMillis(5);
+  EXPECT_GE(env_.monotonicMillis() - before, 5);
+
+  std::set<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    std::string bytes(16, '\0');
+    env_.randomBytes(&bytes[0], bytes.size());
+    seen.insert(bytes);
+  }
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+}  // namespace
+}  // namespace platform

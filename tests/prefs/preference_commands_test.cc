@@ -1,0 +1,282 @@
+// The seven commands from request body to answer: argument rules, defaults, fixed answers,
+// entry log lines, and bodies that are missing, empty, repeated, foreign or hostile.
+#include "prefs/preference_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "prefs_test_support.h"
+#include "signing_test_support.h"
+
+namespace prefstest {
+namespace {
+
+using namespace prefs;
+
+using CommandFunction = CommandAnswer (*)(const NativeString&);
+
+// The answer as the host would see it.
+std::string answerOf(const CommandAnswer& answer) {
+  return U(answer.fixedAnswer != nullptr ? NativeString(answer.fixedAnswer) : answer.text);
+}
+
+class PreferenceCommandsTest : public PrefsTest {
+ protected:
+  std::string run(CommandFunction command, const std::string& body) {
+    return answerOf(command(N(body)));
+  }
+  std::string get(const std::string& inner) {
+    return run(&getValueCommand, "<tavprefs>" + inner + "</tavprefs>");
+  }
+  std::string set(const std::string& inner) {
+    return run(&setValueCommand, "<tavprefs>" + inner + "</tavprefs>");
+  }
+  void person(const std::string& guid) {
+    ASSERT_EQ(run(&setPersonGuidCommand, "<tavprefs><pguid>" + guid + "</pguid></tavprefs>"),
+              "Success");
+  }
+  HostLogCapture log_;
+};
+
+struct BodyCase {
+  const char* what;
+  CommandFunction command;
+  const char* body;
+  const char* answer;
+};
+
+// Every check that fails answers at once, whatever else the body holds.
+TEST_F(PreferenceCommandsTest, BodiesWithoutTheirArgumentsAreRefused) {
+  const BodyCase cases[] = {
+      {"get, no body", &getValueCommand, "", "Failure"},
+      {"get, not xml", &getValueCommand, "appID=A&key=k", "Failure"},
+      {"get, no appID", &getValueCommand, "<tavprefs><key>k</key></tavprefs>", "Failure"},
+      {"get, empty appID", &getValueCommand, "<tavprefs><appID/><key>k</key></tavprefs>",
+       "Failure"},
+      {"get, no key", &getValueCommand, "<tavprefs><appID>A</appID></tavprefs>", "Failure"},
+      {"get, other root", &getValueCommand, "<prefs><appID>A</appID><key>k</key></prefs>",
+       "Failure"},
+      {"set, no value", &setValueCommand,
+       "<tavprefs><appID>A</appID><key>k</key><global>true</global></tavprefs>", "Failure"},
+      {"set, empty value", &setValueCommand,
+       "<tavprefs><appID>A</appID><key>k</key><value></value><global>true</global></tavprefs>",
+       "Failure"},
+      {"set, no key", &setValueCommand,
+       "<tavprefs><appID>A</appID><value>v</value><global>true</global></tavprefs>", "Failure"},
+      {"clear, no key", &clearValueCommand,
+       "<tavprefs><appID>A</appID><global>true</global></tavprefs>", "Failure"},
+      {"clear, no appID", &clearValueCommand,
+       "<tavprefs><key>k</key><global>true</global></tavprefs>", "Failure"},
+      {"save, no appID", &saveCommand, "<tavprefs><global>true</global></tavprefs>", "Failure"},
+      {"clear cache, no appID", &clearPrefCacheCommand, "<tavprefs/>", "Failure"},
+      {"person, no pguid", &setPersonGuidCommand, "<tavprefs><appID>A</appID></tavprefs>",
+       "Failure"},
+      {"person, empty pguid", &setPersonGuidCommand, "<tavprefs><pguid></pguid></tavprefs>",
+       "Failure"},
+      {"config, no appID", &getLocalConfigXmlPathCommand, "<tavprefs/>", "<output/>"},
+      {"config, not xml", &getLocalConfigXmlPathCommand, "<tavprefs>", "<output/>"},
+  };
+  const std::set<std::string> files = filesUnder(sandbox().root());
+  for (const BodyCase& c : cases) {
+    EXPECT_EQ(run(c.command, c.body), c.answer) << c.what;
+  }
+  EXPECT_EQ(filesUnder(sandbox().root()), files);
+}
+
+TEST_F(PreferenceCommandsTest, GetAnswersTheValueOrTheDefault) {
+  person("P");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><default>fallback</default>"), "fallback");
+  const CommandAnswer none = getValueCommand(u"<tavprefs><appID>A</appID><key>k</key></tavprefs>");
+  EXPECT_EQ(none.fixedAnswer, nullptr);
+  EXPECT_TRUE(none.text.empty());
+  ASSERT_EQ(set("<appID>A</appID><key>k</key><value>stored</value>"), "Success");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><default>fallback</default>"), "stored");
+}
+
+TEST_F(PreferenceCommandsTest, OnlyTheExactTextTrueCounts) {
+  person("P");
+  // "TRUE" is not true: the value is plain and personal, not encrypted and global.
+  ASSERT_EQ(set("<appID>A</appID><key>k</key><value>v</value><encrypted>TRUE</encrypted>"
+                "<global>True</global>"),
+            "Success");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key>"), "v");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>"), "");
+  // Without persist, or with any persist text, the write is the same.
+  for (const char* persist : {"", "<persist>false</persist>", "<persist>no</persist>"}) {
+    EXPECT_EQ(set(std::string("<appID>A</appID><key>p</key><value>x</value>") + persist),
+              "Success");
+  }
+  // Encrypted values need the vault, which this build does not have.
+  EXPECT_EQ(set("<appID>A</appID><key>s</key><value>v</value><encrypted>true</encrypted>"),
+            "Failure");
+  EXPECT_EQ(get("<appID>A</appID><key>s</key><default>d</default><encrypted>true</encrypted>"),
+            "d");
+}
+
+TEST_F(PreferenceCommandsTest, RepeatedElementsTakeTheFirst) {
+  ASSERT_EQ(set("<appID>A</appID><appID>B</appID><key>k1</key><key>k2</key>"
+                "<value>one</value><value>two</value><global>true</global>"),
+            "Success");
+  EXPECT_EQ(get("<appID>A</appID><key>k1</key><global>true</global>"), "one");
+  EXPECT_FALSE(sandbox().exists(docRelative("B.default.prefs")));
+}
+
+TEST_F(PreferenceCommandsTest, MarkupAndQuerySyntaxTravelAsText) {
+  person("P");
+  const std::pair<const char*, const char*> cases[] = {
+      {"&lt;b&gt;", "&amp;&lt;/value&gt;"},   {"it's", "say \"x\""},
+      {"a'] | //*[@key='b", "[1]/../.."},     {"dir/key", "C:\\path\\file"},
+      {"<![CDATA[<raw>]]>", "<![CDATA[&]]>"},
+  };
+  for (const auto& [key, value] : cases) {
+    ASSERT_EQ(
+        set(std::string("<appID>A</appID><key>") + key + "</key><value>" + value + "</value>"),
+        "Success")
+        << key;
+  }
+  EXPECT_EQ(get("<appID>A</appID><key>&lt;b&gt;</key>"), "&</value>");
+  EXPECT_EQ(get("<appID>A</appID><key>it's</key>"), "say \"x\"");
+  EXPECT_EQ(get("<appID>A</appID><key>a'] | //*[@key='b</key>"), "[1]/../..");
+  EXPECT_EQ(get("<appID>A</appID><key>dir/key</key>"), "C:\\path\\file");
+  EXPECT_EQ(get("<appID>A</appID><key>&lt;raw&gt;</key>"), "&");
+  EXPECT_EQ(filesUnder(sandbox().path("data/Varnell/Brume")), (std::set<std::string>{"A.P.prefs"}));
+}
+
+TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
+  const std::set<std::string> files = filesUnder(sandbox().root());
+  for (const char* appID : {"..", ".", "../x", "a/b", "a\\b", "x:y"}) {
+    EXPECT_EQ(set(std::string("<appID>") + appID +
+                  "</appID><key>k</key><value>v</value><global>true</global>"),
+              "Failure")
+        << appID;
+    EXPECT_EQ(get(std::string("<appID>") + appID +
+                  "</appID><key>k</key><default>d</default>"
+                  "<global>true</global>"),
+              "d");
+  }
+  person("../../escape");
+  EXPECT_EQ(set("<appID>A</appID><key>k</key><value>v</value>"), "Failure");
+  EXPECT_EQ(filesUnder(sandbox().root()), files);
+}
+
+TEST_F(PreferenceCommandsTest, WritesBeforeThePersonAreReplayedWhenItArrives) {
+  EXPECT_EQ(set("<appID>A</appID><key>k</key><value>early</value>"), "Failure");
+  EXPECT_EQ(set("<appID>A</appID><key>k</key><value>later</value>"), "Failure");
+  EXPECT_EQ(run(&clearValueCommand, "<tavprefs><appID>A</appID><key>k</key></tavprefs>"),
+            "Failure");
+  EXPECT_EQ(set("<appID>A</appID><key>g</key><value>now</value><global>true</global>"), "Success");
+  person("P");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key>"), "later");
+  EXPECT_EQ(run(&clearValueCommand, "<tavprefs><appID>A</appID><key>k</key></tavprefs>"),
+            "Success");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><default>gone</default>"), "gone");
+}
+
+TEST_F(PreferenceCommandsTest, SaveAndClearCacheTouchNoFile) {
+  ASSERT_EQ(set("<appID>A</appID><key>k</key><value>v</value><global>true</global>"), "Success");
+  const std::string before = sandbox().readFile(docRelative("A.default.prefs"));
+  const std::set<std::string> files = filesUnder(sandbox().root());
+  EXPECT_EQ(run(&saveCommand, "<tavprefs><appID>A</appID><global>true</global></tavprefs>"),
+            "Success");
+  const CommandAnswer cleared =
+      clearPrefCacheCommand(u"<tavprefs><appID>A</appID><encrypted>true</encrypted></tavprefs>");
+  EXPECT_EQ(cleared.fixedAnswer, nullptr);
+  EXPECT_TRUE(cleared.text.empty());
+  EXPECT_EQ(filesUnder(sandbox().root()), files);
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")), before);
+}
+
+TEST_F(PreferenceCommandsTest, EachCommandLogsItsEntryLine) {
+  struct Case {
+    CommandFunction command;
+    int level;
+    const char* className;
+    const char* text;
+  };
+  const Case cases[] = {
+      {&getValueCommand, 10, "", "Inside GetValue"},
+      {&setValueCommand, 30, "", "Inside SetValue"},
+      {&clearValueCommand, 30, "", "Inside ClearValue"},
+      {&saveCommand, 30, "", "Inside Save"},
+      {&clearPrefCacheCommand, 10, "", "Inside ClearPrefCache"},
+      {&setPersonGuidCommand, 30, "", "Inside SetPersonGuid"},
+      {&getLocalConfigXmlPathCommand, 30, "TavPrefsMessageProcessor",
+       "Inside GetLocalConfigXmlPath"},
+  };
+  for (const Case& c : cases) {
+    log_.clear();
+    c.command(u"");
+    ASSERT_FALSE(log_.lines().empty()) << c.text;
+    const LoggedLine first = log_.lines().front();
+    EXPECT_EQ(first.level, c.level) << c.text;
+    EXPECT_EQ(first.className, c.className) << c.text;
+    EXPECT_EQ(first.text, c.text);
+  }
+  log_.clear();
+  run(&saveCommand, "<tavprefs><appID>A</appID></tavprefs>");
+  EXPECT_TRUE(log_.contains(10, "save for A"));
+  run(&clearPrefCacheCommand, "<tavprefs><appID>A</appID></tavprefs>");
+  EXPECT_TRUE(log_.contains(10, "clearPrefCache for A"));
+}
+
+TEST_F(PreferenceCommandsTest, WithoutAStoreTheCommandsFail) {
+  PreferenceStore::destroyInstance();
+  EXPECT_EQ(set("<appID>A</appID><key>k</key><value>v</value><global>true</global>"), "Failure");
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><default>d</default>"), "Failure");
+  EXPECT_EQ(run(&setPersonGuidCommand, "<tavprefs><pguid>P</pguid></tavprefs>"), "Failure");
+  PreferenceStore::createInstance();
+}
+
+class ConfigPathCommandTest : public PreferenceCommandsTest {
+ protected:
+  void SetUp() override {
+    PreferenceCommandsTest::SetUp();
+    sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                               testPublisher().publicBase64);
+  }
+  void writeSignedConfig(const std::string& content) {
+    sandbox().writeFile(kConfig, content);
+    sandbox().writeFile(kSignature,
+                        signatureDocument(std::to_string(content.size()),
+                                          signWithRecovery(testPublisher(), md5Of(content))));
+  }
+  std::string ask() {
+    return run(&getLocalConfigXmlPathCommand, "<tavprefs><appID>A</appID></tavprefs>");
+  }
+
+  const std::string kConfig = "sysroot/opt/Varnell/Varnell Quillane/TavConfig.xml";
+  const std::string kSignature = "sysroot/opt/Varnell/Varnell Quillane/TavConfig.sig";
+};
+
+TEST_F(ConfigPathCommandTest, AnswersThePathOfASignedConfiguration) {
+  writeSignedConfig("<TavConfig/>");
+  EXPECT_EQ(ask(), "<output>" + sandbox().path(kConfig) + "</output>");
+}
+
+TEST_F(ConfigPathCommandTest, AMissingOrTamperedConfigurationHasNoPath) {
+  EXPECT_EQ(ask(), "<output></output>");
+  EXPECT_TRUE(log_.contains(10, "TavConfig is not Present"));
+  writeSignedConfig("<TavConfig><a>1</a></TavConfig>");
+  sandbox().writeFile(kConfig, "<TavConfig><a>2</a></TavConfig>");
+  EXPECT_EQ(ask(), "<output></output>");
+}
+
+TEST_F(ConfigPathCommandTest, MarkupInThePathIsEscaped) {
+  sandbox().setEnv("BRUME_SYSROOT", sandbox().path("a&b<c"));
+  const std::string config = "a&b<c/opt/Varnell/Varnell Quillane/TavConfig.xml";
+  const std::string content = "<TavConfig/>";
+  sandbox().writeFile(config, content);
+  sandbox().writeFile("a&b<c/opt/Varnell/Varnell Quillane/TavConfig.sig",
+                      signatureDocument(std::to_string(content.size()),
+                                        signWithRecovery(testPublisher(), md5Of(content))));
+  // The registry stand-in moves with the machine root.
+  sandbox().writeFile(
+      "a&b<c/etc/Varnell/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Varnell/Brume/"
+      "ConfigSigningKey",
+      testPublisher().publicBase64);
+  const std::string root = sandbox().root();
+  EXPECT_EQ(ask(), "<output>" + root +
+                       "/a&amp;b&lt;c/opt/Varnell/Varnell Quillane/TavConfig.xml</output>");
+}
+
+}  // namespace
+}  // namespace prefstest

@@ -1,0 +1,157 @@
+// Preference store: scopes, the queue of writes waiting for a person GUID, the vault
+// seam, and many threads at once.
+#include "prefs/preference_store.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "prefs_test_support.h"
+
+namespace prefstest {
+namespace {
+
+using prefs::PreferenceStore;
+
+class PreferenceStoreTest : public PrefsTest {
+ protected:
+  std::string get(const std::string& key, bool global = false, bool encrypted = false) {
+    NativeString out;
+    EXPECT_EQ(store().copyValue(u"A", N(key), u"dflt", out, encrypted, global), 1);
+    return U(out);
+  }
+};
+
+TEST_F(PreferenceStoreTest, GlobalValuesUseTheDefaultScopeAndOthersThePerson) {
+  EXPECT_EQ(store().setValue(u"A", u"k", u"global", false, true, true), PreferenceStore::kWritten);
+  store().setPersonGuid(u"P1");
+  EXPECT_EQ(store().setValue(u"A", u"k", u"mine", false, true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(get("k", true), "global");
+  EXPECT_EQ(get("k"), "mine");
+  EXPECT_TRUE(sandbox().exists(docRelative("A.default.prefs")));
+  EXPECT_TRUE(sandbox().exists(docRelative("A.P1.prefs")));
+
+  // Another person sees its own scope; nothing is moved.
+  store().setPersonGuid(u"P2");
+  EXPECT_EQ(get("k"), "dflt");
+  EXPECT_EQ(store().clearValue(u"A", u"k", false, true), PreferenceStore::kWritten);
+  EXPECT_EQ(get("k", true), "dflt");
+}
+
+TEST_F(PreferenceStoreTest, WritesBeforeThePersonAreQueuedAndReplayedInOrder) {
+  HostLogCapture log;
+  EXPECT_EQ(store().setValue(u"A", u"k", u"first", false, true, false), PreferenceStore::kQueued);
+  EXPECT_EQ(store().setValue(u"A", u"k", u"second", false, false, false), PreferenceStore::kQueued);
+  EXPECT_EQ(store().setValue(u"A", u"g", u"global", false, true, true), PreferenceStore::kWritten);
+  EXPECT_TRUE(log.contains(
+      40, "Global flag is false and pguid is not yet set. Queueing the setValue request"));
+  EXPECT_FALSE(sandbox().exists(docRelative("A.P.prefs")));
+  // Before the person is known a non-global read uses the empty scope and finds nothing.
+  EXPECT_EQ(get("k"), "dflt");
+
+  store().setPersonGuid(u"P");
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "second");
+  EXPECT_EQ(get("g", true), "global");
+  EXPECT_EQ(sandbox().readFile(docRelative("A.P.prefs")),
+            "<prefs><property key=\"k\">second</property></prefs>");
+}
+
+// A request that comes after the person is known never runs before the queued ones, even
+// when it arrives before the replay.
+TEST_F(PreferenceStoreTest, ALaterRequestIsNotOvertakenByTheReplay) {
+  store().setValue(u"A", u"k", u"queued", false, true, false);
+  store().setValue(u"A", u"gone", u"queued", false, true, false);
+  store().setPersonGuid(u"P");
+  EXPECT_EQ(store().setValue(u"A", u"k", u"latest", false, true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(store().clearValue(u"A", u"gone", false, false), PreferenceStore::kWritten);
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "latest");
+  EXPECT_EQ(get("gone"), "dflt");
+}
+
+TEST_F(PreferenceStoreTest, ClearBeforeThePersonFailsAndIsNotQueued) {
+  HostLogCapture log;
+  EXPECT_EQ(store().clearValue(u"A", u"k", false, false), PreferenceStore::kFailed);
+  EXPECT_TRUE(log.contains(40, "Global flag is false and pguid is not yet set. Ignoring request"));
+  store().setPersonGuid(u"P");
+  EXPECT_EQ(store().setValue(u"A", u"k", u"v", false, true, false), PreferenceStore::kWritten);
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "v");
+}
+
+TEST_F(PreferenceStoreTest, QueuedWritesAreDroppedAtShutdown) {
+  store().setValue(u"A", u"k", u"queued", false, true, false);
+  PreferenceStore::destroyInstance();
+  PreferenceStore::createInstance();
+  store().setPersonGuid(u"P");
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "dflt");
+  EXPECT_FALSE(sandbox().exists(docRelative("A.P.prefs")));
+}
+
+TEST_F(PreferenceStoreTest, AFailedReplayIsLoggedAndDropped) {
+  HostLogCapture log;
+  store().setValue(u"A", u"k", u"v", false, true, false);
+  store().setValue(u"A", u"k2", u"v2", false, true, false);
+  store().setPersonGuid(u"bad/guid");  // not a file name: the document write fails
+  store().processPendingRequests(true);
+  EXPECT_TRUE(
+      log.contains(50, "Processing pengin setValue requests. Failed to setValue for key = k"));
+  EXPECT_TRUE(
+      log.contains(50, "Processing pengin setValue requests. Failed to setValue for key = k2"));
+  store().setPersonGuid(u"P");
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "dflt");  // not retried
+}
+
+// This build has no vault database: encrypted reads give the default, changes fail, and
+// plain values are not touched.
+TEST_F(PreferenceStoreTest, EncryptedValuesWithoutAVaultFollowTheFailureRules) {
+  store().setPersonGuid(u"P");
+  ASSERT_EQ(store().setValue(u"A", u"k", u"plain", false, true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(store().setValue(u"A", u"k", u"secret", true, true, false), PreferenceStore::kFailed);
+  EXPECT_EQ(store().setValue(u"A", u"k", u"secret", true, true, true), PreferenceStore::kFailed);
+  EXPECT_EQ(store().clearValue(u"A", u"k", true, false), PreferenceStore::kFailed);
+  EXPECT_EQ(get("k", false, true), "dflt");
+  EXPECT_EQ(get("k"), "plain");
+  EXPECT_FALSE(sandbox().exists("data/Varnell/Brume/ksm.db"));
+}
+
+TEST_F(PreferenceStoreTest, CreatingTwiceKeepsTheStore) {
+  HostLogCapture log;
+  PreferenceStore* first = PreferenceStore::instance();
+  EXPECT_EQ(PreferenceStore::createInstance(), 1);
+  EXPECT_EQ(PreferenceStore::instance(), first);
+  EXPECT_TRUE(log.contains(20, "createInstance - instance already exists"));
+}
+
+TEST_F(PreferenceStoreTest, ConcurrentWritersLoseNothing) {
+  constexpr int kThreads = 8;
+  constexpr int kWrites = 25;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kWrites; ++i) {
+        const NativeString key = N("t" + std::to_string(t) + "k" + std::to_string(i));
+        // Half before the person is known (queued), half after: none may be lost.
+        store().setValue(u"A", key, key + u"v", false, true, false);
+        if (t == 0 && i == kWrites / 2) {
+          store().setPersonGuid(u"P");
+          store().processPendingRequests(true);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  store().processPendingRequests(true);
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
+      EXPECT_EQ(get(key), key + "v");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace prefstest

@@ -1,0 +1,308 @@
+// Configuration signature check: the sampling table, the engine's status codes, and the
+// check of a configuration file against the configured key.
+#include "prefs/signature_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/fault_injection_env.h"
+#include "prefs/config_signature.h"
+#include "prefs/config_signing_key.h"
+#include "prefs/file_sample.h"
+#include "prefs_test_support.h"
+#include "signing_test_support.h"
+
+namespace prefstest {
+namespace {
+
+using namespace prefs;
+
+struct LayoutCase {
+  uint64_t size;
+  uint64_t blocks, blockSize, stride;
+};
+
+TEST(SampleLayoutTest, FollowsTheSamplingTable) {
+  const LayoutCase cases[] = {
+      {1, 1, 1, 0},
+      {1048575, 1, 1048575, 0},
+      {1048576, 11, 4096, 102400},
+      {10485759, 103, 4096, 102400},
+      {10485760, 11, 4096, 1024000},
+      {104857599, 103, 4096, 1024000},
+      {104857600, 11, 4096, 10240000},
+      {5000000000ULL, 489, 4096, 10240000},
+  };
+  for (const LayoutCase& c : cases) {
+    const SampleLayout layout = sampleLayoutForSize(c.size);
+    EXPECT_EQ(layout.blocks, c.blocks) << c.size;
+    EXPECT_EQ(layout.blockSize, c.blockSize) << c.size;
+    EXPECT_EQ(layout.stride, c.stride) << c.size;
+  }
+}
+
+std::string patterned(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xff);
+  return bytes;
+}
+
+// The sample as the table defines it, built independently of the reader.
+std::string expectedSample(const std::string& file, uint64_t blocks, uint64_t stride) {
+  std::string sample;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    std::string block = i * stride < file.size() ? file.substr(i * stride, 4096) : "";
+    block.resize(4096, '\0');
+    sample += block;
+  }
+  return sample;
+}
+
+class FileSampleTest : public testsupport::SandboxTest {};
+
+TEST_F(FileSampleTest, SamplesBlocksAtTheStrideAndZeroFillsPastTheEnd) {
+  struct Case {
+    size_t size;
+    uint64_t blocks;
+  };
+  // Exactly 1 MiB: 11 blocks at 0, 102400, ..., 1024000. The second size ends 100 bytes
+  // into its last block.
+  for (const Case& c : {Case{1048576, 11}, Case{102400 * 11 + 100, 12}}) {
+    const std::string file = patterned(c.size);
+    sandbox().writeFile("big.xml", file);
+    std::string sample;
+    uint64_t size = 0;
+    ASSERT_TRUE(readFileSample(sandbox().path("big.xml"), &sample, &size));
+    EXPECT_EQ(size, c.size);
+    EXPECT_EQ(sample.size(), c.blocks * 4096);
+    EXPECT_TRUE(sample == expectedSample(file, c.blocks, 102400)) << c.size;
+  }
+}
+
+TEST_F(FileSampleTest, ASmallFileIsSampledWholeAndAnEmptyOneRefused) {
+  sandbox().writeFile("small.xml", "<config/>");
+  sandbox().writeFile("empty.xml", "");
+  std::string sample;
+  uint64_t size = 0;
+  ASSERT_TRUE(readFileSample(sandbox().path("small.xml"), &sample, &size));
+  EXPECT_EQ(sample, "<config/>");
+  EXPECT_FALSE(readFileSample(sandbox().path("empty.xml"), &sample, &size));
+  EXPECT_FALSE(readFileSample(sandbox().path("missing.xml"), &sample, &size));
+  EXPECT_FALSE(readFileSample(sandbox().path(""), &sample, &size));  // a folder
+}
+
+class SignatureCheckTest : public testsupport::SandboxTest {
+ protected:
+  void SetUp() override {
+    sandbox().writeFile("TavConfig.xml", content_);
+    request_.sourceKind = kSourceFileMd5;
+    request_.filePath = N(sandbox().path("TavConfig.xml"));
+    request_.expectedSize = static_cast<int64_t>(content_.size());
+    useKey(testPublisher());
+    request_.signatureText = signWithRecovery(testPublisher(), md5Of(content_));
+  }
+  void useKey(const TestPublisher& publisher) {
+    request_.modulus = publisher.key.modulus.data();
+    request_.modulusLength = static_cast<int32_t>(publisher.key.modulus.size());
+    request_.exponent = publisher.key.exponent.data();
+    request_.exponentLength = static_cast<int32_t>(publisher.key.exponent.size());
+  }
+
+  const std::string content_ = "<TavConfig><server>x</server></TavConfig>";
+  SignatureCheckRequest request_;
+};
+
+TEST_F(SignatureCheckTest, ASignedFileIsValid) {
+  EXPECT_EQ(runSignatureCheck(request_), kSignatureValid);
+}
+
+TEST_F(SignatureCheckTest, TextSourcesUseTheirOwnDigest) {
+  SignatureCheckRequest text = request_;
+  text.sourceText = "some text";
+  text.expectedSize = 9;
+  text.sourceKind = kSourceTextMd5;
+  text.signatureText = signWithRecovery(testPublisher(), md5Of("some text"));
+  EXPECT_EQ(runSignatureCheck(text), kSignatureValid);
+  text.sourceKind = kSourceTextSha256;  // the signed MD5 is not the SHA-256
+  EXPECT_EQ(runSignatureCheck(text), kSignatureDigestMismatch);
+}
+
+TEST_F(SignatureCheckTest, EachFailureHasItsStatus) {
+  struct Case {
+    const char* what;
+    void (*change)(SignatureCheckRequest&, testsupport::Sandbox&);
+    int status;
+  };
+  static const uint8_t kTinyModulus[] = {0x0f};
+  const Case cases[] = {
+      {"no modulus", [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.modulus = nullptr; },
+       kSignatureMissingInput},
+      {"no exponent", [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.exponentLength = 0; },
+       kSignatureMissingInput},
+      {"size 0", [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.expectedSize = 0; },
+       kSignatureMissingInput},
+      {"no signature",
+       [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.signatureText.clear(); },
+       kSignatureMissingInput},
+      {"short signature",
+       [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.signatureText = "AAAA"; },
+       kSignatureBadEncoding},
+      {"not a signature",
+       [](SignatureCheckRequest& r, testsupport::Sandbox&) {
+         r.signatureText[10] = r.signatureText[10] == 'A' ? 'B' : 'A';
+       },
+       kSignatureBadEncoding},
+      {"missing file",
+       [](SignatureCheckRequest& r, testsupport::Sandbox& s) {
+         r.filePath = N(s.path("nothing.xml"));
+       },
+       kSignatureFileError},
+      {"empty file",
+       [](SignatureCheckRequest& r, testsupport::Sandbox& s) {
+         s.writeFile("empty.xml", "");
+         r.filePath = N(s.path("empty.xml"));
+       },
+       kSignatureFileError},
+      {"other size", [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.expectedSize += 1; },
+       kSignatureSizeMismatch},
+      {"changed content",
+       [](SignatureCheckRequest&, testsupport::Sandbox& s) {
+         s.writeFile("TavConfig.xml", "<TavConfig><server>y</server></TavConfig>");
+       },
+       kSignatureDigestMismatch},
+      {"key the library refuses",
+       [](SignatureCheckRequest& r, testsupport::Sandbox&) {
+         r.modulus = kTinyModulus;
+         r.modulusLength = 1;
+         r.signatureText = "AQ==";
+       },
+       kSignatureLibraryError},
+  };
+  for (const Case& c : cases) {
+    SignatureCheckRequest request = request_;
+    sandbox().writeFile("TavConfig.xml", content_);
+    c.change(request, sandbox());
+    EXPECT_EQ(runSignatureCheck(request), c.status) << c.what;
+  }
+}
+
+TEST_F(SignatureCheckTest, AnotherKeyDoesNotRecoverTheDigest) {
+  useKey(otherPublisher());
+  EXPECT_EQ(runSignatureCheck(request_), kSignatureBadEncoding);
+}
+
+TEST_F(SignatureCheckTest, AFailingReadIsAFileError) {
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kIoError);
+  EXPECT_EQ(runSignatureCheck(request_), kSignatureFileError);
+}
+
+TEST(SigningKeyTest, DecodesTheSettingTextAndRefusesAnythingElse) {
+  const TestPublisher& publisher = testPublisher();
+  ConfigSigningKey key;
+  ASSERT_TRUE(decodeConfigSigningKey(publisher.publicBase64, &key));
+  EXPECT_EQ(key.modulus.size(), 128u);
+  EXPECT_EQ(key.exponent, std::vector<uint8_t>{17});
+  for (const std::string& bad : {std::string(), std::string("not base64 !"), std::string("AAAA"),
+                                 publisher.publicBase64 + "AAAA"}) {
+    EXPECT_FALSE(decodeConfigSigningKey(bad, &key)) << bad;
+  }
+  // The private key is not a public key.
+  EXPECT_FALSE(decodeConfigSigningKeyDer(publisher.privateDer, &key));
+}
+
+TEST(SignaturePathTest, ReplacesTheLastThreeCharacters) {
+  EXPECT_EQ(signaturePathFor(u"/opt/TavConfig.xml"), u"/opt/TavConfig.sig");
+  EXPECT_EQ(signaturePathFor(u"ab"), u"absig");
+}
+
+// The whole check as "GetLocalConfigXmlPath" runs it: files, signature document, setting.
+class ConfigSignatureTest : public testsupport::SandboxTest {
+ protected:
+  void SetUp() override {
+    sandbox().writeFile("TavConfig.xml", content_);
+    setKey(testPublisher().publicBase64);
+    writeSignature(std::to_string(content_.size()),
+                   signWithRecovery(testPublisher(), md5Of(content_)));
+  }
+  void setKey(const std::string& text) {
+    sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                               text);
+  }
+  void writeSignature(const std::string& size, const std::string& checkSum) {
+    sandbox().writeFile("TavConfig.sig", signatureDocument(size, checkSum));
+  }
+  NativeString config() { return N(sandbox().path("TavConfig.xml")); }
+
+  const std::string content_ = "<TavConfig><a>1</a></TavConfig>";
+  HostLogCapture log_;
+};
+
+TEST_F(ConfigSignatureTest, ASignedConfigurationPasses) {
+  EXPECT_TRUE(verifyConfigSignature(config()));
+  EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(ConfigSignatureTest, ATamperedConfigurationFailsWithItsStatusLogged) {
+  std::string tampered = content_;
+  tampered[12] = '2';
+  sandbox().writeFile("TavConfig.xml", tampered);
+  EXPECT_FALSE(verifyConfigSignature(config()));
+  EXPECT_TRUE(
+      log_.contains(40, "Signature validation failed for TavConfig file! ZEV Return status : 6"));
+}
+
+TEST_F(ConfigSignatureTest, FileSizeIsReadWithAnAutomaticBase) {
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "0x%zx", content_.size());
+  const std::string checkSum = signWithRecovery(testPublisher(), md5Of(content_));
+  writeSignature(hex, checkSum);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureValid);
+  writeSignature("0" + std::to_string(content_.size()), checkSum);  // octal
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureSizeMismatch);
+  writeSignature("", checkSum);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+  writeSignature("many", checkSum);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+  writeSignature(std::to_string(content_.size()), "");
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+}
+
+TEST_F(ConfigSignatureTest, TheKeyIsASetting) {
+  struct Case {
+    std::string setting;
+    int status;
+  };
+  std::string wrapped = testPublisher().publicBase64;  // already broken into lines
+  const Case cases[] = {
+      {wrapped, kSignatureValid},
+      {"garbage", kSignatureMissingInput},
+      {otherPublisher().publicBase64, kSignatureBadEncoding},
+  };
+  for (const Case& c : cases) {
+    setKey(c.setting);
+    EXPECT_EQ(checkConfigSignature(config()), c.status) << c.setting;
+  }
+  std::remove(sandbox()
+                  .sysrootPath("etc/Varnell/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Varnell/Brume/"
+                               "ConfigSigningKey")
+                  .c_str());
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+}
+
+TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotXmlFails) {
+  for (const std::string& bytes : {std::string("<Signature><FileSize>"), std::string()}) {
+    log_.clear();
+    sandbox().writeFile("TavConfig.sig", bytes);
+    EXPECT_FALSE(verifyConfigSignature(config()));
+    EXPECT_TRUE(log_.contains(30, "Could not initialize TavConfig sig file as XML data"));
+  }
+  std::remove(sandbox().path("TavConfig.sig").c_str());
+  EXPECT_FALSE(verifyConfigSignature(config()));
+  EXPECT_FALSE(verifyConfigSignature(u""));
+}
+
+}  // namespace
+}  // namespace prefstest

@@ -1,0 +1,81 @@
+#pragma once
+// Sandbox: a fresh temporary machine for one test. The constructor makes a root folder
+// with home/, data/, config/, tmp/ and sysroot/ and points HOME, XDG_DATA_HOME,
+// XDG_CONFIG_HOME, TMPDIR (with its final "/") and BRUME_SYSROOT at them; XDG_DOWNLOAD_DIR,
+// LC_ALL, LC_MESSAGES and LANG are unset so that nothing of the real machine shows
+// through. The destructor restores every variable it touched (also those changed through
+// setEnv/unsetEnv) and removes the tree.
+//
+//   TEST_F(SandboxTest, Something) {
+//     sandbox().writeFile("data/Varnell/Brume/a.prefs", "<x/>");
+//     sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Identity", "Enabled",
+//     "1"); EXPECT_EQ(sandbox().readFile("data/Varnell/Brume/a.prefs"), "<x/>");
+//   }
+//
+// Relative paths are taken from the sandbox root; helpers fail the test (ADD_FAILURE)
+// when the file system refuses. Not thread-safe: use it from the test's own thread.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace testsupport {
+
+class Sandbox {
+ public:
+  Sandbox();
+  ~Sandbox();
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+
+  // The root folder, without a final "/".
+  const std::string& root() const { return root_; }
+  // root() + "/" + |relative|.
+  std::string path(const std::string& relative) const;
+  std::string home() const { return path("home"); }
+  std::string dataHome() const { return path("data"); }         // XDG_DATA_HOME
+  std::string configHome() const { return path("config"); }     // XDG_CONFIG_HOME
+  std::string tempFolder() const { return path("tmp") + "/"; }  // TMPDIR, final "/"
+  std::string sysroot() const { return path("sysroot"); }       // BRUME_SYSROOT
+  // sysroot() + "/" + |relative|, e.g. sysrootPath("etc/os-release").
+  std::string sysrootPath(const std::string& relative) const;
+
+  // Writes |bytes| to the file, creating the missing parent folders.
+  void writeFile(const std::string& relative, const std::string& bytes) const;
+  // The whole file; "" (and a test failure) when it cannot be read.
+  std::string readFile(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  void makeDirectories(const std::string& relative) const;
+  // A symbolic link at |relative| pointing at |target| (taken as given).
+  void makeSymlink(const std::string& target, const std::string& relative) const;
+
+  // Writes a value of the registry stand-in: |text| plus one final newline in
+  // <root>/<subkey elements>/<name>, under config/Varnell/registry/ for HKEY_CURRENT_USER,
+  // under sysroot/etc/Varnell/registry/ otherwise. Returns the file's path.
+  std::string setRegistryValue(const std::string& registryRoot, const std::string& subkey,
+                               const std::string& name, const std::string& text,
+                               bool finalNewline = true) const;
+
+  // Changes an environment variable for the life of the sandbox.
+  void setEnv(const std::string& name, const std::string& value);
+  void unsetEnv(const std::string& name);
+
+ private:
+  void remember(const std::string& name);
+  std::string registryFolder(const std::string& registryRoot, const std::string& subkey) const;
+
+  std::string root_;
+  std::map<std::string, std::optional<std::string>> saved_;  // variable -> original value
+};
+
+// A test fixture owning one Sandbox per test.
+class SandboxTest : public ::testing::Test {
+ protected:
+  Sandbox& sandbox() { return sandbox_; }
+
+ private:
+  Sandbox sandbox_;
+};
+
+}  // namespace testsupport

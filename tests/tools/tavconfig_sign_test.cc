@@ -1,0 +1,136 @@
+// tavconfig-sign, the built program: a key pair made with it, a configuration signed with
+// it, and the extension's own lookup reporting the signed file and refusing a tampered one.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "brumeutils/string_utils.h"
+#include "prefs/preference_commands.h"
+#include "support/sandbox.h"
+
+namespace {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string readAll(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream data;
+  data << file.rdbuf();
+  return data.str();
+}
+
+class TavconfigSignTest : public testsupport::SandboxTest {
+ protected:
+  ToolRun sign(const std::vector<std::string>& args) {
+    const std::string out = sandbox().path("tmp/sign.out");
+    const std::string err = sandbox().path("tmp/sign.err");
+    std::string command = quote(std::string(TAVPREFS_BUILD_DIR) + "/bin/tavconfig-sign");
+    for (const std::string& arg : args) command += " " + quote(arg);
+    command += " > " + quote(out) + " 2> " + quote(err) + " < /dev/null";
+    ToolRun run;
+    const int status = std::system(command.c_str());
+    run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+  }
+  std::string configPathAnswer() {
+    const prefs::CommandAnswer answer =
+        prefs::getLocalConfigXmlPathCommand(u"<tavprefs><appID>app</appID></tavprefs>");
+    return brume::toUtf8(answer.fixedAnswer ? NativeString(answer.fixedAnswer) : answer.text);
+  }
+};
+
+// The part of keygen's output after the setting's heading: the Base64 text.
+std::string settingText(const std::string& keygenOutput) {
+  const size_t heading = keygenOutput.find("Brume):\n");
+  return heading == std::string::npos ? std::string() : keygenOutput.substr(heading + 8);
+}
+
+TEST_F(TavconfigSignTest, ASignedConfigurationIsReportedAndATamperedOneIsNot) {
+  const std::string privateKey = sandbox().path("tmp/signing.der");
+  const std::string publicKey = sandbox().path("tmp/signing.pub.der");
+  const std::string folder = "sysroot/opt/Varnell/Varnell Quillane";
+  const std::string config = sandbox().path(folder + "/TavConfig.xml");
+  sandbox().writeFile(folder + "/TavConfig.xml", "<TavConfig><server>a</server></TavConfig>");
+
+  ToolRun keygen = sign({"keygen", "--private", privateKey, "--public", publicKey});
+  ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+  const std::string setting = settingText(keygen.out);
+  ASSERT_FALSE(setting.empty()) << keygen.out;
+  sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                             setting);
+  EXPECT_EQ(configPathAnswer(), "<output></output>");  // not signed yet
+
+  ToolRun signed_ = sign({"sign", "--private", privateKey, config});
+  ASSERT_EQ(signed_.exitCode, 0) << signed_.err;
+  const std::string document = sandbox().readFile(folder + "/TavConfig.sig");
+  EXPECT_EQ(document.rfind("<Signature><FileSize>41</FileSize><CheckSum>", 0), 0u) << document;
+
+  ToolRun verified = sign({"verify", "--public", publicKey, config});
+  EXPECT_EQ(verified.exitCode, 0) << verified.err;
+  EXPECT_EQ(verified.out, "status 0: valid\n");
+  EXPECT_EQ(configPathAnswer(), "<output>" + config + "</output>");
+
+  // Same size, one byte changed.
+  sandbox().writeFile(folder + "/TavConfig.xml", "<TavConfig><server>b</server></TavConfig>");
+  verified = sign({"verify", "--public", publicKey, config});
+  EXPECT_EQ(verified.exitCode, 1);
+  EXPECT_EQ(verified.out, "status 6: the file differs from the signed one\n");
+  EXPECT_EQ(configPathAnswer(), "<output></output>");
+
+  // Grown by one byte.
+  sandbox().writeFile(folder + "/TavConfig.xml", "<TavConfig><server>a</server></TavConfig>\n");
+  verified = sign({"verify", "--public", publicKey, config});
+  EXPECT_EQ(verified.out, "status 5: the file size differs from the signed size\n");
+}
+
+TEST_F(TavconfigSignTest, HelpAndUsageErrors) {
+  ToolRun help = sign({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("usage: tavconfig-sign keygen"), std::string::npos);
+  const std::vector<std::vector<std::string>> usage = {
+      {},
+      {"bogus"},
+      {"keygen", "--private", "a"},
+      {"sign", "--private", "a"},
+      {"sign", "--private", "a", "x", "y"},
+      {"verify", "x"},
+      {"verify", "--public"},
+      {"sign", "--frobnicate", "x"},
+  };
+  for (const std::vector<std::string>& args : usage) {
+    EXPECT_EQ(sign(args).exitCode, 2) << (args.empty() ? "(none)" : args[0]);
+  }
+}
+
+TEST_F(TavconfigSignTest, MissingFilesFailWithoutWritingASignature) {
+  sandbox().writeFile("tmp/TavConfig.xml", "<x/>");
+  ToolRun run = sign(
+      {"sign", "--private", sandbox().path("tmp/none.der"), sandbox().path("tmp/TavConfig.xml")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_FALSE(sandbox().exists("tmp/TavConfig.sig"));
+  sandbox().writeFile("tmp/bad.der", "not a key");
+  run = sign(
+      {"verify", "--public", sandbox().path("tmp/bad.der"), sandbox().path("tmp/TavConfig.xml")});
+  EXPECT_EQ(run.exitCode, 1);
+  run = sign(
+      {"sign", "--private", sandbox().path("tmp/bad.der"), sandbox().path("tmp/TavConfig.xml")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_FALSE(sandbox().exists("tmp/TavConfig.sig"));
+}
+
+}  // namespace

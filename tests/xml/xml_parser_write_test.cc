@@ -1,0 +1,148 @@
+// Saving: the bytes written, and that a failed save never leaves a half-written document.
+#include <string>
+#include <vector>
+
+#include "brumeutils/log_levels.h"
+#include "platform/env.h"
+#include "platform/fault_injection_env.h"
+#include "xml_test_support.h"
+
+namespace xmltest {
+namespace {
+
+using brume::kLogError;
+using platform::ErrorKind;
+using Op = platform::FaultInjectionEnv::Op;
+
+constexpr char kOld[] = "<prefs><property key=\"a\">old</property></prefs>";
+
+class XmlWriteTest : public XmlParserTest {
+ protected:
+  void SetUp() override {
+    sandbox().makeDirectories("Brume");
+    sandbox().writeFile("Brume/A.default.prefs", kOld);
+    path_ = sandbox().path("Brume/A.default.prefs");
+    ASSERT_TRUE(parser_.initWithXMLPath(u16(path_)));
+    ASSERT_TRUE(parser_.setValueForXQuery(u"//property", u"new"));
+  }
+  std::vector<std::string> folderEntries() {
+    std::vector<std::string> names;
+    EXPECT_TRUE(platform::env().listDirectory(sandbox().path("Brume"), &names));
+    return names;
+  }
+  std::string writeFailedMessage() const {
+    return "Caught exception while writing xml data to a file at path :" + path_;
+  }
+  std::string path_;
+};
+
+TEST_F(XmlWriteTest, WritesUtf8WithoutDeclarationOrFormatting) {
+  load(
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<!--head-->\n<prefs>\n  <property "
+      "key=\"\xC3\xA9\">\xE2\x82\xAC \t&lt;]]&gt;</property>\n</prefs>");
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(
+      sandbox().readFile("Brume/A.default.prefs"),
+      "<!--head--><prefs><property key=\"\xC3\xA9\">\xE2\x82\xAC \t&lt;]]&gt;</property></prefs>");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"});
+  EXPECT_TRUE(sink_.entries.empty()) << sink_.dump();
+}
+
+// What is written reads back as the same texts, whatever characters they hold.
+TEST_F(XmlWriteTest, ValuesRoundTrip) {
+  const NativeString kValues[] = {u"plain",     u"  spaced  ", u"   ", u"line\nbreak",
+                                  u"tab\there", u"<&>\"'",     u"]]>", u"\u00E9\u20AC\U0001F600",
+                                  u"a\r\nb"};
+  for (const NativeString& value : kValues) {
+    ASSERT_TRUE(parser_.setValueForXQuery(u"//property", value));
+    ASSERT_TRUE(parser_.addAttributeToNode(parser_.getNodeForXQuery(u"//property"), u"key", value));
+    ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+    brume::XMLParser reader;
+    ASSERT_TRUE(reader.initWithXMLPath(u16(path_))) << u8(value);
+    const brume::XmlNode node = reader.getNodeForXQuery(u"//property");
+    NativeString read;
+    ASSERT_TRUE(reader.getTextOfNode(node, read));
+    // A text's line ends are normalised to "\n" by every XML reader.
+    const NativeString expected = value == u"a\r\nb" ? NativeString(u"a\nb") : value;
+    EXPECT_EQ(read, expected) << u8(value);
+    // Attribute values are written with their line ends as references: they come back whole.
+    EXPECT_EQ(reader.getAttrsMapOfNode(node)[u"key"], value) << u8(value);
+  }
+}
+
+// A failure at any step leaves the old document whole and no temporary file behind.
+TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
+  struct Case {
+    Op op;
+    ErrorKind kind;
+  };
+  const Case cases[] = {{Op::kOpenWritable, ErrorKind::kAccessDenied},
+                        {Op::kAppend, ErrorKind::kNoSpace},
+                        {Op::kSync, ErrorKind::kIoError},
+                        {Op::kClose, ErrorKind::kIoError},
+                        {Op::kRename, ErrorKind::kAccessDenied}};
+  for (const Case& c : cases) {
+    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::ScopedEnvOverride use(&fault);
+    fault.failAlways(c.op, c.kind);
+    sink_.entries.clear();
+    EXPECT_FALSE(parser_.writeXMLToFile(u16(path_))) << static_cast<int>(c.op);
+    EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld) << static_cast<int>(c.op);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"})
+        << static_cast<int>(c.op);
+    ASSERT_EQ(sink_.entries.size(), 1u) << sink_.dump();
+    EXPECT_EQ(sink_.entries[0].level, kLogError);
+    EXPECT_EQ(sink_.entries[0].text, writeFailedMessage());
+  }
+  // With the faults gone the same parser writes.
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
+            "<prefs><property key=\"a\">new</property></prefs>");
+}
+
+TEST_F(XmlWriteTest, ATemporaryNameInUseIsSkipped) {
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.failOnce(Op::kOpenWritable, ErrorKind::kAlreadyExists);
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(fault.callCount(Op::kOpenWritable), 2);
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"});
+}
+
+TEST_F(XmlWriteTest, AReadOnlyFileIsNotReplaced) {
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.reportReadOnly("A.default.prefs");
+  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld);
+  EXPECT_TRUE(sink_.contains(kLogError, writeFailedMessage())) << sink_.dump();
+  EXPECT_EQ(fault.callCount(Op::kOpenWritable), 0);
+}
+
+TEST_F(XmlWriteTest, MissingFolderFails) {
+  const std::string path = sandbox().path("absent/A.default.prefs");
+  EXPECT_FALSE(parser_.writeXMLToFile(u16(path)));
+  EXPECT_FALSE(sandbox().exists("absent"));
+  EXPECT_TRUE(sink_.contains(kLogError,
+                             "Caught exception while writing xml data to a file at path :" + path))
+      << sink_.dump();
+}
+
+TEST_F(XmlWriteTest, ASymbolicLinkIsWrittenThrough) {
+  sandbox().writeFile("Brume/real.prefs", kOld);
+  sandbox().makeSymlink(sandbox().path("Brume/real.prefs"), "Brume/link.prefs");
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(sandbox().path("Brume/link.prefs"))));
+  EXPECT_EQ(sandbox().readFile("Brume/real.prefs"),
+            "<prefs><property key=\"a\">new</property></prefs>");
+  EXPECT_EQ(platform::env().pathInfo(sandbox().path("Brume/link.prefs")).type,
+            platform::PathType::kSymlink);
+}
+
+TEST_F(XmlParserTest, CreatesANewFile) {
+  load("<prefs></prefs>");
+  ASSERT_TRUE(parser_.writeXMLToFile(nativePath("new.prefs")));
+  EXPECT_EQ(sandbox().readFile("new.prefs"), "<prefs/>");
+}
+
+}  // namespace
+}  // namespace xmltest

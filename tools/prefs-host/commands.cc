@@ -1,0 +1,36 @@
+#include "commands.h"
+
+#include "exit_codes.h"
+
+namespace {
+
+constexpr char kFailureAnswer[] = "Failure";
+
+}  // namespace
+
+const std::vector<Command>& commandTable() {
+  static const std::vector<Command> table = {
+      {"send", "NAME [BODY]", "send one message; print the answer", 1, 2, &runSend},
+      {"shell", "", "read lines 'NAME BODY' from stdin, one message each", 0, 0, &runShell},
+      {"get", "APP KEY [--default TEXT] [--encrypted] [--global]", "GetValue", 2, 16, &runGet},
+      {"set", "APP KEY VALUE [--encrypted] [--global] [--no-persist]", "SetValue", 3, 16, &runSet},
+      {"clear", "APP KEY [--encrypted] [--global]", "ClearValue", 2, 16, &runClear},
+      {"save", "APP", "Save", 1, 16, &runSave},
+      {"clear-cache", "APP", "ClearPrefCache", 1, 16, &runClearCache},
+      {"person", "GUID", "SetPersonGuid (--person GUID does it first for any command)", 1, 16,
+       &runPerson},
+      {"config-path", "APP", "GetLocalConfigXmlPath", 1, 16, &runConfigPath},
+  };
+  return table;
+}
+
+const Command* findCommand(const std::string& name) {
+  for (const Command& command : commandTable()) {
+    if (name == command.name) return &command;
+  }
+  return nullptr;
+}
+
+int exitCodeForAnswer(const std::string& answer) {
+  return answer == kFailureAnswer ? kExitFailure : kExitOk;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// prefs-host's commands: one row of the table in commands.cc each. A command runs on an
+// initialised extension and returns the exit code (exit_codes.h); its arguments were
+// counted against minArguments/maxArguments before it runs.
+#include <cstddef>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class ExtensionSession;
+
+struct CommandContext {
+  ExtensionSession& session;
+  std::istream& in;
+  std::ostream& out;  // answers
+  std::ostream& err;  // diagnostics
+};
+
+using CommandFunction = int (*)(CommandContext& context, const std::vector<std::string>& args);
+
+struct Command {
+  const char* name;
+  const char* arguments;  // for usage lines, e.g. "NAME [BODY]"
+  const char* summary;
+  size_t minArguments;
+  size_t maxArguments;
+  CommandFunction run;
+};
+
+const std::vector<Command>& commandTable();
+// The row named |name|, or null.
+const Command* findCommand(const std::string& name);
+
+// The exit code for an answer: 1 for "Failure", otherwise 0.
+int exitCodeForAnswer(const std::string& answer);
+
+// ---- the commands (one file per group) ----
+// message_commands.cc
+int runSend(CommandContext& context, const std::vector<std::string>& args);
+int runShell(CommandContext& context, const std::vector<std::string>& args);
+// preference_commands.cc
+int runGet(CommandContext& context, const std::vector<std::string>& args);
+int runSet(CommandContext& context, const std::vector<std::string>& args);
+int runClear(CommandContext& context, const std::vector<std::string>& args);
+int runSave(CommandContext& context, const std::vector<std::string>& args);
+int runClearCache(CommandContext& context, const std::vector<std::string>& args);
+int runPerson(CommandContext& context, const std::vector<std::string>& args);
+int runConfigPath(CommandContext& context, const std::vector<std::string>& args);
+// Runs |line| when it is one of the preference commands above with its arguments (words,
+// quoted with '...' or "..."); false when it is not.
+bool runPreferenceLine(CommandContext& context, const std::string& line);

@@ -1,0 +1,6 @@
+#pragma once
+// prefs-host's exit codes.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;      // a command was answered "Failure"
+constexpr int kExitUsage = 2;        // the command line is wrong
+constexpr int kExitUnavailable = 3;  // the extension could not be loaded or initialised

@@ -1,0 +1,109 @@
+#include "extension_session.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include "brumeutils/string_utils.h"
+#include "host_callbacks.h"
+#include "host_options.h"
+#include "startup_document.h"
+
+namespace {
+
+constexpr char kDefaultLibrary[] = "../lib/libTavPrefsCoreExt.so";
+constexpr char16_t kFinalizeText[] = u"prefs-host exit";
+// The requests go to this core extension's default processor.
+constexpr char16_t kTargetKind[] = u"Core";
+
+const tavprefs_char* boundary(const std::u16string& text) {
+  return reinterpret_cast<const tavprefs_char*>(text.c_str());
+}
+
+template <typename Function>
+bool lookUp(void* library, const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  if (function == nullptr) error = std::string("the extension has no export '") + name + "'";
+  return function != nullptr;
+}
+
+}  // namespace
+
+std::string executableFolder() {
+  char path[PATH_MAX];
+  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  if (length <= 0) return std::string();
+  std::string executable(path, static_cast<size_t>(length));
+  size_t slash = executable.rfind('/');
+  return slash == std::string::npos ? std::string() : executable.substr(0, slash);
+}
+
+std::unique_ptr<ExtensionSession> ExtensionSession::open(const HostOptions& options,
+                                                         std::string& error) {
+  std::string libraryPath = options.libraryPath;
+  if (libraryPath.empty()) libraryPath = executableFolder() + "/" + kDefaultLibrary;
+
+  std::unique_ptr<ExtensionSession> session(new ExtensionSession());
+  session->library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (session->library_ == nullptr) {
+    const char* reason = dlerror();
+    error = "cannot load " + libraryPath + ": " + (reason ? reason : "unknown error");
+    return nullptr;
+  }
+  if (!lookUp(session->library_, "initialize", session->initialize_, error) ||
+      !lookUp(session->library_, "processMessage", session->processMessage_, error) ||
+      !lookUp(session->library_, "finalize", session->finalize_, error)) {
+    return nullptr;
+  }
+
+  session->senderAppletID_ = brume::toNative(options.appletID);
+  session->senderAppletVersion_ = brume::toNative(options.appletVersion);
+  session->senderInstanceID_ = brume::toNative(options.appletInstanceID);
+
+  setHostLogLevel(options.logLevel);
+  HostInitRecord record = {};
+  record.sendCallback = &hostSendCallback;
+  record.logCallback = &hostLogCallback;
+  const std::u16string startup = brume::toNative(buildStartupDocument(options));
+  if (session->initialize_(boundary(startup), &record) != 1) {
+    error = "the extension refused to initialise";
+    return nullptr;
+  }
+  session->initialised_ = true;
+  return session;
+}
+
+ExtensionSession::~ExtensionSession() {
+  if (initialised_) finalize_(reinterpret_cast<const tavprefs_char*>(kFinalizeText));
+  if (library_ != nullptr) dlclose(library_);
+}
+
+std::string ExtensionSession::send(const std::string& name, const std::string& body) {
+  const std::u16string wideName = brume::toNative(name);
+  const std::u16string wideBody = brume::toNative(body);
+  const std::u16string empty;
+  const std::u16string targetKind = kTargetKind;
+
+  HostRequestRecord record = {};
+  record.version = TAVPREFS_REQUEST_RECORD_VERSION;
+  record.targetKind = boundary(targetKind);
+  record.targetAppletID = boundary(empty);
+  record.targetAppletVersion = boundary(empty);
+  record.targetProcessor = boundary(empty);  // the default processor
+  record.senderAppletID = boundary(senderAppletID_);
+  record.senderAppletVersion = boundary(senderAppletVersion_);
+  record.senderInstanceID = boundary(senderInstanceID_);
+  record.messageName = boundary(wideName);
+  record.messageBody = boundary(wideBody);
+  record.hostFlag1 = 1;
+  record.extraText = boundary(empty);
+
+  HostReleaseFunction release = nullptr;
+  const tavprefs_char* answer = processMessage_(&record, &release);
+  std::string text;
+  if (answer != nullptr) {
+    text = brume::toUtf8(std::u16string(reinterpret_cast<const char16_t*>(answer)));
+  }
+  if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
+  return text;
+}

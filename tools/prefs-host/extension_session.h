@@ -1,0 +1,38 @@
+#pragma once
+// One loaded and initialised extension, driven as a host application drives it: dlopen,
+// initialize() with the start-up document and the host's callbacks, processMessage() per
+// request, finalize() and dlclose at the end.
+#include <memory>
+#include <string>
+
+#include "tavprefs/extension.h"
+
+struct HostOptions;
+
+class ExtensionSession {
+ public:
+  // Loads and initialises the extension; on failure returns null and sets |error|.
+  static std::unique_ptr<ExtensionSession> open(const HostOptions& options, std::string& error);
+  ~ExtensionSession();  // finalize() and dlclose
+  ExtensionSession(const ExtensionSession&) = delete;
+  ExtensionSession& operator=(const ExtensionSession&) = delete;
+
+  // Sends one request (UTF-8 name and body) and returns the answer as UTF-8. The answer is
+  // released through the release function it came with.
+  std::string send(const std::string& name, const std::string& body);
+
+ private:
+  ExtensionSession() = default;
+
+  void* library_ = nullptr;
+  TavPrefsInitializeFunction initialize_ = nullptr;
+  TavPrefsProcessMessageFunction processMessage_ = nullptr;
+  TavPrefsFinalizeFunction finalize_ = nullptr;
+  bool initialised_ = false;
+  std::u16string senderAppletID_;
+  std::u16string senderAppletVersion_;
+  std::u16string senderInstanceID_;
+};
+
+// The folder of the running executable (from /proc/self/exe), "" when unknown.
+std::string executableFolder();

@@ -1,0 +1,124 @@
+#include "host_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+// "--name=value" or "--name value"; true when |arg| is the option |name|.
+bool takeValue(const std::string& name, const std::string& arg, int argc, char** argv, int& index,
+               std::string& value, std::string& error) {
+  if (arg == name) {
+    if (index + 1 >= argc) {
+      error = "option " + name + " needs a value";
+      return true;
+    }
+    value = argv[++index];
+    return true;
+  }
+  if (arg.compare(0, name.size() + 1, name + "=") == 0) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool parseLevel(const std::string& text, int& level) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  long value = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < 0 || value > 1000) return false;
+  level = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+ParsedOptions parseHostOptions(int argc, char** argv) {
+  HostOptions options;
+  std::string error;
+  int index = 1;
+  for (; index < argc && error.empty(); ++index) {
+    const std::string arg = argv[index];
+    std::string level;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--high-dpi") {
+      options.highDPI = true;
+    } else if (takeValue("--lib", arg, argc, argv, index, options.libraryPath, error) ||
+               takeValue("--applet-id", arg, argc, argv, index, options.appletID, error) ||
+               takeValue("--applet-version", arg, argc, argv, index, options.appletVersion,
+                         error) ||
+               takeValue("--instance-id", arg, argc, argv, index, options.appletInstanceID,
+                         error) ||
+               takeValue("--applet-dir", arg, argc, argv, index, options.appletDIR, error)) {
+    } else if (takeValue("--log-level", arg, argc, argv, index, level, error)) {
+      if (error.empty() && !parseLevel(level, options.logLevel)) {
+        error = "--log-level needs a number from 0 to 1000, not '" + level + "'";
+      }
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+    } else {
+      break;  // the command; everything after it belongs to the command
+    }
+  }
+  if (error.empty() && !options.help) {
+    if (index >= argc) {
+      error = "no command given";
+    } else {
+      options.command = argv[index];
+      options.arguments.assign(argv + index + 1, argv + argc);
+      const Command* command = findCommand(options.command);
+      if (command == nullptr) {
+        error = "unknown command '" + options.command + "'";
+      } else if (options.arguments.size() < command->minArguments ||
+                 options.arguments.size() > command->maxArguments) {
+        error = "usage: prefs-host [OPTIONS] " + std::string(command->name) + " " +
+                command->arguments;
+      }
+    }
+  }
+  ParsedOptions parsed;
+  if (error.empty()) {
+    parsed.options = std::move(options);
+  } else {
+    parsed.error = std::move(error);
+  }
+  return parsed;
+}
+
+std::string usageText() {
+  std::string text =
+      "usage: prefs-host [OPTIONS] COMMAND [ARGUMENTS]\n"
+      "\n"
+      "Loads the preferences extension as a host application does, initialises it, runs\n"
+      "one command and finalises it. Host log lines go to stderr, answers to stdout.\n"
+      "\n"
+      "Options:\n"
+      "  --lib PATH              the extension (default: ../lib/libTavPrefsCoreExt.so\n"
+      "                          beside this program)\n"
+      "  --applet-id ID          start-up document values (defaults: prefs-host, 1.0.0,\n"
+      "  --applet-version V      prefs-host-1, this program's folder, 0)\n"
+      "  --instance-id ID\n"
+      "  --applet-dir DIR\n"
+      "  --high-dpi              isHighDPI 1\n"
+      "  --log-level N           print host log lines of level N and above (default 20;\n"
+      "                          10 TRACE, 20 DEBUG, 30 INFO, 40 WARN, 50 ERROR, 60 FATAL)\n"
+      "  -h, --help              this text\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& command : commandTable()) {
+    std::string head = "  " + std::string(command.name) + " " + command.arguments;
+    if (head.size() < 26) head.resize(26, ' ');
+    text += head + " " + command.summary + "\n";
+  }
+  text +=
+      "\n"
+      "Exit codes: 0 done, 1 the extension answered \"Failure\", 2 usage error,\n"
+      "3 the extension could not be loaded or initialised.\n";
+  return text;
+}

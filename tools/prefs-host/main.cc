@@ -1,0 +1,36 @@
+// prefs-host: the host stand-in. Loads the extension with dlopen exactly as a host
+// application does and offers its commands to a person.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "exit_codes.h"
+#include "extension_session.h"
+#include "host_options.h"
+#include "preference_folder.h"
+
+int main(int argc, char** argv) {
+  ParsedOptions parsed = parseHostOptions(argc, argv);
+  if (!parsed.options) {
+    std::cerr << "prefs-host: " << parsed.error << " (see prefs-host --help)\n";
+    return kExitUsage;
+  }
+  const HostOptions& options = *parsed.options;
+  if (options.help) {
+    std::cout << usageText();
+    return kExitOk;
+  }
+
+  std::string problem;
+  if (!ensurePreferenceFolder(problem)) std::cerr << "prefs-host: " << problem << "\n";
+
+  std::string error;
+  std::unique_ptr<ExtensionSession> session = ExtensionSession::open(options, error);
+  if (!session) {
+    std::cerr << "prefs-host: " << error << "\n";
+    return kExitUnavailable;
+  }
+  CommandContext context{*session, std::cin, std::cout, std::cerr};
+  return findCommand(options.command)->run(context, options.arguments);
+}

@@ -1,0 +1,99 @@
+// tavconfig-sign: the publisher's side of the configuration check. Makes the signing key
+// pair and writes the signature document ("TavConfig.sig") for a configuration file, and
+// checks a signed file with the same code the extension runs.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "signing_commands.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr char kUsage[] =
+    "usage: tavconfig-sign keygen --private FILE --public FILE\n"
+    "       tavconfig-sign sign --private FILE CONFIG\n"
+    "       tavconfig-sign verify --public FILE CONFIG\n"
+    "       tavconfig-sign --help\n"
+    "\n"
+    "keygen  makes a 3072-bit RSA key pair (public exponent 17), writes both keys as DER\n"
+    "        (private: PKCS #8, public: SubjectPublicKeyInfo) and prints the Base64 text\n"
+    "        for the ConfigSigningKey setting under\n"
+    "        HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume\n"
+    "sign    writes the signature document beside CONFIG (TavConfig.xml -> TavConfig.sig)\n"
+    "verify  checks CONFIG and its signature document against the public key and prints\n"
+    "        the status (0 valid, 1 library error, 2 missing input, 3 bad signature,\n"
+    "        4 unreadable file, 5 size differs, 6 content differs)\n"
+    "\n"
+    "exit status: 0 done / valid, 1 failed / not valid, 2 usage error\n";
+
+int usageError(const std::string& message) {
+  std::cerr << "tavconfig-sign: " << message << "\n" << kUsage;
+  return kUsageError;
+}
+
+// Options of the form "--name VALUE" and plain operands.
+struct Arguments {
+  std::string privatePath;
+  std::string publicPath;
+  std::vector<std::string> operands;
+};
+
+bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--private" || arg == "--public") {
+      if (i + 1 >= args.size()) {
+        *error = arg + " needs a file";
+        return false;
+      }
+      (arg == "--private" ? parsed->privatePath : parsed->publicPath) = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *error = "unknown option " + arg;
+      return false;
+    } else {
+      parsed->operands.push_back(arg);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+  }
+  if (args.empty()) return usageError("no command given");
+  const std::string command = args.front();
+  args.erase(args.begin());
+
+  Arguments parsed;
+  std::string error;
+  if (!parseArguments(args, &parsed, &error)) return usageError(error);
+
+  if (command == "keygen") {
+    if (parsed.privatePath.empty() || parsed.publicPath.empty() || !parsed.operands.empty()) {
+      return usageError("keygen needs --private FILE and --public FILE");
+    }
+    return tavconfig_sign::keygen(parsed.privatePath, parsed.publicPath, std::cout, std::cerr);
+  }
+  if (command == "sign") {
+    if (parsed.privatePath.empty() || !parsed.publicPath.empty() || parsed.operands.size() != 1) {
+      return usageError("sign needs --private FILE and one CONFIG");
+    }
+    return tavconfig_sign::sign(parsed.privatePath, parsed.operands[0], std::cout, std::cerr);
+  }
+  if (command == "verify") {
+    if (parsed.publicPath.empty() || !parsed.privatePath.empty() || parsed.operands.size() != 1) {
+      return usageError("verify needs --public FILE and one CONFIG");
+    }
+    return tavconfig_sign::verify(parsed.publicPath, parsed.operands[0], std::cout, std::cerr);
+  }
+  return usageError("unknown command " + command);
+}

@@ -1,0 +1,167 @@
+#include "signing_commands.h"
+
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/osrng.h>
+#include <cryptopp/pssr.h>
+#include <cryptopp/rsa.h>
+#include <cryptopp/sha.h>
+
+#include "brumeutils/string_utils.h"
+#include "platform/env.h"
+#include "prefs/config_signature.h"
+#include "prefs/config_signing_key.h"
+#include "prefs/signature_check.h"
+#include "xml/xml_parser.h"
+
+namespace tavconfig_sign {
+namespace {
+
+constexpr unsigned int kModulusBits = 3072;
+constexpr unsigned long kPublicExponent = 17;
+
+using Signer = CryptoPP::RSASS<CryptoPP::PSSR, CryptoPP::SHA1>::Signer;
+
+const char* statusMeaning(int status) {
+  switch (status) {
+    case prefs::kSignatureValid:
+      return "valid";
+    case prefs::kSignatureLibraryError:
+      return "the cryptographic library raised an error";
+    case prefs::kSignatureMissingInput:
+      return "missing input (no key, no signature document, size 0 or empty signature)";
+    case prefs::kSignatureBadEncoding:
+      return "the signature does not decode";
+    case prefs::kSignatureFileError:
+      return "the configuration file cannot be read or is empty";
+    case prefs::kSignatureSizeMismatch:
+      return "the file size differs from the signed size";
+    case prefs::kSignatureDigestMismatch:
+      return "the file differs from the signed one";
+    default:
+      return "unknown status";
+  }
+}
+
+bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& err) {
+  if (platform::env().readFile(path, bytes).isOk()) return true;
+  err << "tavconfig-sign: cannot read " << path << "\n";
+  return false;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::ostream& err) {
+  std::unique_ptr<platform::WritableFile> file;
+  platform::Env& env = platform::env();
+  if (env.openWritable(path, platform::OpenMode::kTruncate, &file).isOk() &&
+      file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
+    return true;
+  }
+  err << "tavconfig-sign: cannot write " << path << "\n";
+  return false;
+}
+
+std::string base64(const std::string& bytes, bool lineBreaks) {
+  std::string text;
+  CryptoPP::StringSource encode(
+      bytes, true, new CryptoPP::Base64Encoder(new CryptoPP::StringSink(text), lineBreaks));
+  return text;
+}
+
+// The signature document exactly as the check reads it.
+bool writeSignatureDocument(const std::string& configPath, uint64_t fileSize,
+                            const std::string& checkSum, std::ostream& out, std::ostream& err) {
+  const NativeString sigPath = prefs::signaturePathFor(brume::toNative(configPath));
+  const std::string text = "<Signature><FileSize>" + std::to_string(fileSize) +
+                           "</FileSize><CheckSum>" + checkSum + "</CheckSum></Signature>";
+  brume::XMLParser document;
+  if (!document.initWithXMLString(brume::toNative(text)) || !document.writeXMLToFile(sigPath)) {
+    err << "tavconfig-sign: cannot write " << brume::toUtf8(sigPath) << "\n";
+    return false;
+  }
+  out << "wrote " << brume::toUtf8(sigPath) << "\n";
+  return true;
+}
+
+}  // namespace
+
+int keygen(const std::string& privatePath, const std::string& publicPath, std::ostream& out,
+           std::ostream& err) {
+  try {
+    CryptoPP::AutoSeededRandomPool rng;
+    CryptoPP::RSA::PrivateKey privateKey;
+    privateKey.Initialize(rng, kModulusBits, CryptoPP::Integer(kPublicExponent));
+    CryptoPP::RSA::PublicKey publicKey(privateKey);
+
+    std::string privateDer;
+    std::string publicDer;
+    CryptoPP::StringSink privateSink(privateDer);
+    privateKey.Save(privateSink);
+    CryptoPP::StringSink publicSink(publicDer);
+    publicKey.Save(publicSink);
+
+    if (!writeWholeFile(privatePath, privateDer, err) ||
+        !writeWholeFile(publicPath, publicDer, err)) {
+      return 1;
+    }
+    platform::env().setPermissions(privatePath, 0600);
+    out << "wrote " << privatePath << " (private key, keep it secret)\n"
+        << "wrote " << publicPath << " (public key)\n"
+        << "ConfigSigningKey setting (HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume):\n"
+        << base64(publicDer, true);
+    return 0;
+  } catch (const CryptoPP::Exception& e) {
+    err << "tavconfig-sign: key generation failed: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+int sign(const std::string& privatePath, const std::string& configPath, std::ostream& out,
+         std::ostream& err) {
+  std::string privateDer;
+  if (!readWholeFile(privatePath, &privateDer, err)) return 1;
+
+  // The digest the check computes: the file sample's MD5.
+  prefs::SignatureCheckRequest request;
+  request.sourceKind = prefs::kSourceFileMd5;
+  request.filePath = brume::toNative(configPath);
+  std::string digest;
+  uint64_t fileSize = 0;
+  if (prefs::computeSourceDigest(request, &digest, &fileSize) != prefs::kSignatureValid) {
+    err << "tavconfig-sign: cannot read " << configPath << " (or it is empty)\n";
+    return 1;
+  }
+
+  std::string signature;
+  try {
+    CryptoPP::StringSource source(privateDer, true);
+    CryptoPP::RSA::PrivateKey privateKey;
+    privateKey.Load(source);
+    CryptoPP::AutoSeededRandomPool rng;
+    Signer signer(privateKey);
+    signature.resize(signer.MaxSignatureLength());
+    const size_t length = signer.SignMessageWithRecovery(
+        rng, reinterpret_cast<const CryptoPP::byte*>(digest.data()), digest.size(), nullptr, 0,
+        reinterpret_cast<CryptoPP::byte*>(&signature[0]));
+    signature.resize(length);
+  } catch (const CryptoPP::Exception& e) {
+    err << "tavconfig-sign: cannot sign with " << privatePath << ": " << e.what() << "\n";
+    return 1;
+  }
+  return writeSignatureDocument(configPath, fileSize, base64(signature, false), out, err) ? 0 : 1;
+}
+
+int verify(const std::string& publicPath, const std::string& configPath, std::ostream& out,
+           std::ostream& err) {
+  std::string publicDer;
+  if (!readWholeFile(publicPath, &publicDer, err)) return 1;
+  prefs::ConfigSigningKey key;
+  if (!prefs::decodeConfigSigningKeyDer(publicDer, &key)) {
+    err << "tavconfig-sign: " << publicPath << " is not a DER RSA public key\n";
+    return 1;
+  }
+  const int status = prefs::checkConfigSignatureWithKey(brume::toNative(configPath), &key);
+  out << "status " << status << ": " << statusMeaning(status) << "\n";
+  return status == prefs::kSignatureValid ? 0 : 1;
+}
+
+}  // namespace tavconfig_sign
