@@ -6,7 +6,8 @@
  *
  * Answer ownership: processMessage() writes a release function into *releaseOut. When it
  * is not null the answer was allocated for the host, which calls release(answer) once it
- * has used it. When it is null the answer is static and must not be freed.
+ * has used it. When it is null the answer is static and must not be freed. An answer
+ * that cannot be allocated reaches the host as the static empty text.
  *
  * Plain C; usable from C and C++. Includes no other header of the project.
  */
@@ -64,11 +65,11 @@ typedef void(TAVPREFS_CALL* HostLogCallback)(int32_t level, const tavprefs_char*
 
 /* Given to initialize(); the extension keeps copies of words 1 to 4, never the record. */
 typedef struct HostInitRecord {
-  uintptr_t word0;                 /* not read */
-  HostSendCallback sendCallback;   /* may be null: sends then answer "" */
-  HostLogCallback logCallback;     /* may be null: nothing is logged to the host */
-  uintptr_t word3;                 /* kept, not used */
-  uintptr_t word4;                 /* kept, not used */
+  uintptr_t word0;               /* not read */
+  HostSendCallback sendCallback; /* may be null: sends then answer "" */
+  HostLogCallback logCallback;   /* may be null: nothing is logged to the host */
+  uintptr_t word3;               /* kept, not used */
+  uintptr_t word4;               /* kept, not used */
 } HostInitRecord;
 
 /* One request, given to processMessage() and used for the requests the extension sends.
@@ -148,13 +149,13 @@ TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag5) == 50, "hostFlag5"
  * releaseOut. finalize: 0 when text is null, otherwise 1. */
 TAVPREFS_EXPORT int32_t TAVPREFS_CALL initialize(const tavprefs_char* initXml,
                                                  const HostInitRecord* record);
-TAVPREFS_EXPORT const tavprefs_char* TAVPREFS_CALL
-processMessage(const HostRequestRecord* request, HostReleaseFunction* releaseOut);
+TAVPREFS_EXPORT const tavprefs_char* TAVPREFS_CALL processMessage(const HostRequestRecord* request,
+                                                                  HostReleaseFunction* releaseOut);
 TAVPREFS_EXPORT int32_t TAVPREFS_CALL finalize(const tavprefs_char* text);
 
 /* The exports' types, for hosts that look them up with dlsym / GetProcAddress. */
 typedef int32_t(TAVPREFS_CALL* TavPrefsInitializeFunction)(const tavprefs_char* initXml,
-                                                            const HostInitRecord* record);
+                                                           const HostInitRecord* record);
 typedef const tavprefs_char*(TAVPREFS_CALL* TavPrefsProcessMessageFunction)(
     const HostRequestRecord* request, HostReleaseFunction* releaseOut);
 typedef int32_t(TAVPREFS_CALL* TavPrefsFinalizeFunction)(const tavprefs_char* text);

@@ -6,8 +6,7 @@
 
 // Sets *releaseOut (REQUIRES: not null) and returns the answer for |result|. When the copy
 // cannot be allocated the host receives the static empty text.
-const tavprefs_char* handAnswerToHost(const MessageResult& result,
-                                      HostReleaseFunction* releaseOut);
+const tavprefs_char* handAnswerToHost(const MessageResult& result, HostReleaseFunction* releaseOut);
 
 // The extension's release function: frees |text| with free() when not null; returns true.
 unsigned char TAVPREFS_CALL releaseAnswer(void* text);

@@ -110,9 +110,9 @@ bool AppletMessageManager::dispatchMessage(const NativeString& name, const Nativ
     out = (this->*(entry->handler))(request);
     return true;
   }
-  // 4. Nothing handles |name|. The tag goes into the second context string so that the
-  // host formats the warning text with the name, not the tag.
-  callHostLog(hostCallbacks_.logCallback, brume::kLogDebug, kClassName, u"", kMethodNotFound,
+  // 4. Nothing handles |name|. The arguments keep the order hosts already receive: the
+  // tag stands where the format goes, followed by the warning's format and the name.
+  callHostLog(hostCallbacks_.logCallback, brume::kLogDebug, kClassName, u"", u"", kMethodNotFound,
               kMethodNotFoundFormat, name.c_str());
   return false;
 }
@@ -129,8 +129,7 @@ void AppletMessageManager::registerHandlerOnTarget(const NativeString& name, Bod
   g_handlerMaps.body[name] = BodyHandlerEntry{handler, target};
 }
 
-void AppletMessageManager::registerRequestHandler(const NativeString& name,
-                                                  RequestHandler handler,
+void AppletMessageManager::registerRequestHandler(const NativeString& name, RequestHandler handler,
                                                   AppletMessageManager* target) {
   std::unique_lock<std::shared_mutex> lock(g_handlerMaps.mutex);
   g_handlerMaps.request[name] = RequestHandlerEntry{handler, target};

@@ -45,25 +45,20 @@ class AppletMessageManager {
                                             const NativeString& body);
   virtual const NativeString& sendToContainer(NativeString& answer, const NativeString& name,
                                               const NativeString& body);
-  virtual const NativeString& sendToContainerAlt(NativeString& answer,
-                                                 const NativeString& name,
+  virtual const NativeString& sendToContainerAlt(NativeString& answer, const NativeString& name,
                                                  const NativeString& body);
   virtual const NativeString& sendToProcessExe(NativeString& answer, const NativeString& name,
                                                const NativeString& body);
-  virtual const NativeString& sendToProcessExeAlt(NativeString& answer,
-                                                  const NativeString& name,
+  virtual const NativeString& sendToProcessExeAlt(NativeString& answer, const NativeString& name,
                                                   const NativeString& body, uint32_t unused);
-  virtual const NativeString& sendToApplet(NativeString& answer,
-                                           const NativeString& targetAppletID,
+  virtual const NativeString& sendToApplet(NativeString& answer, const NativeString& targetAppletID,
                                            const NativeString& targetAppletVersion,
                                            const NativeString& name, const NativeString& body);
   virtual const NativeString& sendToAppletAlt(NativeString& answer,
                                               const NativeString& targetAppletID,
                                               const NativeString& targetAppletVersion,
-                                              const NativeString& name,
-                                              const NativeString& body);
-  virtual const NativeString& sendToRelatedApplet(NativeString& answer,
-                                                  const NativeString& name,
+                                              const NativeString& name, const NativeString& body);
+  virtual const NativeString& sendToRelatedApplet(NativeString& answer, const NativeString& name,
                                                   const NativeString& body, uint32_t unused);
   // Sends |request| to the related applet named by the host's "GetAppletRelation" answer,
   // asked for while no relation is known.

@@ -23,8 +23,7 @@ NativeString valueOf(const brume::XmlMap& map, const NativeChar* name) {
 }  // namespace
 
 MessageRequest AppletMessageManager::makeRequest(const NativeChar* targetKind,
-                                                 const NativeString& name,
-                                                 const NativeString& body,
+                                                 const NativeString& name, const NativeString& body,
                                                  uint8_t sendVariant) {
   MessageRequest request;
   request.targetKind = targetKind;
@@ -53,8 +52,7 @@ const NativeString& AppletMessageManager::sendMessage(NativeString& answer,
   return answer;
 }
 
-const NativeString& AppletMessageManager::sendToCore(NativeString& answer,
-                                                     const NativeString& name,
+const NativeString& AppletMessageManager::sendToCore(NativeString& answer, const NativeString& name,
                                                      const NativeString& body) {
   MessageRequest request = makeRequest(kTargetCore, name, body, 0);
   return sendMessage(answer, request);
@@ -107,9 +105,11 @@ const NativeString& AppletMessageManager::sendToApplet(NativeString& answer,
   return sendMessage(answer, request);
 }
 
-const NativeString& AppletMessageManager::sendToAppletAlt(
-    NativeString& answer, const NativeString& targetAppletID,
-    const NativeString& targetAppletVersion, const NativeString& name, const NativeString& body) {
+const NativeString& AppletMessageManager::sendToAppletAlt(NativeString& answer,
+                                                          const NativeString& targetAppletID,
+                                                          const NativeString& targetAppletVersion,
+                                                          const NativeString& name,
+                                                          const NativeString& body) {
   MessageRequest request = makeRequest(kTargetApplet, name, body, 1);
   request.targetAppletID = targetAppletID;
   request.targetAppletVersion = targetAppletVersion;

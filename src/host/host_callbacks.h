@@ -31,8 +31,8 @@ inline brume::UtilityLogFunction asUtilityLogFunction(HostLogCallback callback) 
 // only kinds a C variadic function can take.
 template <typename... Args>
 void callHostLog(HostLogCallback callback, int level, const NativeChar* className,
-                 const NativeChar* context1, const NativeChar* context2,
-                 const NativeChar* format, Args... args) {
+                 const NativeChar* context1, const NativeChar* context2, const NativeChar* format,
+                 Args... args) {
   static_assert(((std::is_pointer_v<Args> || std::is_arithmetic_v<Args>)&&...),
                 "host log arguments must be pointers or numbers");
   if (callback == nullptr) return;

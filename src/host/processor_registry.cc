@@ -19,8 +19,7 @@ ProcessorRegistry g_registry;
 
 }  // namespace
 
-void registerProcessor(const NativeString& name,
-                       std::unique_ptr<AppletMessageManager> processor) {
+void registerProcessor(const NativeString& name, std::unique_ptr<AppletMessageManager> processor) {
   std::unique_ptr<AppletMessageManager> previous;
   {
     std::lock_guard<std::mutex> lock(g_registry.mutex);

@@ -14,8 +14,7 @@ constexpr char kBuildVersion[] = "10.0.0.254";
 constexpr char kVerbosityLine[] = "Logging Level verbosity Set  to %d";
 constexpr int kVerbosity = 4;
 
-constexpr int kSwitchLevels[] = {kLogTrace, kLogDebug, kLogInfo,
-                                 kLogWarn,  kLogError, kLogFatal};
+constexpr int kSwitchLevels[] = {kLogTrace, kLogDebug, kLogInfo, kLogWarn, kLogError, kLogFatal};
 
 // Index of |level| among the six switches, or -1.
 int switchIndex(int level) {

@@ -21,8 +21,7 @@ std::string stemOf(const std::string& fileName) {
 
 }  // namespace
 
-int levelFromMarkerFiles(int level, const std::string& tempFolder,
-                         const std::string& logFileName) {
+int levelFromMarkerFiles(int level, const std::string& tempFolder, const std::string& logFileName) {
   std::vector<std::string> names;
   if (!platform::env().listDirectory(tempFolder, &names)) return level;
   auto present = [&names](const std::string& name) {

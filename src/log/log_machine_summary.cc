@@ -29,8 +29,7 @@ std::optional<std::string> parseVersion(const std::string& text) {
   }
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%d.%d.%d.%d", static_cast<int>(parts[0]),
-                static_cast<int>(parts[1]), static_cast<int>(parts[2]),
-                static_cast<int>(parts[3]));
+                static_cast<int>(parts[1]), static_cast<int>(parts[2]), static_cast<int>(parts[3]));
   return std::string(buffer);
 }
 

@@ -11,7 +11,7 @@ constexpr char16_t kMask[] = u"****";
 
 // In this order; only the first element of each key is masked.
 constexpr const char16_t* kCredentialKeys[] = {
-    u"proxyusername", u"proxy-user",    u"proxyuser", u"user",      u"username",
+    u"proxyusername",  u"proxy-user",    u"proxyuser", u"user",      u"username",
     u"proxy-password", u"proxypassword", u"password",  u"proxypass",
 };
 

@@ -30,7 +30,7 @@ SplitName splitExtension(const std::string& path) {
 
 int twelveHour(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
-// Reads |count| digits between |min| and |max| digits long at |at| up to |end|.
+// Reads a number of |minDigits| to |maxDigits| digits at |at| and moves past it.
 bool readNumber(const std::string& text, size_t& at, size_t minDigits, size_t maxDigits,
                 int* value) {
   size_t digits = 0;
@@ -81,7 +81,8 @@ std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
                                                      const std::string& logFileName) {
   const SplitName log = splitExtension(logFileName);
   const std::string prefix = log.stem + " ";
-  if (name.size() < prefix.size() + log.extension.size() || name.compare(0, prefix.size(), prefix) ||
+  if (name.size() < prefix.size() + log.extension.size() ||
+      name.compare(0, prefix.size(), prefix) ||
       name.compare(name.size() - log.extension.size(), log.extension.size(), log.extension)) {
     return std::nullopt;
   }

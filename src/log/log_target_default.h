@@ -75,11 +75,11 @@ class LogTargetDefault : public LogTargetBase {
   bool locationSettled_ = false;
 
   mutable std::mutex mu_;
-  bool lastOpenSucceeded_ = false;  // GUARDED_BY(mu_)
-  bool mutexUsable_ = true;         // GUARDED_BY(mu_)
-  bool rotated_ = false;            // GUARDED_BY(mu_): write the header before the next line
-  bool foreignChecked_ = false;     // GUARDED_BY(mu_)
-  bool rotationChecked_ = false;    // GUARDED_BY(mu_)
+  bool lastOpenSucceeded_ = false;   // GUARDED_BY(mu_)
+  bool mutexUsable_ = true;          // GUARDED_BY(mu_)
+  bool rotated_ = false;             // GUARDED_BY(mu_): write the header before the next line
+  bool foreignChecked_ = false;      // GUARDED_BY(mu_)
+  bool rotationChecked_ = false;     // GUARDED_BY(mu_)
   int64_t lastRotationCheckMs_ = 0;  // GUARDED_BY(mu_)
 };
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "brumeutils/string_utils.h"
+#include "brumeutils/utf.h"
 #include "brumeutils/wide_format.h"
 #include "log/file_logger.h"
 
@@ -10,8 +11,11 @@ namespace {
 
 std::atomic<Logger*> g_override{nullptr};
 
+// Cut to the maximum length, never between the two halves of a surrogate pair.
 NativeString cut(NativeString text) {
-  if (text.size() > Logger::kMaxMessageLength) text.resize(Logger::kMaxMessageLength);
+  if (text.size() <= Logger::kMaxMessageLength) return text;
+  text.resize(Logger::kMaxMessageLength);
+  text.resize(brume::utf16CompletePrefix(text));
   return text;
 }
 
@@ -32,18 +36,18 @@ void Logger::logV(int level, const char16_t* tag, const char16_t* format, va_lis
                cut(brume::formatWideV(format, args)));
 }
 
-#define TAVPREFS_LOGGER_LEVEL(name, level)                                   \
-  void Logger::name(const char* tag, const char* format, ...) {              \
-    va_list args;                                                            \
-    va_start(args, format);                                                  \
-    logV(level, tag, format, args);                                          \
-    va_end(args);                                                            \
-  }                                                                          \
-  void Logger::name(const char16_t* tag, const char16_t* format, ...) {      \
-    va_list args;                                                            \
-    va_start(args, format);                                                  \
-    logV(level, tag, format, args);                                          \
-    va_end(args);                                                            \
+#define TAVPREFS_LOGGER_LEVEL(name, level)                              \
+  void Logger::name(const char* tag, const char* format, ...) {         \
+    va_list args;                                                       \
+    va_start(args, format);                                             \
+    logV(level, tag, format, args);                                     \
+    va_end(args);                                                       \
+  }                                                                     \
+  void Logger::name(const char16_t* tag, const char16_t* format, ...) { \
+    va_list args;                                                       \
+    va_start(args, format);                                             \
+    logV(level, tag, format, args);                                     \
+    va_end(args);                                                       \
   }
 
 TAVPREFS_LOGGER_LEVEL(trace, brume::kLogTrace)

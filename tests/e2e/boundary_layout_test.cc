@@ -6,8 +6,7 @@
 
 #include "tavprefs/extension.h"
 
-extern "C" size_t tavprefsCRequestLayout(size_t* offsets, size_t* requestSize,
-                                         size_t* initSize);
+extern "C" size_t tavprefsCRequestLayout(size_t* offsets, size_t* requestSize, size_t* initSize);
 extern "C" int tavprefsCCallbacksCompile(void);
 
 namespace {
@@ -47,8 +46,8 @@ TEST(BoundaryLayoutTest, FieldsInTheDocumentedOrderWithNaturalTypes) {
   for (size_t i = 1; i < offsets.size(); ++i) EXPECT_LT(offsets[i - 1], offsets[i]) << i;
   // Pointers and words are the platform's own; on a 32-bit build the header pins 52 bytes.
   EXPECT_EQ(sizeof(HostInitRecord), 5 * sizeof(void*));
-  EXPECT_EQ(offsetof(HostRequestRecord, sendVariant), offsetof(HostRequestRecord, messageBody) +
-                                                          sizeof(void*));
+  EXPECT_EQ(offsetof(HostRequestRecord, sendVariant),
+            offsetof(HostRequestRecord, messageBody) + sizeof(void*));
   if (sizeof(void*) == 4) {
     EXPECT_EQ(sizeof(HostRequestRecord), 52u);
   }

@@ -42,7 +42,7 @@ TEST_F(ConcurrencyTest, ManyThreadsGetTheirOwnAnswers) {
 
   int warnings = 0;
   for (const LogLine& line : logLines()) {
-    if (line.context2 == u"MethodNotFound") ++warnings;
+    if (line.format == u"MethodNotFound") ++warnings;
   }
   EXPECT_GE(warnings, kThreads * kRequestsPerThread);
 }

@@ -2,9 +2,12 @@
 // lines the host's logging callback receives.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "extension_library.h"
@@ -73,12 +76,43 @@ TEST(InitializeTest, NullLogCallbackWorksAndLogsNothing) {
   EXPECT_TRUE(logLines().empty());
 }
 
+TEST(FreshLibraryTest, ProcessMessageBeforeInitializeAnswersTheStaticEmptyText) {
+  // A copy under another path is a library of its own, with its state as loading left it.
+  testsupport::Sandbox sandbox;
+  const std::string copy = sandbox.path("tmp/fresh-copy.so");
+  std::filesystem::copy_file(TAVPREFS_LIBRARY_PATH, copy);
+  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  auto process = reinterpret_cast<TavPrefsProcessMessageFunction>(dlsym(library, "processMessage"));
+  ASSERT_NE(process, nullptr);
+  ASSERT_NE(process, extension().processMessage);
+
+  clearLog();
+  RequestRecord request(u"GetValue", u"<tavprefs><appID>a</appID><key>k</key></tavprefs>");
+  HostReleaseFunction release = &sentinelRelease;
+  const tavprefs_char* answer = process(request.get(), &release);
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(copyText(answer), u"");
+  EXPECT_EQ(release, nullptr);
+  EXPECT_TRUE(logLines().empty());
+  // Kept loaded: unloading would drop the objects its libraries keep until process exit.
+}
+
 class EntryPointsTest : public ExtensionTest {};
 
 // Which field of the record is null.
 enum class NullField {
-  kRecord, kReleaseSlot, kTargetKind, kTargetAppletID, kTargetAppletVersion, kTargetProcessor,
-  kSenderAppletID, kSenderAppletVersion, kSenderInstanceID, kMessageName, kMessageBody,
+  kRecord,
+  kReleaseSlot,
+  kTargetKind,
+  kTargetAppletID,
+  kTargetAppletVersion,
+  kTargetProcessor,
+  kSenderAppletID,
+  kSenderAppletVersion,
+  kSenderInstanceID,
+  kMessageName,
+  kMessageBody,
 };
 
 class InvalidArgumentsTest : public EntryPointsTest,
@@ -88,17 +122,38 @@ TEST_P(InvalidArgumentsTest, AnswersInvalidArgumentsAndLeavesTheReleaseSlot) {
   RequestRecord request(u"GetValue", u"<tavprefs><appID>a</appID><key>k</key></tavprefs>");
   HostRequestRecord* record = request.get();
   switch (GetParam()) {
-    case NullField::kRecord: record = nullptr; break;
-    case NullField::kReleaseSlot: break;
-    case NullField::kTargetKind: record->targetKind = nullptr; break;
-    case NullField::kTargetAppletID: record->targetAppletID = nullptr; break;
-    case NullField::kTargetAppletVersion: record->targetAppletVersion = nullptr; break;
-    case NullField::kTargetProcessor: record->targetProcessor = nullptr; break;
-    case NullField::kSenderAppletID: record->senderAppletID = nullptr; break;
-    case NullField::kSenderAppletVersion: record->senderAppletVersion = nullptr; break;
-    case NullField::kSenderInstanceID: record->senderInstanceID = nullptr; break;
-    case NullField::kMessageName: record->messageName = nullptr; break;
-    case NullField::kMessageBody: record->messageBody = nullptr; break;
+    case NullField::kRecord:
+      record = nullptr;
+      break;
+    case NullField::kReleaseSlot:
+      break;
+    case NullField::kTargetKind:
+      record->targetKind = nullptr;
+      break;
+    case NullField::kTargetAppletID:
+      record->targetAppletID = nullptr;
+      break;
+    case NullField::kTargetAppletVersion:
+      record->targetAppletVersion = nullptr;
+      break;
+    case NullField::kTargetProcessor:
+      record->targetProcessor = nullptr;
+      break;
+    case NullField::kSenderAppletID:
+      record->senderAppletID = nullptr;
+      break;
+    case NullField::kSenderAppletVersion:
+      record->senderAppletVersion = nullptr;
+      break;
+    case NullField::kSenderInstanceID:
+      record->senderInstanceID = nullptr;
+      break;
+    case NullField::kMessageName:
+      record->messageName = nullptr;
+      break;
+    case NullField::kMessageBody:
+      record->messageBody = nullptr;
+      break;
   }
   HostReleaseFunction release = &sentinelRelease;
   HostReleaseFunction* slot = GetParam() == NullField::kReleaseSlot ? nullptr : &release;
@@ -110,13 +165,14 @@ TEST_P(InvalidArgumentsTest, AnswersInvalidArgumentsAndLeavesTheReleaseSlot) {
   EXPECT_TRUE(logLines().empty());  // nothing was dispatched
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, InvalidArgumentsTest,
-    ::testing::Values(NullField::kRecord, NullField::kReleaseSlot, NullField::kTargetKind,
-                      NullField::kTargetAppletID, NullField::kTargetAppletVersion,
-                      NullField::kTargetProcessor, NullField::kSenderAppletID,
-                      NullField::kSenderAppletVersion, NullField::kSenderInstanceID,
-                      NullField::kMessageName, NullField::kMessageBody));
+INSTANTIATE_TEST_SUITE_P(Fields, InvalidArgumentsTest,
+                         ::testing::Values(NullField::kRecord, NullField::kReleaseSlot,
+                                           NullField::kTargetKind, NullField::kTargetAppletID,
+                                           NullField::kTargetAppletVersion,
+                                           NullField::kTargetProcessor, NullField::kSenderAppletID,
+                                           NullField::kSenderAppletVersion,
+                                           NullField::kSenderInstanceID, NullField::kMessageName,
+                                           NullField::kMessageBody));
 
 TEST_F(EntryPointsTest, NullExtraTextOfAVersion2RecordIsAccepted) {
   RequestRecord request(kNoSuchCommand, u"");
@@ -141,7 +197,8 @@ TEST_F(EntryPointsTest, UnknownMessageLogsTheWarningAndAnswersTheStaticEmptyText
   EXPECT_EQ(lines[0].level, 20);
   EXPECT_EQ(lines[0].component, u"TavPrefsCoreExt");
   EXPECT_EQ(lines[0].className, u"AppletMessageManager");
-  EXPECT_EQ(lines[0].context2, u"MethodNotFound");
+  EXPECT_EQ(lines[0].context2, u"");
+  EXPECT_EQ(lines[0].format, u"MethodNotFound");
   EXPECT_EQ(lines[0].text, u"WARN: Anything message is not defined");
 
   // The same static text every time.
@@ -201,7 +258,8 @@ TEST_F(EntryPointsTest, BadTextDoesNotHurt) {
     send(c.name, c.body, answer);
     EXPECT_NE(answer.text, nullptr);
   }
-  std::vector<LogLine> lines = linesWithText(u"WARN: " + loneSurrogates + u" message is not defined");
+  std::vector<LogLine> lines =
+      linesWithText(u"WARN: " + loneSurrogates + u" message is not defined");
   EXPECT_EQ(lines.size(), 1u);
 }
 

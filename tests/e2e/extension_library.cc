@@ -28,10 +28,14 @@ Text formatLine(const char16_t* format, va_list args) {
     }
     const char16_t* start = p++;
     bool isLong = false, isShort = false;
-    if (*p == u'l') isLong = true, ++p;
-    else if (*p == u'h') isShort = true, ++p;
+    if (*p == u'l')
+      isLong = true, ++p;
+    else if (*p == u'h')
+      isShort = true, ++p;
     switch (*p) {
-      case u'%': out += u'%'; break;
+      case u'%':
+        out += u'%';
+        break;
       case u's':
         if (isShort) {
           out += utf16(va_arg(args, const char*));
@@ -40,15 +44,19 @@ Text formatLine(const char16_t* format, va_list args) {
           out += s ? Text(s) : Text(u"(null)");
         }
         break;
-      case u'S': out += utf16(va_arg(args, const char*)); break;
-      case u'd': case u'i':
+      case u'S':
+        out += utf16(va_arg(args, const char*));
+        break;
+      case u'd':
+      case u'i':
         out += utf16(std::to_string(isLong ? va_arg(args, long) : va_arg(args, int)));
         break;
       case u'u':
-        out += utf16(std::to_string(isLong ? va_arg(args, unsigned long)
-                                           : va_arg(args, unsigned)));
+        out += utf16(std::to_string(isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned)));
         break;
-      default: out += Text(start); return out;
+      default:
+        out += Text(start);
+        return out;
     }
   }
   return out;
@@ -85,11 +93,23 @@ void clearLog() {
 void TAVPREFS_CALL recordLog(int32_t level, const tavprefs_char* component,
                              const tavprefs_char* className, const tavprefs_char* context1,
                              const tavprefs_char* context2, const tavprefs_char* format, ...) {
-  LogLine line{level,           copyText(component), copyText(className),
-               copyText(context1), copyText(context2), copyText(format), {}};
+  LogLine line{level,
+               copyText(component),
+               copyText(className),
+               copyText(context1),
+               copyText(context2),
+               copyText(format),
+               {}};
   va_list args;
   va_start(args, format);
-  line.text = formatLine(reinterpret_cast<const char16_t*>(format), args);
+  // The extension's MethodNotFound call puts its tag where the format goes and passes the
+  // warning's own format and the message name after it; show the warning as a host would.
+  if (line.format == u"MethodNotFound") {
+    const tavprefs_char* warning = va_arg(args, const tavprefs_char*);
+    line.text = formatLine(reinterpret_cast<const char16_t*>(warning), args);
+  } else {
+    line.text = formatLine(reinterpret_cast<const char16_t*>(format), args);
+  }
   va_end(args);
   std::lock_guard<std::mutex> lock(g_logMutex);
   g_log.push_back(std::move(line));

@@ -26,8 +26,8 @@ TEST_F(PreferenceAnswersTest, ValueIsAnOwnedCopyAndFixedAnswersAreStatic) {
   EXPECT_EQ(set.release, nullptr);
 
   Answer get;
-  send(u"GetValue", u"<tavprefs><appID>app</appID><key>colour</key><global>true</global></tavprefs>",
-       get);
+  send(u"GetValue",
+       u"<tavprefs><appID>app</appID><key>colour</key><global>true</global></tavprefs>", get);
   EXPECT_EQ(get.value(), u"blue");
   ASSERT_NE(get.release, nullptr);
   EXPECT_EQ(get.release(const_cast<tavprefs_char*>(get.text)), 1);

@@ -24,7 +24,7 @@ TEST_F(PrefsHostTest, SendOfAnUnknownMessageShowsTheWarningAndAnEmptyAnswer) {
   HostRun r = run({"send", "Anything", "<tavprefs/>"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "\n");
-  EXPECT_THAT(r.err, HasSubstr("TavPrefsCoreExt AppletMessageManager: "
+  EXPECT_THAT(r.err, HasSubstr("TavPrefsCoreExt AppletMessageManager: MethodNotFound: "
                                "WARN: Anything message is not defined\n"));
 }
 
@@ -92,8 +92,7 @@ struct UsageCase {
   const char* reason;
 };
 
-class PrefsHostUsageTest : public PrefsHostTest,
-                           public ::testing::WithParamInterface<UsageCase> {};
+class PrefsHostUsageTest : public PrefsHostTest, public ::testing::WithParamInterface<UsageCase> {};
 
 TEST_P(PrefsHostUsageTest, ExitsTwoWithAOneLineReason) {
   HostRun r = run(GetParam().args);

@@ -115,8 +115,9 @@ TEST_F(DispatchTest, UnregisteredNameLogsExactlyOneWarningAndLeavesTheAnswer) {
   EXPECT_EQ(line.component, u"TavPrefsCoreExt");
   EXPECT_EQ(line.className, u"AppletMessageManager");
   EXPECT_EQ(line.context1, u"");
-  EXPECT_EQ(line.context2, u"MethodNotFound");
-  EXPECT_EQ(line.format, u"WARN: %s message is not defined");
+  EXPECT_EQ(line.context2, u"");
+  // The tag stands in the format's place; the warning's own format and the name follow.
+  EXPECT_EQ(line.format, u"MethodNotFound");
   EXPECT_EQ(line.text, u"WARN: Nope message is not defined");
 }
 

@@ -24,8 +24,7 @@ void clearHostLog() {
 
 void TAVPREFS_CALL captureHostLog(int32_t level, const tavprefs_char* component,
                                   const tavprefs_char* className, const tavprefs_char* context1,
-                                  const tavprefs_char* context2, const tavprefs_char* format,
-                                  ...) {
+                                  const tavprefs_char* context2, const tavprefs_char* format, ...) {
   HostLogLine line{level,
                    copyBoundaryText(component),
                    copyBoundaryText(className),
@@ -35,7 +34,14 @@ void TAVPREFS_CALL captureHostLog(int32_t level, const tavprefs_char* component,
                    {}};
   va_list args;
   va_start(args, format);
-  line.text = brume::formatWideV(fromBoundary(format), args);
+  // The extension's MethodNotFound call puts its tag where the format goes and passes the
+  // warning's own format and the message name after it; show the warning as a host would.
+  if (line.format == u"MethodNotFound") {
+    const tavprefs_char* warning = va_arg(args, const tavprefs_char*);
+    line.text = brume::formatWideV(fromBoundary(warning), args);
+  } else {
+    line.text = brume::formatWideV(fromBoundary(format), args);
+  }
   va_end(args);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_lines.push_back(std::move(line));

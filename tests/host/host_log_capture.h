@@ -21,5 +21,4 @@ std::vector<HostLogLine> hostLogLines();
 void clearHostLog();
 void TAVPREFS_CALL captureHostLog(int32_t level, const tavprefs_char* component,
                                   const tavprefs_char* className, const tavprefs_char* context1,
-                                  const tavprefs_char* context2, const tavprefs_char* format,
-                                  ...);
+                                  const tavprefs_char* context2, const tavprefs_char* format, ...);

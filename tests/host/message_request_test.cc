@@ -104,8 +104,7 @@ TEST_P(RecordVersionTest, CopiesTheFieldsOfItsVersion) {
 INSTANTIATE_TEST_SUITE_P(Versions, RecordVersionTest,
                          ::testing::Values(VersionCase{0, false, false},
                                            VersionCase{1, false, false},
-                                           VersionCase{2, true, false},
-                                           VersionCase{3, true, true},
+                                           VersionCase{2, true, false}, VersionCase{3, true, true},
                                            VersionCase{7, true, true}));
 
 TEST(MessageRequestTest, VersionOneRecordIsNotReadPastOffset43) {

@@ -39,18 +39,18 @@ unsigned char TAVPREFS_CALL fakeRelease(void* text) {
 }
 
 const tavprefs_char* TAVPREFS_CALL fakeSend(HostRequestRecord* r, HostReleaseFunction* release) {
-  g_host.sent.push_back(SentRecord{
-      r->version, copyBoundaryText(r->targetKind), copyBoundaryText(r->targetAppletID),
-      copyBoundaryText(r->targetAppletVersion), copyBoundaryText(r->targetProcessor),
-      copyBoundaryText(r->senderAppletID), copyBoundaryText(r->senderAppletVersion),
-      copyBoundaryText(r->senderInstanceID), copyBoundaryText(r->messageName),
-      copyBoundaryText(r->messageBody), copyBoundaryText(r->extraText), r->sendVariant,
-      r->hostFlag1, r->hostFlag2, r->hostFlag3, r->hostFlag4, r->hostFlag5});
+  g_host.sent.push_back(
+      SentRecord{r->version, copyBoundaryText(r->targetKind), copyBoundaryText(r->targetAppletID),
+                 copyBoundaryText(r->targetAppletVersion), copyBoundaryText(r->targetProcessor),
+                 copyBoundaryText(r->senderAppletID), copyBoundaryText(r->senderAppletVersion),
+                 copyBoundaryText(r->senderInstanceID), copyBoundaryText(r->messageName),
+                 copyBoundaryText(r->messageBody), copyBoundaryText(r->extraText), r->sendVariant,
+                 r->hostFlag1, r->hostFlag2, r->hostFlag3, r->hostFlag4, r->hostFlag5});
   if (g_host.giveRelease) *release = &fakeRelease;
   if (g_host.answerNull) return nullptr;
-  const NativeString& answer =
-      copyBoundaryText(r->messageName) == u"GetAppletRelation" ? g_host.relationAnswer
-                                                                : g_host.answer;
+  const NativeString& answer = copyBoundaryText(r->messageName) == u"GetAppletRelation"
+                                   ? g_host.relationAnswer
+                                   : g_host.answer;
   return toBoundary(answer.c_str());
 }
 
@@ -113,12 +113,11 @@ using M = AppletMessageManager;
 INSTANTIATE_TEST_SUITE_P(
     Slots, SendOperationTest,
     ::testing::Values(
-        SendCase{"Core", [](M& m, NativeString& a) { m.sendToCore(a, u"Msg", u"<b/>"); },
-                 u"Core", 0, u"", u""},
+        SendCase{"Core", [](M& m, NativeString& a) { m.sendToCore(a, u"Msg", u"<b/>"); }, u"Core",
+                 0, u"", u""},
         SendCase{"CoreAlt", [](M& m, NativeString& a) { m.sendToCoreAlt(a, u"Msg", u"<b/>"); },
                  u"Core", 1, u"", u""},
-        SendCase{"Container",
-                 [](M& m, NativeString& a) { m.sendToContainer(a, u"Msg", u"<b/>"); },
+        SendCase{"Container", [](M& m, NativeString& a) { m.sendToContainer(a, u"Msg", u"<b/>"); },
                  u"Container", 0, u"", u""},
         SendCase{"ContainerAlt",
                  [](M& m, NativeString& a) { m.sendToContainerAlt(a, u"Msg", u"<b/>"); },
@@ -132,11 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
         SendCase{"Applet",
                  [](M& m, NativeString& a) { m.sendToApplet(a, u"tid", u"tv", u"Msg", u"<b/>"); },
                  u"Applet", 0, u"tid", u"tv"},
-        SendCase{"AppletAlt",
-                 [](M& m, NativeString& a) {
-                   m.sendToAppletAlt(a, u"tid", u"tv", u"Msg", u"<b/>");
-                 },
-                 u"Applet", 1, u"tid", u"tv"}),
+        SendCase{
+            "AppletAlt",
+            [](M& m, NativeString& a) { m.sendToAppletAlt(a, u"tid", u"tv", u"Msg", u"<b/>"); },
+            u"Applet", 1, u"tid", u"tv"}),
     [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.label); });
 
 TEST_F(SendTest, KeepsTheSenderTheRequestAlreadyNames) {

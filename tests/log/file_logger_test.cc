@@ -80,8 +80,8 @@ TEST_F(FileLoggerTest, WritesOnlyLevelsAtOrAboveItsOwn) {
   logger.writeMessage(25, u"T", u"too low");
   std::vector<std::string> levels;
   for (const std::string& line : log().lines) levels.push_back(parseLogLine(line).level);
-  EXPECT_EQ(levels, (std::vector<std::string>{"INFO", "INFO", "INFO", "WARN", "ERROR", "FATAL",
-                                              "ALL"}));
+  EXPECT_EQ(levels,
+            (std::vector<std::string>{"INFO", "INFO", "INFO", "WARN", "ERROR", "FATAL", "ALL"}));
   EXPECT_EQ(messages().back(), "odd");
   EXPECT_EQ(messages()[3], "warn wide");
 }
@@ -90,6 +90,9 @@ TEST_F(FileLoggerTest, CutsMessagesAtTheirMaximumLength) {
   brume::FileLogger logger;
   logger.info("T", "%s", std::string(3000, 'x').c_str());
   EXPECT_EQ(messages().back(), std::string(Logger::kMaxMessageLength, 'x'));
+  // A character of two UTF-16 units that does not fit goes as a whole.
+  logger.info("T", "%s\xF0\x9F\x98\x80", std::string(Logger::kMaxMessageLength - 1, 'y').c_str());
+  EXPECT_EQ(messages().back(), std::string(Logger::kMaxMessageLength - 1, 'y'));
 }
 
 TEST_F(FileLoggerTest, RedactsBeforeWriting) {

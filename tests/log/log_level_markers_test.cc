@@ -28,7 +28,9 @@ const MarkerCase kCases[] = {
     {"shared_debug", {"nim.debug"}, brume::kLogWarn, brume::kLogDebug},
     {"first_match_wins", {"Korrin.debug", "nim.trace"}, brume::kLogInfo, brume::kLogDebug},
     {"own_before_shared", {"Korrin.trace", "nim.debug"}, brume::kLogInfo, brume::kLogTrace},
-    {"other_log_name_ignored", {"Brume.trace", "Korrin.log.trace"}, brume::kLogInfo,
+    {"other_log_name_ignored",
+     {"Brume.trace", "Korrin.log.trace"},
+     brume::kLogInfo,
      brume::kLogInfo},
     {"case_matters", {"korrin.trace", "NIM.TRACE"}, brume::kLogInfo, brume::kLogInfo},
 };
@@ -38,8 +40,7 @@ class LevelMarkerTest : public SandboxTest, public ::testing::WithParamInterface
 TEST_P(LevelMarkerTest, RaisesLevel) {
   const MarkerCase& c = GetParam();
   for (const char* marker : c.markers) sandbox().writeFile(std::string("tmp/") + marker, "");
-  EXPECT_EQ(brume::levelFromMarkerFiles(c.level, sandbox().tempFolder(), "Korrin.log"),
-            c.expected);
+  EXPECT_EQ(brume::levelFromMarkerFiles(c.level, sandbox().tempFolder(), "Korrin.log"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelMarkerTest, ::testing::ValuesIn(kCases),

@@ -61,8 +61,7 @@ TEST(ParseRotatedCopyNameTest, AcceptsOnlyRotatedCopies) {
       {"Korrin 2021-123-25 08-54-58.log", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(brume::parseRotatedCopyName(c.name, "Korrin.log").has_value(), c.accepted)
-        << c.name;
+    EXPECT_EQ(brume::parseRotatedCopyName(c.name, "Korrin.log").has_value(), c.accepted) << c.name;
   }
   const auto stamp = brume::parseRotatedCopyName("Korrin 2021-10-1 12-05-07.log", "Korrin.log");
   ASSERT_TRUE(stamp);
@@ -96,10 +95,10 @@ TEST_F(CleanUpTest, KeepsTheNewestThreeByDate) {
     make(name);
   }
   brume::cleanUpRotatedCopies(folder(), "Korrin.log");
-  EXPECT_EQ(names(), (std::vector<std::string>{
-                         "Korrin 2019-1-1 x.log", "Korrin 2021-10-1 01-00-00.log",
-                         "Korrin 2021-10-12 02-00-00.log", "Korrin 2021-9-30 11-59-59.log",
-                         "Korrin.log", "other.log"}));
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"Korrin 2019-1-1 x.log", "Korrin 2021-10-1 01-00-00.log",
+                                      "Korrin 2021-10-12 02-00-00.log",
+                                      "Korrin 2021-9-30 11-59-59.log", "Korrin.log", "other.log"}));
 }
 
 // Within one day a 12-hour time cannot tell 08 in the evening from 11 in the morning; the
@@ -137,8 +136,8 @@ TEST_F(CleanUpTest, KeepLogsMarkerMustHoldExactlyKeeplogs) {
     bool keep;
   };
   const Case cases[] = {
-      {"keeplogs", true},   {"keeplogs\n", false}, {"keeplog", false},
-      {"KEEPLOGS", false},  {"", false},           {"keeplogsandmore", false},
+      {"keeplogs", true},  {"keeplogs\n", false}, {"keeplog", false},
+      {"KEEPLOGS", false}, {"", false},           {"keeplogsandmore", false},
   };
   for (const Case& c : cases) {
     sandbox().writeFile("tmp/logs/nim.trace", c.content);

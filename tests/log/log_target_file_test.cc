@@ -10,6 +10,7 @@
 #include "log/file_logger.h"
 #include "log/log_file_reader.h"
 #include "log/log_rotation.h"
+#include "log/log_target_default.h"
 #include "log/log_test_env.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
@@ -65,6 +66,14 @@ class LogTargetFileTest : public SandboxTest {
 TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
   sandbox().writeFile("sysroot/opt/Varnell/Varnell Quillane/Pexa/Quillane.version", "1.2.3.4\n");
   sandbox().writeFile("sysroot/etc/os-release", "NAME=Testix\nPRETTY_NAME=\"Testix 7\"\n");
+  sandbox().setEnv("LANG", "de_DE.UTF-8");
+  platform::KernelInfo kernel;
+  kernel.sysname = "Linux";
+  kernel.release = "6.1.18-amd64";
+  kernel.machine = "x86_64";
+  kernel.bitness = 64;
+  kernel.architecture = 1;
+  fault_.setKernelInfo(kernel);
   brume::FileLogger logger(smallLimits(1024));
   int written = 0;
   while (rotatedCopies().empty() && written < 100) logger.info("T", "line %d", written++);
@@ -78,14 +87,11 @@ TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
   // The log starts again: mark, header, the line that rotated it.
   const logtest::LogFileContent log = readLogFile(logPath());
   EXPECT_EQ(log.firstTwoBytes, "\xFF\xFE");
-  EXPECT_EQ(log.lines, (std::vector<std::string>{
-                           kRule, "Pexa Version: 1.2.3.4", "OS Name: Testix 7",
-                           log.lines[3], log.lines[4], log.lines[5], log.lines[6], kRule,
-                           log.lines[8]}));
-  EXPECT_EQ(log.lines[3].rfind("OS Version: ", 0), 0u);
-  EXPECT_EQ(log.lines[4].rfind("OS Locale: ", 0), 0u);
-  EXPECT_EQ(log.lines[5].rfind("Bit: ", 0), 0u);
-  EXPECT_EQ(log.lines[6].rfind("OS Build Version: ", 0), 0u);
+  ASSERT_EQ(log.lines.size(), 9u);
+  EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + 8),
+            (std::vector<std::string>{kRule, "Pexa Version: 1.2.3.4", "OS Name: Testix 7",
+                                      "OS Version: 6.1.0", "OS Locale: de_DE", "Bit: 64",
+                                      "OS Build Version: 18", kRule}));
   EXPECT_EQ(messagesOf(log), (std::vector<std::string>{"line " + std::to_string(written - 1)}));
   // The header comes once per rotation.
   logger.info("T", "after");
@@ -160,8 +166,7 @@ struct ExistingFileCase {
 };
 
 const ExistingFileCase kExistingFiles[] = {
-    {"ours_little_endian", std::string("\xFF\xFE", 2) + std::string("o\0l\0d\0\r\0\n\0", 10),
-     true},
+    {"ours_little_endian", std::string("\xFF\xFE", 2) + std::string("o\0l\0d\0\r\0\n\0", 10), true},
     {"ours_big_endian", std::string("\xFE\xFF", 2), true},
     {"empty", "", true},
     {"foreign_text", "plain text\n", false},
@@ -236,7 +241,8 @@ TEST_P(UnsafeFolderTest, WritesNothing) {
   const UnsafeFolderCase& c = GetParam();
   sandbox().makeDirectories("elsewhere/Pexa");
   if (c.linkedFolder != nullptr) {
-    if (std::string(c.linkedFolder) == "tmp/Quillane/Pexa") sandbox().makeDirectories("tmp/Quillane");
+    if (std::string(c.linkedFolder) == "tmp/Quillane/Pexa")
+      sandbox().makeDirectories("tmp/Quillane");
     sandbox().makeSymlink(sandbox().path("elsewhere"), c.linkedFolder);
   }
   if (c.foreignOwned != nullptr) {
@@ -304,6 +310,25 @@ TEST_F(LogTargetFileTest, LogFolderThatCannotBeMadeWritesNothing) {
   brume::FileLogger logger;
   logger.error("T", "lost");
   EXPECT_FALSE(platform::defaultEnv().exists(logPath()));
+}
+
+TEST_F(LogTargetFileTest, TargetCutsLongMessagesAndNamesOddLevels) {
+  brume::LogTargetDefault target;
+  brume::LogMessage message;
+  message.level = 99;
+  message.processId = u"1";
+  message.component = u"NIM";
+  message.module = u"KSM";
+  message.tag = u"T";
+  message.text = NativeString(5000, u'z');
+  target.write(message);
+  message.level = brume::kLogDebug;
+  target.write(message);  // below the level
+  const logtest::LogFileContent log = readLogFile(logPath());
+  ASSERT_EQ(log.lines.size(), 1u);
+  const logtest::ParsedLine line = logtest::parseLogLine(log.lines[0]);
+  EXPECT_EQ(line.level, "ALL");
+  EXPECT_EQ(line.message, std::string(4095, 'z'));
 }
 
 TEST_F(LogTargetFileTest, DeletedLogIsMadeAgain) {

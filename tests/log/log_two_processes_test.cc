@@ -37,9 +37,9 @@ constexpr uint64_t kSizeLimit = 64 * 1024;
 }
 
 bool isHeaderLine(const std::string& line) {
-  static const char* const kLabels[] = {"**********", "Pexa Version: ", "OS Name: ",
-                                        "OS Version: ", "OS Locale: ", "Bit: ",
-                                        "OS Build Version: "};
+  static const char* const kLabels[] = {
+      "**********",  "Pexa Version: ", "OS Name: ",         "OS Version: ",
+      "OS Locale: ", "Bit: ",          "OS Build Version: "};
   for (const char* label : kLabels) {
     if (line.rfind(label, 0) == 0) return true;
   }

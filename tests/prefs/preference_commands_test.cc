@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_injection_env.h"
 #include "prefs_test_support.h"
 #include "signing_test_support.h"
 
@@ -250,6 +251,31 @@ class ConfigPathCommandTest : public PreferenceCommandsTest {
 TEST_F(ConfigPathCommandTest, AnswersThePathOfASignedConfiguration) {
   writeSignedConfig("<TavConfig/>");
   EXPECT_EQ(ask(), "<output>" + sandbox().path(kConfig) + "</output>");
+}
+
+// On ARM64 the product folder is the 64-bit program-files folder that the registry names;
+// elsewhere the program-files folder of this (32-bit) build's view.
+TEST_F(ConfigPathCommandTest, OnArm64TheSixtyFourBitProductFolderIsUsed) {
+  sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                             "ProgramFilesDir", sandbox().path("pf64"));
+  const std::string arm64Config = "pf64/Varnell/Varnell Quillane/TavConfig.xml";
+  const std::string content = "<TavConfig/>";
+  for (const std::string& file : {kConfig, arm64Config}) {
+    sandbox().writeFile(file, content);
+    sandbox().writeFile(file.substr(0, file.size() - 3) + "sig",
+                        signatureDocument(std::to_string(content.size()),
+                                          signWithRecovery(testPublisher(), md5Of(content))));
+  }
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  platform::KernelInfo kernel = platform::defaultEnv().kernelInfo();
+  kernel.bitness = 64;
+  kernel.architecture = 1;
+  fault.setKernelInfo(kernel);
+  EXPECT_EQ(ask(), "<output>" + sandbox().path(kConfig) + "</output>");
+  kernel.architecture = 2;
+  fault.setKernelInfo(kernel);
+  EXPECT_EQ(ask(), "<output>" + sandbox().path(arm64Config) + "</output>");
 }
 
 TEST_F(ConfigPathCommandTest, AMissingOrTamperedConfigurationHasNoPath) {

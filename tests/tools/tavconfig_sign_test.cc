@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -69,6 +70,12 @@ TEST_F(TavconfigSignTest, ASignedConfigurationIsReportedAndATamperedOneIsNot) {
 
   ToolRun keygen = sign({"keygen", "--private", privateKey, "--public", publicKey});
   ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+  EXPECT_EQ(std::filesystem::status(privateKey).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // A second keygen never replaces the keys.
+  const std::string firstKey = sandbox().readFile("tmp/signing.der");
+  EXPECT_EQ(sign({"keygen", "--private", privateKey, "--public", publicKey}).exitCode, 1);
+  EXPECT_EQ(sandbox().readFile("tmp/signing.der"), firstKey);
   const std::string setting = settingText(keygen.out);
   ASSERT_FALSE(setting.empty()) << keygen.out;
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",

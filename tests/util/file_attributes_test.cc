@@ -22,13 +22,26 @@ TEST_F(FileTest, SetFileAttributesToDefault) {
     std::vector<std::string> log;  // "%p" for the path
   };
   const Case cases[] = {
-      {"missing", false, 0, 0, 0,
+      {"missing",
+       false,
+       0,
+       0,
+       0,
        {"10 Utilities: File '%p' does not exist", "30 KSM: File Path :%p does not exist"}},
       {"plain", true, 0644, 0, 0, {}},
       {"read_only", true, 0444, 0, 0, {"30 KSM: File :%p is read only"}},
-      {"read_only_stays", true, 0444, 1, -1,
-       {"30 KSM: File :%p is read only", "30 KSM: Failed to remove readonly attribute from File :%p "}},
-      {"defaults_refused", true, 0644, 1, -1,
+      {"read_only_stays",
+       true,
+       0444,
+       1,
+       -1,
+       {"30 KSM: File :%p is read only",
+        "30 KSM: Failed to remove readonly attribute from File :%p "}},
+      {"defaults_refused",
+       true,
+       0644,
+       1,
+       -1,
        {"30 KSM: Failed to set default attributes for File :%p "}},
   };
   for (const Case& c : cases) {

@@ -38,8 +38,8 @@ TEST_F(FileTest, CreateDirectoryPath) {
     int code;  // of the WARN line, 0 for none
   };
   const Case cases[] = {
-      {"there", true, 0},          {"a/b/c", true, 0},      {"there/x/", true, 0},
-      {"link/y", true, 0},         {"file", false, ENOTDIR}, {"file/sub", false, ENOTDIR},
+      {"there", true, 0},  {"a/b/c", true, 0},       {"there/x/", true, 0},
+      {"link/y", true, 0}, {"file", false, ENOTDIR}, {"file/sub", false, ENOTDIR},
   };
   for (const Case& c : cases) {
     log_.lines.clear();
@@ -64,9 +64,9 @@ TEST_F(FileTest, CreateDirectoryPathReportsTheSystemError) {
 
 struct DeleteCase {
   const char* name;
-  bool readOnly;        // the file reports the read-only attribute
-  bool refusedOnce;     // the first deletion is refused with access denied
-  bool refusedAlways;   // every deletion is refused
+  bool readOnly;       // the file reports the read-only attribute
+  bool refusedOnce;    // the first deletion is refused with access denied
+  bool refusedAlways;  // every deletion is refused
   bool retryReadOnly;
   bool deleted;
   std::vector<std::string> log;  // with "%p" for the path
@@ -75,12 +75,27 @@ struct DeleteCase {
 const DeleteCase kDeleteCases[] = {
     {"plain", false, false, false, true, true, {}},
     {"read_only_with_retry", true, true, false, true, true, {}},
-    {"read_only_without_retry", true, true, false, false, false,
+    {"read_only_without_retry",
+     true,
+     true,
+     false,
+     false,
+     false,
      {"50 Utilities: Failed to delete file: '%p' LastError:13"}},
-    {"denied_not_read_only", false, true, false, true, false,
+    {"denied_not_read_only",
+     false,
+     true,
+     false,
+     true,
+     false,
      {"30 Utilities: File '%p' is not read-only. Its attribute is: '128'",
       "50 Utilities: Failed to delete file: '%p' LastError:13"}},
-    {"read_only_still_refused", true, false, true, true, false,
+    {"read_only_still_refused",
+     true,
+     false,
+     true,
+     true,
+     false,
      {"50 Utilities: Failed to delete file: '%p' LastError:13"}},
 };
 
@@ -154,8 +169,9 @@ TEST_F(FileTest, CopyFailures) {
   // Missing source.
   sandbox().writeFile("dst", "old");
   EXPECT_FALSE(utilCopySrcFileToDstFile(np("missing"), np("dst")));
-  EXPECT_EQ(logged(), (Lines{"10 Utilities: File '" + p("missing") + "' does not exist",
-                             "50 Utilities: Source file does not exist in utilCopySrcFileToDstFile"}));
+  EXPECT_EQ(logged(),
+            (Lines{"10 Utilities: File '" + p("missing") + "' does not exist",
+                   "50 Utilities: Source file does not exist in utilCopySrcFileToDstFile"}));
   EXPECT_EQ(sandbox().readFile("dst"), "old");
   // Destination that cannot be deleted: the deletion reports, nothing is copied.
   sandbox().writeFile("src", "new");

@@ -17,9 +17,8 @@ struct PathCase {
 
 TEST(UtilRemoveFileSpecTest, RemovesTheLastElement) {
   const PathCase cases[] = {
-      {"/a/b/c", true, "/a/b"}, {"/a/b/", true, "/a/b"}, {"/a", true, "/"},
-      {"a/b", true, "a"},       {"a", true, ""},         {"/", false, "/"},
-      {"", false, ""},
+      {"/a/b/c", true, "/a/b"}, {"/a/b/", true, "/a/b"}, {"/a", true, "/"}, {"a/b", true, "a"},
+      {"a", true, ""},          {"/", false, "/"},       {"", false, ""},
   };
   for (const PathCase& c : cases) {
     CapturingLogger log;
@@ -43,8 +42,8 @@ TEST(UtilRemoveFileSpecTest, ReportsTheRoot) {
 
 TEST(RemoveDiscriminatorTest, CutsEveryTrailingSeparator) {
   const PathCase cases[] = {
-      {"/a/b/", true, "/a/b"}, {"/a/b//", true, "/a/b"}, {"/a/b", true, "/a/b"},
-      {"///", true, ""},       {"", true, ""},           {"a\\", true, "a\\"},
+      {"/a/b/", true, "/a/b"},     {"/a/b//", true, "/a/b"}, {"/a/b", true, "/a/b"},
+      {"///", true, ""},           {"", true, ""},           {"a\\", true, "a\\"},
       {"/a\xFF/", true, "/a\xFF"},
   };
   for (const PathCase& c : cases) {
@@ -56,9 +55,8 @@ TEST(RemoveDiscriminatorTest, CutsEveryTrailingSeparator) {
 
 TEST(GetParentFolderTest, WalksUpToTheRoot) {
   const PathCase cases[] = {
-      {"/a/b/c/", true, "/a/b"}, {"/a/b/c", true, "/a/b"}, {"/a//", true, "/"},
-      {"/", false, "/"},         {"///", false, "///"},    {"", false, ""},
-      {"a/b", true, "a"},
+      {"/a/b/c/", true, "/a/b"}, {"/a/b/c", true, "/a/b"}, {"/a//", true, "/"}, {"/", false, "/"},
+      {"///", false, "///"},     {"", false, ""},          {"a/b", true, "a"},
   };
   for (const PathCase& c : cases) {
     NativeString path = n(c.in);
@@ -79,9 +77,10 @@ TEST(AppendPathTest, PutsExactlyOneSeparatorBetween) {
     const char* out;
   };
   const Case cases[] = {
-      {"/a", "b", true, "/a/b"},     {"/a/", "b", true, "/a/b"},    {"/a", "/b", true, "/a/b"},
-      {"/a//", "//b/", true, "/a/b/"}, {"/", "b", true, "/b"},      {"a", "b/c", true, "a/b/c"},
-      {"", "b", false, ""},          {"/a", "", false, "/a"},
+      {"/a", "b", true, "/a/b"},  {"/a/", "b", true, "/a/b"},
+      {"/a", "/b", true, "/a/b"}, {"/a//", "//b/", true, "/a/b/"},
+      {"/", "b", true, "/b"},     {"a", "b/c", true, "a/b/c"},
+      {"", "b", false, ""},       {"/a", "", false, "/a"},
   };
   for (const Case& c : cases) {
     NativeString base = n(c.base);

@@ -75,7 +75,8 @@ std::unique_ptr<ExtensionSession> ExtensionSession::open(const HostOptions& opti
 
 ExtensionSession::~ExtensionSession() {
   if (initialised_) finalize_(reinterpret_cast<const tavprefs_char*>(kFinalizeText));
-  if (library_ != nullptr) dlclose(library_);
+  // The library stays loaded until the process ends, as a host keeps its extensions: the
+  // libraries it uses keep process-wide objects that only process exit tears down.
 }
 
 std::string ExtensionSession::send(const std::string& name, const std::string& body) {

@@ -1,7 +1,7 @@
 #pragma once
 // One loaded and initialised extension, driven as a host application drives it: dlopen,
 // initialize() with the start-up document and the host's callbacks, processMessage() per
-// request, finalize() and dlclose at the end.
+// request, finalize() at the end. The library is never unloaded.
 #include <memory>
 #include <string>
 
@@ -13,7 +13,7 @@ class ExtensionSession {
  public:
   // Loads and initialises the extension; on failure returns null and sets |error|.
   static std::unique_ptr<ExtensionSession> open(const HostOptions& options, std::string& error);
-  ~ExtensionSession();  // finalize() and dlclose
+  ~ExtensionSession();  // finalize()
   ExtensionSession(const ExtensionSession&) = delete;
   ExtensionSession& operator=(const ExtensionSession&) = delete;
 

@@ -10,6 +10,5 @@ const tavprefs_char* TAVPREFS_CALL hostSendCallback(HostRequestRecord* record,
 // Prints "[LEVEL] component className: text" on stderr for levels >= setHostLogLevel().
 void TAVPREFS_CALL hostLogCallback(int32_t level, const tavprefs_char* component,
                                    const tavprefs_char* className, const tavprefs_char* context1,
-                                   const tavprefs_char* context2, const tavprefs_char* format,
-                                   ...);
+                                   const tavprefs_char* context2, const tavprefs_char* format, ...);
 void setHostLogLevel(int level);

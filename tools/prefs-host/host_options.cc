@@ -77,8 +77,8 @@ ParsedOptions parseHostOptions(int argc, char** argv) {
         error = "unknown command '" + options.command + "'";
       } else if (options.arguments.size() < command->minArguments ||
                  options.arguments.size() > command->maxArguments) {
-        error = "usage: prefs-host [OPTIONS] " + std::string(command->name) + " " +
-                command->arguments;
+        error =
+            "usage: prefs-host [OPTIONS] " + std::string(command->name) + " " + command->arguments;
       }
     }
   }

@@ -16,23 +16,32 @@ std::string escapeXmlText(const std::string& text) {
   escaped.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&apos;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&apos;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
 }
 
 std::string buildStartupDocument(const HostOptions& options) {
-  const std::string appletDIR =
-      options.appletDIR.empty() ? executableFolder() : options.appletDIR;
+  const std::string appletDIR = options.appletDIR.empty() ? executableFolder() : options.appletDIR;
   return "<CommandLineArguments>" + element("appletID", options.appletID) +
          element("appletVersion", options.appletVersion) +
-         element("appletInstanceID", options.appletInstanceID) +
-         element("appletDIR", appletDIR) + element("isHighDPI", options.highDPI ? "1" : "0") +
-         "</CommandLineArguments>";
+         element("appletInstanceID", options.appletInstanceID) + element("appletDIR", appletDIR) +
+         element("isHighDPI", options.highDPI ? "1" : "0") + "</CommandLineArguments>";
 }

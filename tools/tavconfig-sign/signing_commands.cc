@@ -49,10 +49,18 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& er
   return false;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::ostream& err) {
+// Writes a new key file; an existing file is never overwritten. A private key is made
+// readable by its owner only before any byte of it is written.
+bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPrivate,
+                  std::ostream& err) {
   std::unique_ptr<platform::WritableFile> file;
   platform::Env& env = platform::env();
-  if (env.openWritable(path, platform::OpenMode::kTruncate, &file).isOk() &&
+  const platform::Status opened = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
+  if (opened.kind() == platform::ErrorKind::kAlreadyExists) {
+    err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
+    return false;
+  }
+  if (opened.isOk() && (!isPrivate || env.setPermissions(path, 0600).isOk()) &&
       file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
     return true;
   }
@@ -86,6 +94,12 @@ bool writeSignatureDocument(const std::string& configPath, uint64_t fileSize,
 
 int keygen(const std::string& privatePath, const std::string& publicPath, std::ostream& out,
            std::ostream& err) {
+  for (const std::string& path : {privatePath, publicPath}) {
+    if (platform::env().exists(path)) {
+      err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
+      return 1;
+    }
+  }
   try {
     CryptoPP::AutoSeededRandomPool rng;
     CryptoPP::RSA::PrivateKey privateKey;
@@ -99,11 +113,10 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
     CryptoPP::StringSink publicSink(publicDer);
     publicKey.Save(publicSink);
 
-    if (!writeWholeFile(privatePath, privateDer, err) ||
-        !writeWholeFile(publicPath, publicDer, err)) {
+    if (!writeKeyFile(privatePath, privateDer, true, err) ||
+        !writeKeyFile(publicPath, publicDer, false, err)) {
       return 1;
     }
-    platform::env().setPermissions(privatePath, 0600);
     out << "wrote " << privatePath << " (private key, keep it secret)\n"
         << "wrote " << publicPath << " (public key)\n"
         << "ConfigSigningKey setting (HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume):\n"

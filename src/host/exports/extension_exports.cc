@@ -9,8 +9,8 @@ TAVPREFS_EXPORT int32_t TAVPREFS_CALL initialize(const tavprefs_char* initXml,
   return extensionInitialize(initXml, record);
 }
 
-TAVPREFS_EXPORT const tavprefs_char* TAVPREFS_CALL
-processMessage(const HostRequestRecord* request, HostReleaseFunction* releaseOut) {
+TAVPREFS_EXPORT const tavprefs_char* TAVPREFS_CALL processMessage(const HostRequestRecord* request,
+                                                                  HostReleaseFunction* releaseOut) {
   return extensionProcessMessage(request, releaseOut);
 }
 

@@ -1,0 +1,176 @@
+// The configuration signature check reads only a sample of a large file: 4096-byte blocks
+// at a stride that grows with the file (102400 bytes below 10 MiB, 1024000 below 100 MiB,
+// 10240000 beyond), so its reading stays bounded as the file grows. Every file read goes
+// through a counting Env; the counters say how many bytes of the configuration file one
+// check read next to the size of the sample it needs.
+#include <benchmark/benchmark.h>
+
+#include <cryptopp/base64.h>
+#include <cryptopp/filters.h>
+#include <cryptopp/osrng.h>
+#include <cryptopp/pssr.h>
+#include <cryptopp/rsa.h>
+#include <cryptopp/sha.h>
+
+#include <fstream>
+#include <map>
+#include <memory>
+
+#include "brumeutils/string_utils.h"
+#include "prefs/config_signature.h"
+#include "prefs/config_signing_key.h"
+#include "prefs/file_sample.h"
+#include "prefs/signature_check.h"
+#include "support/bench_sandbox.h"
+#include "support/counting_env.h"
+
+namespace {
+
+constexpr int64_t kMiB = 1048576;
+using Signer = CryptoPP::RSASS<CryptoPP::PSSR, CryptoPP::SHA1>::Signer;
+
+// One publisher key for the whole run, 3072 bits with exponent 17 as the signing tool
+// makes them.
+struct PublisherKey {
+  CryptoPP::RSA::PrivateKey privateKey;
+  prefs::ConfigSigningKey publicKey;
+  bool ok = false;
+};
+
+const PublisherKey& publisherKey() {
+  static const PublisherKey* const key = [] {
+    auto* made = new PublisherKey();
+    try {
+      CryptoPP::AutoSeededRandomPool rng;
+      made->privateKey.GenerateRandomWithKeySize(rng, 3072);  // exponent 17 is the default
+      CryptoPP::RSA::PublicKey publicKey(made->privateKey);
+      String der;
+      CryptoPP::StringSink sink(der);
+      publicKey.Save(sink);
+      made->ok = prefs::decodeConfigSigningKeyDer(der, &made->publicKey);
+    } catch (const CryptoPP::Exception&) {
+      made->ok = false;
+    }
+    return made;
+  }();
+  return *key;
+}
+
+// Writes |size| bytes of text lines to |path|. False on failure.
+bool writeConfigFile(const std::string& path, int64_t size) {
+  if (!bench::BenchSandbox::makeDirectories(path.substr(0, path.rfind('/')))) return false;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  String chunk;
+  for (int line = 0; chunk.size() < 65536; ++line) {
+    chunk += "<Setting name=\"option" + std::to_string(line) + "\" value=\"on\"/>\n";
+  }
+  for (int64_t left = size; left > 0 && out;) {
+    const int64_t n = std::min<int64_t>(left, static_cast<int64_t>(chunk.size()));
+    out.write(chunk.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  return static_cast<bool>(out);
+}
+
+// Signs the sample digest of |path| and writes the signature document beside it.
+bool signConfigFile(const std::string& path) {
+  prefs::SignatureCheckRequest request;
+  request.sourceKind = prefs::kSourceFileMd5;
+  request.filePath = brume::toNative(path);
+  String digest;
+  uint64_t fileSize = 0;
+  if (prefs::computeSourceDigest(request, &digest, &fileSize) != prefs::kSignatureValid) {
+    return false;
+  }
+  String signature;
+  String base64;
+  try {
+    CryptoPP::AutoSeededRandomPool rng;
+    Signer signer(publisherKey().privateKey);
+    signature.resize(signer.MaxSignatureLength());
+    signature.resize(signer.SignMessageWithRecovery(
+        rng, reinterpret_cast<const CryptoPP::byte*>(digest.data()), digest.size(), nullptr, 0,
+        reinterpret_cast<CryptoPP::byte*>(&signature[0])));
+    CryptoPP::StringSource(signature, true,
+                           new CryptoPP::Base64Encoder(new CryptoPP::StringSink(base64), false));
+  } catch (const CryptoPP::Exception&) {
+    return false;
+  }
+  const String document = "<Signature><FileSize>" + std::to_string(fileSize) +
+                          "</FileSize><CheckSum>" + base64 + "</CheckSum></Signature>";
+  const std::string sigPath = brume::toUtf8(prefs::signaturePathFor(brume::toNative(path)));
+  return bench::BenchSandbox::writeFile(sigPath, document);
+}
+
+// The signed configuration file of |size| bytes, made on first use; "" on failure.
+std::string signedConfigOfSize(int64_t size) {
+  static std::map<int64_t, std::string> made;
+  auto found = made.find(size);
+  if (found != made.end()) return found->second;
+  std::string path;
+  bench::BenchSandbox* sandbox = bench::BenchSandbox::current();
+  if (sandbox != nullptr && publisherKey().ok) {
+    path = sandbox->path("sysroot/opt/config-" + std::to_string(size) + "/TavConfig.xml");
+    if (!writeConfigFile(path, size) || !signConfigFile(path)) path.clear();
+  }
+  made[size] = path;
+  return path;
+}
+
+// Per-check counters: what was read of the configuration file, what the sample needs.
+void reportReads(benchmark::State& state, const bench::CountingEnv& env, int64_t size) {
+  const prefs::SampleLayout layout = prefs::sampleLayoutForSize(static_cast<uint64_t>(size));
+  const double iterations = static_cast<double>(state.iterations());
+  const double bytesRead = static_cast<double>(env.watched.bytes.load()) / iterations;
+  state.counters["file_bytes"] = static_cast<double>(size);
+  state.counters["sample_bytes"] = static_cast<double>(layout.blocks * layout.blockSize);
+  state.counters["reads"] = static_cast<double>(env.watched.calls.load()) / iterations;
+  state.counters["bytes_read"] = bytesRead;
+  state.counters["read_fraction"] = bytesRead / static_cast<double>(size);
+  state.counters["all_bytes_read"] = static_cast<double>(env.all.bytes.load()) / iterations;
+}
+
+void BM_ConfigSignatureCheck(benchmark::State& state) {
+  const int64_t size = state.range(0) * kMiB;
+  const std::string path = signedConfigOfSize(size);
+  if (path.empty()) {
+    state.SkipWithError("cannot make or sign the configuration file");
+    return;
+  }
+  const NativeString nativePath = brume::toNative(path);
+  const prefs::ConfigSigningKey& key = publisherKey().publicKey;
+  const int status = prefs::checkConfigSignatureWithKey(nativePath, &key);
+  if (status != prefs::kSignatureValid) {
+    state.SkipWithError(("the signed file does not check: status " + std::to_string(status)).c_str());
+    return;
+  }
+  bench::CountingEnv env(path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(prefs::checkConfigSignatureWithKey(nativePath, &key));
+  }
+  reportReads(state, env, size);
+}
+BENCHMARK(BM_ConfigSignatureCheck)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ConfigFileSample(benchmark::State& state) {
+  const int64_t size = state.range(0) * kMiB;
+  const std::string path = signedConfigOfSize(size);
+  if (path.empty()) {
+    state.SkipWithError("cannot make the configuration file");
+    return;
+  }
+  bench::CountingEnv env(path);
+  for (auto _ : state) {
+    String sample;
+    uint64_t fileSize = 0;
+    if (!prefs::readFileSample(path, &sample, &fileSize)) {
+      state.SkipWithError("readFileSample failed");
+      return;
+    }
+    benchmark::DoNotOptimize(sample.data());
+  }
+  reportReads(state, env, size);
+}
+BENCHMARK(BM_ConfigFileSample)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
