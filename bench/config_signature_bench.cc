@@ -12,6 +12,7 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -119,15 +120,20 @@ std::string signedConfigOfSize(int64_t size) {
 
 // Per-check counters: what was read of the configuration file, what the sample needs.
 void reportReads(benchmark::State& state, const bench::CountingEnv& env, int64_t size) {
+  using benchmark::Counter;
   const prefs::SampleLayout layout = prefs::sampleLayoutForSize(static_cast<uint64_t>(size));
   const double iterations = static_cast<double>(state.iterations());
   const double bytesRead = static_cast<double>(env.watched.bytes.load()) / iterations;
-  state.counters["file_bytes"] = static_cast<double>(size);
-  state.counters["sample_bytes"] = static_cast<double>(layout.blocks * layout.blockSize);
+  auto bytes = [](double value) {
+    return Counter(value, Counter::kDefaults, Counter::OneK::kIs1024);
+  };
+  state.counters["file_bytes"] = bytes(static_cast<double>(size));
+  state.counters["sample_bytes"] = bytes(static_cast<double>(layout.blocks * layout.blockSize));
   state.counters["reads"] = static_cast<double>(env.watched.calls.load()) / iterations;
-  state.counters["bytes_read"] = bytesRead;
+  state.counters["bytes_read"] = bytes(bytesRead);
   state.counters["read_fraction"] = bytesRead / static_cast<double>(size);
-  state.counters["all_bytes_read"] = static_cast<double>(env.all.bytes.load()) / iterations;
+  // The signature document's read included.
+  state.counters["all_bytes_read"] = bytes(static_cast<double>(env.all.bytes.load()) / iterations);
 }
 
 void BM_ConfigSignatureCheck(benchmark::State& state) {
@@ -141,7 +147,8 @@ void BM_ConfigSignatureCheck(benchmark::State& state) {
   const prefs::ConfigSigningKey& key = publisherKey().publicKey;
   const int status = prefs::checkConfigSignatureWithKey(nativePath, &key);
   if (status != prefs::kSignatureValid) {
-    state.SkipWithError(("the signed file does not check: status " + std::to_string(status)).c_str());
+    state.SkipWithError(
+        ("the signed file does not check: status " + std::to_string(status)).c_str());
     return;
   }
   bench::CountingEnv env(path);

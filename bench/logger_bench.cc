@@ -25,12 +25,16 @@ void BM_LoggerLevelEnabledTest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoggerLevelEnabledTest);
 
+// False (and the benchmark skipped) when DEBUG is on, so that nothing would be measured.
+bool debugIsOff(benchmark::State& state) {
+  if (!processLogger().levelEnabled(brume::kLogDebug)) return true;
+  state.SkipWithError("DEBUG is enabled: a marker file raised the level");
+  return false;
+}
+
 void BM_LoggerDisabledLevel(benchmark::State& state) {
   Logger& log = processLogger();
-  if (log.levelEnabled(brume::kLogDebug)) {
-    state.SkipWithError("DEBUG is enabled: a marker file raised the level");
-    return;
-  }
+  if (!debugIsOff(state)) return;
   for (auto _ : state) {
     log.debug(kTag, kLine, "Mirv", "com.varnell.app", "default.windowWidth", 0);
   }
@@ -39,6 +43,7 @@ BENCHMARK(BM_LoggerDisabledLevel);
 
 void BM_LoggerDisabledLevelWide(benchmark::State& state) {
   Logger& log = processLogger();
+  if (!debugIsOff(state)) return;
   for (auto _ : state) {
     log.debug(kWideTag, kWideLine, u"Mirv", u"com.varnell.app", u"default.windowWidth", 0);
   }

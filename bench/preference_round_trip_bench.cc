@@ -101,8 +101,9 @@ NativeString requestBody(const NativeString& appID, const NativeString& key,
                          const NativeString* value) {
   NativeString body = u"<tavprefs><appID>" + appID + u"</appID><key>" + key + u"</key>";
   if (value != nullptr) body += u"<value>" + *value + u"</value><persist>true</persist>";
-  return body + u"<default>none</default><encrypted>false</encrypted><global>true</global>"
-                u"</tavprefs>";
+  return body +
+         u"<default>none</default><encrypted>false</encrypted><global>true</global>"
+         u"</tavprefs>";
 }
 
 void BM_PrefsCommandRoundTrip(benchmark::State& state) {

@@ -16,8 +16,8 @@ constexpr char kNarrowLine[] = "ksm_getValueForKey: domain %s sub-domain %s key 
 
 void BM_FormatWideLogLine(benchmark::State& state) {
   for (auto _ : state) {
-    NativeString line = brume::formatWide(kWideLine, u"com.varnell.quillane.settings",
-                                          u"windowPlacement", 1, 0);
+    NativeString line =
+        brume::formatWide(kWideLine, u"com.varnell.quillane.settings", u"windowPlacement", 1, 0);
     benchmark::DoNotOptimize(line.data());
   }
 }

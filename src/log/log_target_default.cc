@@ -223,11 +223,12 @@ void LogTargetDefault::rotate() {
   platform::Env& env = platform::env();
   const std::string copy = rotatedCopyPath(logPath_, env.localTime(env.nowMicros()));
   const PathInfo copyInfo = env.pathInfo(copy);
+  // A link at the name is never written through.
   if (copyInfo.type == PathType::kSymlink && !env.removeFile(copy)) return;
-  if (copyInfo.type != PathType::kSymlink && copyInfo.type != PathType::kMissing &&
-      copyInfo.type != PathType::kFile) {
-    return;
-  }
+  // The name is taken (a rotation in the same second, or twelve hours apart on the
+  // 12-hour clock): copying over it would lose that copy, so the log waits for the next
+  // check, which comes with another name.
+  if (copyInfo.type != PathType::kSymlink && copyInfo.type != PathType::kMissing) return;
   // A failed copy leaves the log as it is.
   if (!env.copyFile(logPath_, copy)) return;
   // The emptied log keeps its byte-order mark, so that the next opener knows it as ours.

@@ -77,6 +77,15 @@ class WritableFile {
   virtual uint64_t size() const = 0;
 };
 
+// A file open for reading at chosen offsets. Closed by the destructor on every path.
+class RandomAccessFile {
+ public:
+  virtual ~RandomAccessFile() = default;
+  // Reads up to |length| bytes at |offset| into *data; fewer near the end of the file,
+  // none past it.
+  virtual Status read(uint64_t offset, size_t length, std::string* data) = 0;
+};
+
 enum class OpenMode {
   kTruncate,       // create or empty
   kAppend,         // create when missing, write at the end
@@ -139,6 +148,9 @@ class Env {
   // Reads the whole file (or its first |maxBytes| when given).
   virtual Status readFile(const std::string& path, std::string* data,
                           std::optional<uint64_t> maxBytes = std::nullopt) = 0;
+  // On success *file owns the file open for reading; on failure it is left null.
+  virtual Status openRandomAccess(const std::string& path,
+                                  std::unique_ptr<RandomAccessFile>* file) = 0;
   // On success *file owns an open file; on failure it is left null.
   virtual Status openWritable(const std::string& path, OpenMode mode,
                               std::unique_ptr<WritableFile>* file) = 0;

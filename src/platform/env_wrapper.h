@@ -16,6 +16,10 @@ class EnvWrapper : public Env {
                   std::optional<uint64_t> maxBytes = std::nullopt) override {
     return target_->readFile(path, data, maxBytes);
   }
+  Status openRandomAccess(const std::string& path,
+                          std::unique_ptr<RandomAccessFile>* file) override {
+    return target_->openRandomAccess(path, file);
+  }
   Status openWritable(const std::string& path, OpenMode mode,
                       std::unique_ptr<WritableFile>* file) override {
     return target_->openWritable(path, mode, file);

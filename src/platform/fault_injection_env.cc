@@ -39,6 +39,25 @@ class FaultyWritableFile final : public WritableFile {
   std::unique_ptr<WritableFile> target_;
 };
 
+// A file whose reads go through the kReadFile rules of the Env that opened it.
+class FaultyRandomAccessFile final : public RandomAccessFile {
+ public:
+  // |fault| must outlive this file.
+  FaultyRandomAccessFile(FaultInjectionEnv* fault, std::string path,
+                         std::unique_ptr<RandomAccessFile> target)
+      : fault_(fault), path_(std::move(path)), target_(std::move(target)) {}
+
+  Status read(uint64_t offset, size_t length, std::string* data) override {
+    Status status = fault_->check(Op::kReadFile, path_);
+    return status ? target_->read(offset, length, data) : status;
+  }
+
+ private:
+  FaultInjectionEnv* fault_;
+  std::string path_;
+  std::unique_ptr<RandomAccessFile> target_;
+};
+
 std::string registryPath(const std::string& root, const std::string& subkey,
                          const std::string& valueName) {
   return root + "\\" + subkey + "\\" + valueName;
@@ -180,6 +199,16 @@ PathInfo FaultInjectionEnv::pathInfo(const std::string& path) {
     if (override.ownerId) info.ownerId = *override.ownerId;
   }
   return info;
+}
+
+Status FaultInjectionEnv::openRandomAccess(const std::string& path,
+                                           std::unique_ptr<RandomAccessFile>* file) {
+  Status status = check(Op::kReadFile, path);
+  if (!status) return status;
+  std::unique_ptr<RandomAccessFile> opened;
+  status = EnvWrapper::openRandomAccess(path, &opened);
+  if (status) *file = std::make_unique<FaultyRandomAccessFile>(this, path, std::move(opened));
+  return status;
 }
 
 Status FaultInjectionEnv::readFile(const std::string& path, std::string* data,

@@ -104,6 +104,9 @@ class FaultInjectionEnv : public EnvWrapper {
 
   // ---- the faulted calls ----
   PathInfo pathInfo(const std::string& path) override;
+  // kReadFile rules also fail openRandomAccess and the reads of files it opened.
+  Status openRandomAccess(const std::string& path,
+                          std::unique_ptr<RandomAccessFile>* file) override;
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes = std::nullopt) override;
   Status openWritable(const std::string& path, OpenMode mode,

@@ -55,18 +55,18 @@ bool readFileSample(const String& path, String* sample, uint64_t* fileSize) {
   if (!regularFileSize(path, &size) || size == 0) return false;
   const SampleLayout layout = sampleLayoutForSize(size);
 
-  // Only the bytes up to the end of the last block are read; the file may have changed
-  // size since it was measured, so the blocks are cut from what the read returned.
-  const uint64_t lastEnd = (layout.blocks - 1) * layout.stride + layout.blockSize;
-  String content;
-  if (!platform::env().readFile(path, &content, std::min(lastEnd, size)).isOk()) return false;
+  // Only the sample blocks are read. The file may have changed size since it was
+  // measured: a block past its end stays zero-filled, as do the missing tail bytes.
+  std::unique_ptr<platform::RandomAccessFile> file;
+  if (!platform::env().openRandomAccess(path, &file).isOk()) return false;
 
   String buffer(layout.blocks * layout.blockSize, '\0');
+  String block;
   for (uint64_t i = 0; i < layout.blocks; ++i) {
     const uint64_t offset = i * layout.stride;
-    if (offset >= content.size()) break;
-    const uint64_t length = std::min<uint64_t>(layout.blockSize, content.size() - offset);
-    buffer.replace(i * layout.blockSize, length, content, offset, length);
+    if (!file->read(offset, static_cast<size_t>(layout.blockSize), &block).isOk()) return false;
+    if (block.empty()) break;
+    buffer.replace(i * layout.blockSize, block.size(), block);
   }
   *sample = std::move(buffer);
   *fileSize = size;

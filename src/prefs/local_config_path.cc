@@ -29,13 +29,14 @@ bool productFolder(NativeString& folder) {
 }
 
 bool findLocalConfigXml(NativeString& path) {
-  // 1.-2. The product folder (empty when unknown) and the file name.
+  // 1.-2. The product folder and the file name. Without a folder there is nothing to look
+  // at: "/TavConfig.xml" would name a file at the root of the file system.
   NativeString folder;
-  productFolder(folder);
+  const bool haveFolder = productFolder(folder) && !folder.empty();
   const NativeString candidate = folder + u"/" + kConfigFileName;
 
   // 3. Present?
-  if (!platform::env().exists(brume::toUtf8(candidate))) {
+  if (!haveFolder || !platform::env().exists(brume::toUtf8(candidate))) {
     hostLog(brume::kLogTrace, kProcessorClass, kNotPresent);
     return false;
   }

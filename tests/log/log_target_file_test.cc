@@ -128,6 +128,33 @@ TEST_F(LogTargetFileTest, FailedCopyLeavesTheLogAsItIs) {
   EXPECT_EQ(messages().size(), 12u);
 }
 
+TEST_F(LogTargetFileTest, LinkAtTheCopyNameIsReplacedNotFollowed) {
+  sandbox().writeFile("elsewhere/victim.txt", "keep me");
+  sandbox().makeDirectories("tmp/Quillane/Pexa");
+  const std::string copy = copyNameNow();
+  sandbox().makeSymlink(sandbox().path("elsewhere/victim.txt"),
+                        copy.substr(sandbox().root().size() + 1));
+  brume::FileLogger logger(smallLimits(600));
+  for (int i = 0; i < 20 && messages().size() > 1; ++i) logger.info("T", "line %d", i);
+  EXPECT_EQ(sandbox().readFile("elsewhere/victim.txt"), "keep me");
+  EXPECT_EQ(platform::defaultEnv().pathInfo(copy).type, platform::PathType::kFile);
+  EXPECT_EQ(messagesOf(readLogFile(copy)).front(), "Build Version - 10.0.0.254");
+}
+
+TEST_F(LogTargetFileTest, TakenCopyNameIsNeverOverwritten) {
+  sandbox().makeDirectories("tmp/Quillane/Pexa");
+  const std::string taken = copyNameNow().substr(sandbox().root().size() + 1);
+  sandbox().writeFile(taken, "twelve hours ago");
+  brume::FileLogger logger(smallLimits(600));
+  for (int i = 0; i < 10; ++i) logger.info("T", "line %d", i);
+  EXPECT_EQ(sandbox().readFile(taken), "twelve hours ago");
+  EXPECT_EQ(messages().size(), 12u);
+  clock_.advanceMillis(1000);
+  logger.info("T", "next second");
+  EXPECT_EQ(rotatedCopies().size(), 2u);
+  EXPECT_EQ(messages(), std::vector<std::string>{"next second"});
+}
+
 TEST_F(LogTargetFileTest, CleanUpKeepsTheLastThreeCopies) {
   for (const char* old : {"Korrin 2020-1-1 01-00-00.log", "Korrin 2020-2-1 01-00-00.log",
                           "Korrin 2020-10-1 01-00-00.log", "Korrin 2020-11-1 01-00-00.log"}) {

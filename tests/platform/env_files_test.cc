@@ -21,6 +21,26 @@ class EnvFilesTest : public SandboxTest {
   }
 };
 
+TEST_F(EnvFilesTest, RandomAccessReadsAtOffsetsAndStopsAtTheEnd) {
+  const std::string path = write("data.bin", std::string("0123456789"));
+  std::unique_ptr<RandomAccessFile> file;
+  ASSERT_TRUE(env_.openRandomAccess(path, &file));
+  struct Case {
+    uint64_t offset;
+    size_t length;
+    const char* expected;
+  } cases[] = {{0, 4, "0123"}, {6, 4, "6789"}, {8, 10, "89"}, {10, 4, ""}, {99, 1, ""}};
+  for (const Case& c : cases) {
+    std::string data = "stale";
+    ASSERT_TRUE(file->read(c.offset, c.length, &data));
+    EXPECT_EQ(data, c.expected) << c.offset;
+  }
+  std::unique_ptr<RandomAccessFile> missing;
+  EXPECT_EQ(env_.openRandomAccess(sandbox().path("missing"), &missing).kind(),
+            ErrorKind::kNotFound);
+  EXPECT_EQ(missing, nullptr);
+}
+
 TEST_F(EnvFilesTest, PathInfoTellsTheKindOfEachPath) {
   const std::string file = write("a.txt", "12345");
   sandbox().makeDirectories("folder");

@@ -101,6 +101,24 @@ TEST_F(FaultInjectionEnvTest, WritesOfOpenedFilesFail) {
   EXPECT_FALSE(sandbox().exists("b.log"));
 }
 
+TEST_F(FaultInjectionEnvTest, ReadsOfRandomAccessFilesFail) {
+  sandbox().writeFile("config.xml", "abcdef");
+  fault_.failNth(Op::kReadFile, 3, ErrorKind::kIoError, "config");
+  std::unique_ptr<RandomAccessFile> file;
+  ASSERT_TRUE(fault_.openRandomAccess(sandbox().path("config.xml"), &file));  // call 1
+  std::string data;
+  EXPECT_TRUE(file->read(2, 2, &data));  // call 2
+  EXPECT_EQ(data, "cd");
+  EXPECT_EQ(file->read(0, 2, &data).kind(), ErrorKind::kIoError);  // call 3
+  EXPECT_EQ(data, "cd");
+
+  fault_.failOnce(Op::kReadFile, ErrorKind::kAccessDenied);
+  std::unique_ptr<RandomAccessFile> refused;
+  EXPECT_EQ(fault_.openRandomAccess(sandbox().path("config.xml"), &refused).kind(),
+            ErrorKind::kAccessDenied);
+  EXPECT_EQ(refused, nullptr);
+}
+
 TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
   sandbox().writeFile("victim/file", "x");
   const std::string dir = sandbox().path("victim");

@@ -286,6 +286,19 @@ TEST_F(ConfigPathCommandTest, AMissingOrTamperedConfigurationHasNoPath) {
   EXPECT_EQ(ask(), "<output></output>");
 }
 
+// A product folder that cannot be obtained (here: an ARM64 machine reporting a 32-bit
+// system, which has no 64-bit folder) answers as a missing configuration.
+TEST_F(ConfigPathCommandTest, WithoutAProductFolderNothingIsLookedAt) {
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  platform::KernelInfo kernel = platform::defaultEnv().kernelInfo();
+  kernel.bitness = 32;
+  kernel.architecture = 2;  // ARM64 asks for the 64-bit folder, which a 32-bit system lacks
+  fault.setKernelInfo(kernel);
+  EXPECT_EQ(ask(), "<output></output>");
+  EXPECT_TRUE(log_.contains(10, "TavConfig is not Present"));
+}
+
 TEST_F(ConfigPathCommandTest, MarkupInThePathIsEscaped) {
   sandbox().setEnv("BRUME_SYSROOT", sandbox().path("a&b<c"));
   const std::string config = "a&b<c/opt/Varnell/Varnell Quillane/TavConfig.xml";

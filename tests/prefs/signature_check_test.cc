@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
 #include "prefs/config_signature.h"
 #include "prefs/config_signing_key.h"
@@ -78,6 +79,57 @@ TEST_F(FileSampleTest, SamplesBlocksAtTheStrideAndZeroFillsPastTheEnd) {
     EXPECT_EQ(sample.size(), c.blocks * 4096);
     EXPECT_TRUE(sample == expectedSample(file, c.blocks, 102400)) << c.size;
   }
+}
+
+// Counts the bytes that files opened for random access return.
+class ReadCountingEnv : public platform::EnvWrapper {
+  using Status = platform::Status;
+
+ public:
+  ReadCountingEnv() : EnvWrapper(&platform::defaultEnv()) {}
+  Status openRandomAccess(const std::string& path,
+                          std::unique_ptr<platform::RandomAccessFile>* file) override {
+    std::unique_ptr<platform::RandomAccessFile> opened;
+    Status status = EnvWrapper::openRandomAccess(path, &opened);
+    if (status) *file = std::make_unique<CountingFile>(this, std::move(opened));
+    return status;
+  }
+  Status readFile(const std::string& path, std::string* data,
+                  std::optional<uint64_t> maxBytes) override {
+    Status status = EnvWrapper::readFile(path, data, maxBytes);
+    if (status) bytesRead += data->size();
+    return status;
+  }
+  uint64_t bytesRead = 0;
+
+ private:
+  class CountingFile : public platform::RandomAccessFile {
+   public:
+    CountingFile(ReadCountingEnv* env, std::unique_ptr<platform::RandomAccessFile> target)
+        : env_(env), target_(std::move(target)) {}
+    Status read(uint64_t offset, size_t length, std::string* data) override {
+      Status status = target_->read(offset, length, data);
+      if (status) env_->bytesRead += data->size();
+      return status;
+    }
+
+   private:
+    ReadCountingEnv* env_;
+    std::unique_ptr<platform::RandomAccessFile> target_;
+  };
+};
+
+TEST_F(FileSampleTest, ALargeFileCostsOnlyItsSampleBlocks) {
+  const size_t size = 12 * 1048576;  // 12 MiB: one block per 1000 KB
+  sandbox().writeFile("large.xml", patterned(size));
+  ReadCountingEnv counting;
+  platform::ScopedEnvOverride use(&counting);
+  std::string sample;
+  uint64_t fileSize = 0;
+  ASSERT_TRUE(readFileSample(sandbox().path("large.xml"), &sample, &fileSize));
+  const uint64_t blocks = size / 1024000 + 1;
+  EXPECT_EQ(sample.size(), blocks * 4096);
+  EXPECT_EQ(counting.bytesRead, blocks * 4096);
 }
 
 TEST_F(FileSampleTest, ASmallFileIsSampledWholeAndAnEmptyOneRefused) {

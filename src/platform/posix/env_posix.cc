@@ -117,6 +117,14 @@ class PosixEnv final : public Env {
     return Status::ok();
   }
 
+  Status openRandomAccess(const std::string& path,
+                          std::unique_ptr<RandomAccessFile>* file) override {
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return lastError();
+    *file = std::make_unique<posix::PosixRandomAccessFile>(fd.release());
+    return Status::ok();
+  }
+
   Status openWritable(const std::string& path, OpenMode mode,
                       std::unique_ptr<WritableFile>* file) override {
     int flags = O_WRONLY | O_CLOEXEC;

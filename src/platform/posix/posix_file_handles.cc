@@ -46,6 +46,24 @@ Status copyAll(int source, int target) {
   }
 }
 
+Status PosixRandomAccessFile::read(uint64_t offset, size_t length, std::string* data) {
+  std::string result(length, '\0');
+  size_t done = 0;
+  while (done < length) {
+    ssize_t got =
+        ::pread(fd_.get(), &result[done], length - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return posixError(errno);
+    }
+    if (got == 0) break;  // end of file
+    done += static_cast<size_t>(got);
+  }
+  result.resize(done);
+  *data = std::move(result);
+  return Status::ok();
+}
+
 Status PosixWritableFile::append(const std::string& data) {
   if (fd_ < 0) return posixError(EBADF);
   Status status = writeAll(fd_, data.data(), data.size());

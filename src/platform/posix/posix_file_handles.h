@@ -32,6 +32,16 @@ Status writeAll(int fd, const char* data, size_t size);
 Status copyAll(int source, int target);
 
 // An unbuffered file open for writing; every append reaches the kernel at once.
+class PosixRandomAccessFile final : public RandomAccessFile {
+ public:
+  // Owns |fd|.
+  explicit PosixRandomAccessFile(int fd) : fd_(fd) {}
+  Status read(uint64_t offset, size_t length, std::string* data) override;
+
+ private:
+  ScopedFd fd_;
+};
+
 class PosixWritableFile final : public WritableFile {
  public:
   // Owns |fd|; |size| is the file's size when opened.
