@@ -172,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, InvalidArgumentsTest,
                                            NullField::kTargetProcessor, NullField::kSenderAppletID,
                                            NullField::kSenderAppletVersion,
                                            NullField::kSenderInstanceID, NullField::kMessageName,
-                                           NullField::kMessageBody));
+                                           NullField::kMessageBody),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(EntryPointsTest, NullExtraTextOfAVersion2RecordIsAccepted) {
   RequestRecord request(kNoSuchCommand, u"");

@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"send", "a", "b", "c"}, "usage:"},
                       UsageCase{{"shell", "extra"}, "usage:"},
                       UsageCase{{"--log-level", "abc", "send", "X"}, "--log-level"},
-                      UsageCase{{"--lib"}, "needs a value"}));
+                      UsageCase{{"--lib"}, "needs a value"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(PrefsHostTest, MissingLibraryIsReportedWithItsOwnExitCode) {
   HostRun r = run({"--lib", sandbox().path("nowhere.so"), "send", "X"});

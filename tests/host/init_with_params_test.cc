@@ -47,7 +47,8 @@ TEST_P(HighDpiTest, OnlyTheTextOneCounts) {
 INSTANTIATE_TEST_SUITE_P(Texts, HighDpiTest,
                          ::testing::Values(HighDpiCase{u"1", true}, HighDpiCase{u"true", false},
                                            HighDpiCase{u"0", false}, HighDpiCase{u"", false},
-                                           HighDpiCase{u" 1", false}, HighDpiCase{u"11", false}));
+                                           HighDpiCase{u" 1", false}, HighDpiCase{u"11", false}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(HostFrameTest, UnreadableDocumentLeavesEverythingEmptyAndSucceeds) {
   TestProcessor processor;

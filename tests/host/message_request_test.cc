@@ -105,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Versions, RecordVersionTest,
                          ::testing::Values(VersionCase{0, false, false},
                                            VersionCase{1, false, false},
                                            VersionCase{2, true, false}, VersionCase{3, true, true},
-                                           VersionCase{7, true, true}));
+                                           VersionCase{7, true, true}),
+                         [](const auto& info) {
+                           return "version" + std::to_string(info.param.version);
+                         });
 
 TEST(MessageRequestTest, VersionOneRecordIsNotReadPastOffset43) {
   // A version 1 host may allocate only the bytes up to extraText; under AddressSanitizer
