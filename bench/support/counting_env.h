@@ -3,9 +3,8 @@
 // it, so that a benchmark can report how many bytes an operation read: each readFile call,
 // and each read of a file opened with openRandomAccess, counts as one call with the bytes
 // it returned. Reads of every path are counted in |all|, those of the watched path also in
-// |watched|. Installs itself as the
-// process-wide Env for its lifetime. Counters may be read and reset from the benchmark's
-// thread while no operation is running.
+// |watched|. Installs itself as the process-wide Env for its lifetime. Counters may be
+// read and reset from the benchmark's thread while no operation is running.
 #include <atomic>
 #include <cstdint>
 #include <memory>
