@@ -116,6 +116,7 @@ TAVPREFS_STATIC_ASSERT(sizeof(tavprefs_char) == 2, "boundary text is UTF-16");
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 TAVPREFS_STATIC_ASSERT(sizeof(HostInitRecord) == 20, "HostInitRecord is five 32-bit words");
+TAVPREFS_STATIC_ASSERT(offsetof(HostInitRecord, word0) == 0, "word 0");
 TAVPREFS_STATIC_ASSERT(offsetof(HostInitRecord, sendCallback) == 4, "word 1");
 TAVPREFS_STATIC_ASSERT(offsetof(HostInitRecord, logCallback) == 8, "word 2");
 TAVPREFS_STATIC_ASSERT(offsetof(HostInitRecord, word3) == 12, "word 3");
@@ -137,10 +138,12 @@ TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, messageBody) == 36, "messageB
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, sendVariant) == 40, "sendVariant");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag1) == 41, "hostFlag1");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag2) == 42, "hostFlag2");
+TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, padding1) == 43, "padding after hostFlag2");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, extraText) == 44, "extraText");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag3) == 48, "hostFlag3");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag4) == 49, "hostFlag4");
 TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, hostFlag5) == 50, "hostFlag5");
+TAVPREFS_STATIC_ASSERT(offsetof(HostRequestRecord, padding2) == 51, "padding after hostFlag5");
 #endif
 
 /* The three exports. initialize: 0 when either argument is null, otherwise 1.

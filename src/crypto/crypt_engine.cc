@@ -2,6 +2,7 @@
 // are in key_derivation.cc.
 #include "crypto/crypt_engine.h"
 
+#include "crypto/key_mixing.h"
 #include "log/logger.h"
 
 namespace {
@@ -26,8 +27,6 @@ constexpr const char* kHashInvalidArgs = "Invalid arguments to getHashStringForT
 constexpr const char* kHashPlainRejected = "While hashing ...failed to set plain string  error: %s";
 constexpr const char* kHashFailed = "Failed to hash data  error: %s";
 constexpr const char16_t* kKeyGenerationFailed = u"Failed in key generation";
-
-String upToFirstZero(const String& text) { return text.substr(0, text.find('\0')); }
 
 }  // namespace
 

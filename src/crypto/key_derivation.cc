@@ -24,8 +24,6 @@ constexpr const char* kNoDiskSerial = "Failed in key3List generation";
 // Vault keys are AES-256 keys: the digest text is folded onto this many bytes.
 constexpr size_t kDerivedKeyLength = 32;
 
-String upToFirstZero(const String& text) { return text.substr(0, text.find('\0')); }
-
 // XORs every following block of |length| characters onto the first one and keeps it.
 String foldOnto(String text, size_t length) {
   for (size_t block = length; block < text.size(); block += length) {

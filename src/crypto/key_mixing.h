@@ -1,5 +1,5 @@
 #pragma once
-// The character shuffles of the key derivation.
+// The character shuffles of the key derivation, and the engine's zero-byte cut.
 #include <utility>
 
 #include "brumeutils/strings.h"
@@ -13,3 +13,7 @@ Text swapAdjacentChars(Text s) {
 
 // First half of |a|, first half of |b|, rest of |a|, rest of |b| (halves rounded down).
 NativeString interleaveHalves(const NativeString& a, const NativeString& b);
+
+// |text| up to its first zero byte (all of it when it has none): what the engine's
+// operations read of an input.
+inline String upToFirstZero(const String& text) { return text.substr(0, text.find('\0')); }

@@ -38,12 +38,23 @@ String processorFact(platform::Env& env) {
   return brand.substr(start);
 }
 
-// A positive random number (never 0).
-uint32_t positiveRandom(platform::Env& env) {
-  uint32_t value = 0;
-  while (value == 0) {
+// Draws of 0 in a row after which the system's source counts as broken.
+constexpr int kMaxZeroDraws = 16;
+
+// A positive random number (a draw of 0 is redrawn). A source that only ever gives 0
+// (getrandom refused) must not hang the key generation: the clock then stands in,
+// stirred so that successive draws differ.
+uint32_t positiveRandom(platform::Env& env, uint64_t* fallback) {
+  for (int draw = 0; draw < kMaxZeroDraws; ++draw) {
+    uint32_t value = 0;
     env.randomBytes(&value, sizeof value);
     value &= 0x7FFFFFFF;
+    if (value != 0) return value;
+  }
+  uint32_t value = 0;
+  while (value == 0) {
+    *fallback = *fallback * 6364136223846793005ull + 1442695040888963407ull;  // LCG step
+    value = static_cast<uint32_t>(*fallback >> 33) & 0x7FFFFFFF;
   }
   return value;
 }
@@ -51,9 +62,10 @@ uint32_t positiveRandom(platform::Env& env) {
 // "F000" and 28 decimal digits, each random number giving its digits lowest first.
 void writeRandomSignature(platform::Env& env, char* buffer) {
   std::memcpy(buffer, kRandomSignatureKind, kKindLength);
+  uint64_t fallback = static_cast<uint64_t>(env.nowMicros());
   uint32_t number = 0;
   for (size_t i = kKindLength; i < kMachineSignatureLength; ++i) {
-    if (number == 0) number = positiveRandom(env);
+    if (number == 0) number = positiveRandom(env, &fallback);
     buffer[i] = static_cast<char>('0' + number % 10);
     number /= 10;
   }

@@ -1,6 +1,7 @@
 #include "crypto/md5_word_swapped.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -65,10 +66,10 @@ void compress(uint32_t state[4], const uint32_t x[16]) {
 
 String md5WordSwapped(const String& bytes) {
   // The message, 0x80, zeros up to 56 mod 64, then room for the bit count.
-  std::basic_string<unsigned char> message(bytes.begin(), bytes.end());
+  std::vector<uint8_t> message(bytes.begin(), bytes.end());
   message.push_back(0x80);
   while (message.size() % kBlockBytes != kLengthOffset) message.push_back(0);
-  message.append(8, 0);
+  message.resize(message.size() + 8, 0);
 
   const uint64_t bitCount = static_cast<uint64_t>(bytes.size()) * 8;
   uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};

@@ -15,6 +15,20 @@ constexpr NativeChar kGetAppletRelation[] = u"GetAppletRelation";
 constexpr NativeChar kRelativeName[] = u"relative_name";
 constexpr NativeChar kRelativeVersion[] = u"relative_version";
 
+// The host's answer to a send, handed back through the release function it came with (when
+// the host gave one) on every path, also when copying it runs out of memory.
+struct HostReply {
+  HostReply(const tavprefs_char* replyText, HostReleaseFunction replyRelease)
+      : text(replyText), release(replyRelease) {}
+  HostReply(const HostReply&) = delete;
+  HostReply& operator=(const HostReply&) = delete;
+  ~HostReply() {
+    if (release != nullptr) release(const_cast<tavprefs_char*>(text));
+  }
+  const tavprefs_char* const text;
+  const HostReleaseFunction release;
+};
+
 NativeString valueOf(const brume::XmlMap& map, const NativeChar* name) {
   auto it = map.find(name);
   return it == map.end() ? NativeString() : it->second;
@@ -45,10 +59,10 @@ const NativeString& AppletMessageManager::sendMessage(NativeString& answer,
   // 3.
   HostRequestRecord* record = request.fillRecord();
   HostReleaseFunction release = nullptr;
-  const tavprefs_char* reply = hostCallbacks_.sendCallback(record, &release);
+  const tavprefs_char* text = hostCallbacks_.sendCallback(record, &release);
+  const HostReply reply(text, release);
   // 4.
-  if (reply != nullptr) answer = copyBoundaryText(reply);
-  if (release != nullptr) release(const_cast<tavprefs_char*>(reply));
+  if (reply.text != nullptr) answer = copyBoundaryText(reply.text);
   return answer;
 }
 

@@ -39,8 +39,6 @@ AppletMessageManager& processorFor(const MessageRequest& request) {
 
 }  // namespace
 
-HostLogCallback storedHostLogCallback() { return g_hostLogCallback.load(); }
-
 int32_t extensionInitialize(const tavprefs_char* initXml, const HostInitRecord* record) {
   // 1.
   if (initXml == nullptr || record == nullptr) return 0;

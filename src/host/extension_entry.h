@@ -12,6 +12,3 @@ const tavprefs_char* extensionProcessMessage(const HostRequestRecord* request,
                                              HostReleaseFunction* releaseOut);
 // 0 when |text| is null; otherwise the default processor's finalisation result.
 int32_t extensionFinalize(const tavprefs_char* text);
-
-// The logging callback of the latest initialize() (null before it, or when it gave none).
-HostLogCallback storedHostLogCallback();

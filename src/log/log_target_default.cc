@@ -129,8 +129,16 @@ void LogTargetDefault::write(const LogMessage& message) {
   }
   // 2. Every line is written under the lock that all processes share.
   std::unique_ptr<platform::FileLock> lock;
-  if (!env.lockFile(lockPath_, options_.lockTimeoutMs, &lock)) {
-    mutexUsable_ = false;
+  const platform::Status locked = env.lockFile(lockPath_, options_.lockTimeoutMs, &lock);
+  if (!locked) {
+    // The lock file lives in the log folder: when that folder has just vanished the line
+    // is lost like any line whose file cannot be opened, but the lock itself is not
+    // refused, so later lines may still be written once the folder is back.
+    if (locked.kind() == ErrorKind::kNotFound) {
+      lastOpenSucceeded_ = false;
+    } else {
+      mutexUsable_ = false;
+    }
     return;
   }
   lastOpenSucceeded_ = prepareFile();

@@ -162,8 +162,8 @@ class Env {
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   // Copies the bytes and permission bits, replacing a file at |to|. A copy onto |from|
-  // itself (also through a link) is refused with kInvalidArgument; a failed copy leaves no
-  // file at |to|.
+  // itself (also through a link) is refused with kInvalidArgument. A copy that fails once
+  // |to| was opened leaves no file there; when |to| cannot be opened it is left as it was.
   virtual Status copyFile(const std::string& from, const std::string& to) = 0;
   virtual Status truncateFile(const std::string& path) = 0;
   virtual Status syncFile(const std::string& path) = 0;
@@ -187,7 +187,8 @@ class Env {
   virtual std::string homeFolder() = 0;
   virtual std::string localAppDataFolder() = 0;    // $XDG_DATA_HOME or $HOME/.local/share
   virtual std::string roamingAppDataFolder() = 0;  // $XDG_CONFIG_HOME or $HOME/.config
-  virtual std::string tempFolder() = 0;            // $TMPDIR or /tmp, with a final "/"
+  // $TMPDIR (counted only when absolute) or /tmp, with a final "/".
+  virtual std::string tempFolder() = 0;
   virtual Status executablePath(std::string* path) = 0;
 
   // ---- registry stand-in ----

@@ -1,7 +1,6 @@
 #include "prefs/local_config_path.h"
 
 #include "brumeutils/folder_paths.h"
-#include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
 #include "platform/env.h"
 #include "prefs/config_signature.h"
@@ -10,9 +9,9 @@
 namespace prefs {
 namespace {
 
-// getFolderPath kind: the program-files folder + "/Varnell/Varnell Quillane".
+// getFolderPath kind: the program-files folder + "/Varnell/Varnell Quillane", or on an
+// ARM64 machine GetPexa64Path.
 constexpr uint32_t kProductFolderKind = 37;
-constexpr int32_t kArchitectureArm64 = 2;
 constexpr char16_t kConfigFileName[] = u"TavConfig.xml";
 constexpr char16_t kProcessorClass[] = u"TavPrefsMessageProcessor";
 constexpr char16_t kNotPresent[] = u"TavConfig is not Present";
@@ -20,11 +19,6 @@ constexpr char16_t kNotPresent[] = u"TavConfig is not Present";
 }  // namespace
 
 bool productFolder(NativeString& folder) {
-  uint32_t bitness = 0;
-  int32_t architecture = 0;
-  if (brume::OSUtils::_GetOSDetails(bitness, architecture) && architecture == kArchitectureArm64) {
-    return brume::FileUtils::GetPexa64Path(folder);
-  }
   return brume::FileUtils::getFolderPath(kProductFolderKind, folder);
 }
 

@@ -1,5 +1,6 @@
 #include "prefs/preference_documents.h"
 
+#include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
 #include "platform/env.h"
 #include "prefs/host_log.h"
@@ -8,6 +9,7 @@
 namespace prefs {
 namespace {
 
+constexpr uint32_t kLocalAppDataKind = 13;  // getFolderPath: the local application data
 constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
 constexpr char16_t kPrefsExtension[] = u".prefs";
 constexpr char16_t kDamagedSuffix[] = u".damaged";
@@ -30,10 +32,7 @@ constexpr char16_t kDamagedKept[] = u"Damaged preference document kept as %s";
 // The document's path, or false when the folder is unknown or the names are refused.
 bool documentPath(const NativeString& appID, const NativeString& scope, NativeString* path) {
   if (!isFileNameComponent(appID) || !isFileNameComponent(scope)) {
-    // An empty scope (a read before the person is known) simply has no document.
-    if (!appID.empty() && !scope.empty()) {
-      hostLog(brume::kLogWarn, u"", kRefusedName, appID.c_str(), scope.c_str());
-    }
+    hostLog(brume::kLogWarn, u"", kRefusedName, appID.c_str(), scope.c_str());
     return false;
   }
   NativeString folder;
@@ -85,14 +84,13 @@ brume::XmlNode findProperty(brume::XMLParser& parser, const NativeString& key) {
 }  // namespace
 
 bool isFileNameComponent(const NativeString& name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
+  if (name == u"." || name == u"..") return false;
   return name.find_first_of(NativeString(u"/\\:\0", 4)) == NativeString::npos;
 }
 
 bool getPrefsFilePath(NativeString& folder) {
   NativeString appData;
-  const String localAppData = platform::env().localAppDataFolder();
-  if (localAppData.empty() || !brume::StringUtils::UTF8ToNative(localAppData, appData)) {
+  if (!brume::FileUtils::getFolderPath(kLocalAppDataKind, appData)) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }

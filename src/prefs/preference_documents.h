@@ -21,9 +21,10 @@ using PreferenceMap = std::map<NativeString, NativeString>;
 // application-data folder is unknown.
 bool getPrefsFilePath(NativeString& folder);
 
-// True when |name| can be used as one part of a document's file name: not empty, not "."
-// or "..", and free of "/", "\", ":" and NUL. Anything else could name a file outside the
-// folder.
+// True when |name| can be used as one part of a document's file name: not "." or "..",
+// and free of "/", "\", ":" and NUL. Anything else could name a file outside the folder.
+// An empty part is allowed: before the person is known a read uses the empty scope, whose
+// document "<app id>..prefs" the commands never write.
 bool isFileNameComponent(const NativeString& name);
 
 // Reads every property of the document into |values| (later duplicates win); keys already

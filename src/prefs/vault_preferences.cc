@@ -4,18 +4,20 @@
 #include <vector>
 
 #include "brumeutils/string_utils.h"
-#include "vault/ksm_api.h"
 
 namespace prefs {
 namespace {
 
 constexpr char kVaultDomain[] = "Mirv";
 
+const VaultApi kKsmApi{};
+const VaultApi* g_api = &kKsmApi;
+
 // Owns one vault handle; released on every path.
 class VaultHandle {
  public:
-  VaultHandle() : ref_(ksm_createLibRef()) {}
-  ~VaultHandle() { ksm_freeLibRef(&ref_); }
+  VaultHandle() : ref_(g_api->createLibRef()) {}
+  ~VaultHandle() { g_api->freeLibRef(&ref_); }
   VaultHandle(const VaultHandle&) = delete;
   VaultHandle& operator=(const VaultHandle&) = delete;
   explicit operator bool() const { return ref_ != nullptr; }
@@ -48,15 +50,15 @@ bool readVaultValue(const NativeString& appID, const NativeString& scope, const 
 
   // First the size the value needs, its terminator included; then the value itself.
   uint32_t size = 0;
-  if (ksm_getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
-                         nullptr, &size) != kKsmSuccess ||
+  if (g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
+                            nullptr, &size) != kKsmSuccess ||
       size == 0) {
     return false;
   }
   std::vector<char> buffer(size, '\0');
   char* data = buffer.data();
-  if (ksm_getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
-                         &data, &size) != kKsmSuccess) {
+  if (g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
+                            &data, &size) != kKsmSuccess) {
     return false;
   }
   const String text(buffer.data(), strnlen(buffer.data(), buffer.size()));
@@ -72,8 +74,8 @@ bool writeVaultValue(const NativeString& appID, const NativeString& scope, const
     return false;
   }
   VaultHandle handle;
-  return handle && ksm_setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
-                                      name.key.c_str(), utf8Value.c_str()) == kKsmSuccess;
+  return handle && g_api->setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                         name.key.c_str(), utf8Value.c_str()) == kKsmSuccess;
 }
 
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
@@ -81,8 +83,10 @@ bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
   VaultName name;
   if (!vaultNameFor(appID, scope, key, &name)) return false;
   VaultHandle handle;
-  return handle && ksm_deleteRecordForFields(handle.get(), kVaultDomain, name.subDomain.c_str(),
-                                             name.key.c_str()) == kKsmSuccess;
+  return handle && g_api->deleteRecordForFields(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                                name.key.c_str()) == kKsmSuccess;
 }
+
+void setVaultApiForTesting(const VaultApi* api) { g_api = api != nullptr ? api : &kKsmApi; }
 
 }  // namespace prefs

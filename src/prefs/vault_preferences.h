@@ -5,6 +5,7 @@
 //
 // REQUIRES: the caller serialises the operations (the preference store's lock).
 #include "brumeutils/strings.h"
+#include "vault/ksm_api.h"
 
 namespace prefs {
 
@@ -16,5 +17,22 @@ bool writeVaultValue(const NativeString& appID, const NativeString& scope, const
                      const NativeString& value);
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
                       const NativeString& key);
+
+// The vault manager's entry points that the operations above call; by default the ksm_*
+// functions of src/vault/. Tests put a fake vault in their place to see every call.
+struct VaultApi {
+  KsmLibRef* (*createLibRef)() = &ksm_createLibRef;
+  int (*freeLibRef)(KsmLibRef** ref) = &ksm_freeLibRef;
+  KsmResult (*getValueForKey)(KsmLibRef* ref, const char* domain, const char* subDomain,
+                              const char* key, char** value, uint32_t* size) = &ksm_getValueForKey;
+  KsmResult (*setValueForKey)(KsmLibRef* ref, const char* domain, const char* subDomain,
+                              const char* key, const char* value) = &ksm_setValueForKey;
+  KsmResult (*deleteRecordForFields)(KsmLibRef* ref, const char* domain, const char* subDomain,
+                                     const char* key) = &ksm_deleteRecordForFields;
+};
+
+// Replaces the entry points (null restores the ksm_* functions). |api| must outlive its
+// use. REQUIRES: no vault operation runs meanwhile.
+void setVaultApiForTesting(const VaultApi* api);
 
 }  // namespace prefs

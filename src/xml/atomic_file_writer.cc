@@ -65,7 +65,12 @@ platform::Status writeFileAtomically(const String& path, const String& bytes) {
   if (!status) return status;
   status = writeAndClose(file.get(), bytes);
   file.reset();
-  // 3. Put it in place; on any failure the temporary file goes and the target stays.
+  // 3. The replacement keeps the permissions of the file it replaces, as a write in place
+  //    would: a document its owner made private stays private.
+  if (status && info.type == platform::PathType::kFile) {
+    status = env.setPermissions(tempPath, info.mode);
+  }
+  // 4. Put it in place; on any failure the temporary file goes and the target stays.
   if (status) status = env.rename(tempPath, target);
   if (!status) env.removeFile(tempPath);
   return status;

@@ -1,8 +1,9 @@
 #pragma once
 // Replaces a file's content without ever leaving a half-written file: the bytes go to a
 // temporary file in the same folder ("<name>.tmp-<pid>-<counter>"), which is synced,
-// closed and renamed over the target. On failure the temporary file is removed and the
-// target is left as it was. All file access goes through platform::env().
+// closed, given the permission bits of the file it replaces, and renamed over the target.
+// On failure the temporary file is removed and the target is left as it was. All file
+// access goes through platform::env().
 #include "brumeutils/strings.h"
 #include "platform/env.h"
 

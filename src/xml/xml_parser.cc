@@ -144,14 +144,18 @@ XmlNodeList XMLParser::makeList(std::vector<pugi::xpath_node> nodes) const {
   return list;
 }
 
-bool XMLParser::nodeExistsXQuery(const NativeString& query) {
-  if (!document_) return false;
-  bool exists = false;
+bool XMLParser::matchesOf(const NativeString& query, std::vector<pugi::xpath_node>& found) {
   runGuarded(sink_, lastSystemError_, xml_detail::kNodeExistsCaught, kLogWarn, [&] {
-    exists = !select(query).empty();
+    found = select(query);
     return true;
   });
-  return exists;
+  return !found.empty();
+}
+
+bool XMLParser::nodeExistsXQuery(const NativeString& query) {
+  if (!document_) return false;
+  std::vector<pugi::xpath_node> found;
+  return matchesOf(query, found);
 }
 
 bool XMLParser::stringValueForXQuery(const NativeString& query, NativeString& value) {
@@ -159,10 +163,10 @@ bool XMLParser::stringValueForXQuery(const NativeString& query, NativeString& va
     utilityLogTo(sink_, kLogDebug, kClassName, xml_detail::kStringValueNotInitialized);
     return false;
   }
+  std::vector<pugi::xpath_node> found;
+  if (!matchesOf(query, found)) return false;
   return runGuarded(sink_, lastSystemError_, xml_detail::kStringValueCaught, kLogDebug, [&] {
-    const XmlNodeList list = makeList(select(query));
-    if (!list) return false;
-    const XmlNode first = list.at(0);
+    const XmlNode first = makeList(std::move(found)).at(0);
     value = nativeOf(xml_detail::textOf(*document_, first.native(), first.nativeAttribute()));
     return true;
   });
@@ -179,9 +183,11 @@ XmlNode XMLParser::getNodeForXQuery(const NativeString& query) {
     utilityLogTo(sink_, kLogDebug, kClassName, xml_detail::kGetNodeNotInitialized);
     return XmlNode();
   }
+  std::vector<pugi::xpath_node> found;
+  if (!matchesOf(query, found)) return XmlNode();
   XmlNode node;
   runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeCaught, kLogWarn, [&] {
-    node = makeList(select(query)).at(0);
+    node = makeList(std::move(found)).at(0);
     return true;
   });
   return node;
@@ -204,9 +210,10 @@ XmlNodeList XMLParser::selectList(const NativeString& query, const NativeString*
     utilityLogTo(sink_, kLogDebug, kClassName, xml_detail::kGetNodeListNotInitialized);
     return XmlNodeList();
   }
+  std::vector<pugi::xpath_node> nodes;
+  if (!matchesOf(query, nodes)) return XmlNodeList();
   XmlNodeList list;
   runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
-    std::vector<pugi::xpath_node> nodes = select(query);
     if (attributeName != nullptr) {
       // Compared as values: the name and the value never become part of an expression.
       const String name = utf8Of(*attributeName, sink_);

@@ -155,6 +155,11 @@ class XMLParser {
   // The matches of |query| in document order, detached nodes left out.
   // REQUIRES: initialised. Throws pugi::xpath_exception, DomError, std::bad_alloc.
   std::vector<pugi::xpath_node> select(const NativeString& query) const;
+  // nodeExistsXQuery's step, which the queries run first: stores the matches of |query| in
+  // |found| and tells whether there are any. An expression that does not evaluate is
+  // logged with nodeExistsXQuery's caught-error text and matches nothing.
+  // REQUIRES: initialised.
+  bool matchesOf(const NativeString& query, std::vector<pugi::xpath_node>& found);
   XmlNodeList selectList(const NativeString& query, const NativeString* attributeName,
                          const NativeString* attributeValue, long* count);
   XmlNodeList makeList(std::vector<pugi::xpath_node> nodes) const;

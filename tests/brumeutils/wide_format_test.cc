@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -149,15 +150,66 @@ TEST(WideFormatTest, NarrowFormatTable) {
   }
 }
 
+// The directive's text in the C library's spelling, and the engine's answers for it in a
+// narrow and a wide format; the three must agree.
+template <typename Value>
+void expectSameAsCLibrary(const std::string& directive, Value value) {
+  char expected[512];
+  std::snprintf(expected, sizeof expected, directive.c_str(), value);
+  EXPECT_EQ(String(expected), narrow(directive.c_str(), value)) << directive;
+  const NativeString wideDirective(directive.begin(), directive.end());
+  const String ascii(expected);
+  EXPECT_EQ(NativeString(ascii.begin(), ascii.end()), formatWide(wideDirective.c_str(), value))
+      << directive;
+}
+
 TEST(WideFormatTest, NumbersMatchTheCLibrary) {
-  // A few directives compared with the C library's own narrow output.
-  const char* directives[] = {"%d", "%+08d", "%-8x|", "%#o", "% d", "%.0d"};
-  for (const char* directive : directives) {
-    char expected[64];
-    std::snprintf(expected, sizeof expected, directive, 0);
-    EXPECT_EQ(String(expected), narrow(directive, 0)) << directive;
-    std::snprintf(expected, sizeof expected, directive, -123456);
-    EXPECT_EQ(String(expected), narrow(directive, -123456)) << directive;
+  const char* const kFlags[] = {"", "-", "+", " ", "#", "0", "-0", "+0", "#0", " -", "-+ #0"};
+  const char* const kWidths[] = {"", "1", "7"};
+  const char* const kPrecisions[] = {"", ".", ".0", ".3"};
+  const int kInts[] = {0, 1, -1, 42, INT_MIN, INT_MAX};
+  const long long kLongLongs[] = {LLONG_MIN, LLONG_MAX, -1};
+  const double kDoubles[] = {0.0, -0.0, 1.5, -3.14159, 2.5, 1e300, 1e-300, HUGE_VAL, NAN};
+  for (const char* flags : kFlags) {
+    for (const char* width : kWidths) {
+      for (const char* precision : kPrecisions) {
+        const std::string head = std::string("%") + flags + width + precision;
+        for (const char conversion : std::string("diuxXo")) {
+          for (const int value : kInts) expectSameAsCLibrary(head + conversion, value);
+          for (const long long value : kLongLongs) {
+            expectSameAsCLibrary(head + "ll" + conversion, value);
+          }
+        }
+        for (const char conversion : std::string("fFeEgGaA")) {
+          for (const double value : kDoubles) expectSameAsCLibrary(head + conversion, value);
+        }
+        expectSameAsCLibrary(head + "c", 'q');
+      }
+    }
+  }
+}
+
+TEST(WideFormatTest, SizesReadTheirArgumentAndStarsTheirInts) {
+  const NarrowCase cases[] = {
+      {"negative hex by size", "ff ffff ffffffff ffffffffffffffff",
+       [] { return narrow("%hhx %hx %x %llx", -1, -1, -1, -1LL); }},
+      {"negative octal and unsigned by size", "377 65535 4294967295",
+       [] { return narrow("%hho %hu %u", -1, -1, -1); }},
+      {"%.0d of zero is empty, also padded", "||   |", [] { return narrow("|%.0d|%3.0d|", 0, 0); }},
+      {"'0' is ignored with a precision", "   07|-07  ",
+       [] { return narrow("%05.2d|%-05.2d", 7, -7); }},
+      {"'0' is ignored with '-'", "-7   |1.5  ", [] { return narrow("%-05d|%-05.1f", -7, 1.5); }},
+      {"negative star width means '-'", "7   |x  |",
+       [] { return narrow("%*d|%*c|", -4, 7, -3, 'x'); }},
+      {"star width with '0'", "-0007", [] { return narrow("%0*d", 5, -7); }},
+      {"negative star precision means none", "3.141593|abcdef",
+       [] { return narrow("%.*f|%.*s", -2, 3.14159265, -1, "abcdef"); }},
+      {"star precision zero", "3|", [] { return narrow("%.*f|%.*s", 0, 3.14159, 0, "abc"); }},
+      {"percent ignores flags and width", "%|%", [] { return narrow("%-5%|%05%"); }},
+      {"char with width and '-'", "    x|x    ", [] { return narrow("%5c|%-5c", 'x', 'x'); }},
+  };
+  for (const NarrowCase& c : cases) {
+    EXPECT_EQ(c.expected, c.format()) << c.name;
   }
 }
 

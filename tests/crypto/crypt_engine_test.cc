@@ -144,6 +144,12 @@ TEST_F(CryptEngineTest, ChecksComeInOrderWithTheirMessages) {
        "40 CryptEngine: While decrypting ...failed to set key  error: No valid Key Length"},
       {"key of 8 bytes", true, std::string(8, 'k'), "x", false, kCryptErrEncrypt,
        "40 CryptEngine: Failed to encrypt data  error: AES/CBC: 8 is not a valid key length"},
+      {"decrypt input starting with a zero byte", true, kKey32, std::string("\0AB", 3), true,
+       kCryptErrNotReady,
+       "40 CryptEngine: While decrypting ...failed to set encrypt key  error: No valid "
+       "Encrypted String Length"},
+      {"decrypt key of 8 bytes", true, std::string(8, 'k'), "AB", true, kCryptErrDecrypt,
+       "40 CryptEngine: Failed in error: AES/CBC: 8 is not a valid key length"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

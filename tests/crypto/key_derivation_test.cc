@@ -99,6 +99,19 @@ TEST_F(KeyDerivationTest, NoUserNameNoKey) {
                                "40 KSM:  Failed in getting user name while generating key"}));
 }
 
+TEST_F(KeyDerivationTest, MixedTextIsReadUpToItsFirstZero) {
+  // The input's second half follows the user name's first: "S" + "al" + "\0X" + "ice".
+  EXPECT_EQ(derive(NativeString(u"S\0X", 3)),
+            referenceUserKey("Sal", "", kBuiltInKeyDerivationText, 'Q'));
+  // A first character of zero leaves nothing to encrypt.
+  std::string key = "untouched";
+  EXPECT_FALSE(CryptEngine().generateUserKey(NativeString(u"\0X", 2), key));
+  EXPECT_EQ(key, "untouched");
+  EXPECT_EQ(log().lines(), std::vector<std::string>{"40 CryptEngine: While encrypting ...failed to "
+                                                    "set plain string  error: No valid Plain "
+                                                    "String Length"});
+}
+
 TEST_F(KeyDerivationTest, MachineSignatureKeyIsTheUserKeyOfTheRawSignature) {
   machine().setDmi("BOARD", "SYSTEM");
   machine().setCpuInfo("Example CPU");

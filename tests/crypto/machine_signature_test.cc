@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 
+#include "crypto/crypt_engine.h"
 #include "crypto/md5_word_swapped.h"
 #include "crypto_test_support.h"
 
@@ -50,6 +54,26 @@ TEST(Md5WordSwappedTest, CheckValue) {
   EXPECT_EQ(signatureFieldText("abc"), "FC0PI0onGqlG7YWP86evPg==");
 }
 
+// Messages around the padding boundaries: 55 bytes still take the bit count in their own
+// block, 56 and 63 push it into a second one, 64 fill a block, 119 end one byte short of
+// the second block's bit count. Digests computed once by a separate implementation
+// (a short script, not this code nor the cryptography library).
+TEST(Md5WordSwappedTest, PaddingAndBitCountArePinned) {
+  const std::pair<size_t, const char*> cases[] = {
+      {0, "227B7F48D21283F63BC9BBC15B44EA1A"},   {55, "BB311DDA33106D3E6A820BCA2677DD3A"},
+      {56, "021D26786ADCF410A84CEB391212F608"},  {63, "69186330178FF00F7AD33FB215E7C75F"},
+      {64, "D493678C9E783369A6FAC0FEC971DAF8"},  {119, "5BED476741B1AA5D9E6E3E5234035005"},
+      {120, "4E9BED6E0C533C5984AA50DF41790C26"},
+  };
+  for (const auto& [length, digest] : cases) {
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    EXPECT_EQ(cryptotest::toHexUpper(md5WordSwapped(text)), digest) << length;
+    EXPECT_EQ(cryptotest::toHexUpper(cryptotest::referenceMd5WordSwapped(text)), digest)
+        << "reference, " << length;
+  }
+}
+
 TEST(Md5WordSwappedTest, MatchesTheReferenceAcrossPaddingBoundaries) {
   std::string text;
   for (size_t length = 0; length <= 130; ++length) {
@@ -65,6 +89,11 @@ TEST_F(MachineSignatureTest, HardwareSignatureIsPinned) {
   machine().setCpuInfo("Example(R) CPU X9 @ 3.10GHz");
   // Computed once by an independent script of the same composition.
   EXPECT_EQ(generate(), "80007GuAyJnoWcymNRAmlNaJwSMyjBIE");
+  // The vault's key2 on this machine for the user "alice"; it ends in two zero bytes.
+  std::string key;
+  ASSERT_TRUE(CryptEngine().generateMachineSignatureKey(key, false));
+  EXPECT_EQ(cryptotest::toHexUpper(key),
+            "7473040874760073050707760578060376030476067D0771057B0B7973050000");
 }
 
 struct SignatureCase {
@@ -98,6 +127,24 @@ const SignatureCase kCases[] = {
        m.addNetInterface({"eth0", "0000:01:00.0", "00:00:00:00:00:01"});
        m.addNetInterface({"eth1", "0000:00:19.0", "00:00:00:00:00:02"});
        m.addNetInterface({"eth2", "0000:00:1c.0", "00:00:00:00:00:03"});
+     },
+     "000000000002", kIntelId},
+    // The slot names of one domain sort by bus and address already; across domains the
+    // enumeration order differs from the bus and address order.
+    {"smaller bus wins over an earlier enumerated device",
+     [](FakeMachine& m) {
+       m.addPciNetDevice(at(kRealtek, "0000:01:00.0"));
+       m.addPciNetDevice(at(kIntel, "0001:00:1f.0"));
+       m.addNetInterface({"eth0", "0000:01:00.0", "00:00:00:00:00:01"});
+       m.addNetInterface({"eth1", "0001:00:1f.0", "00:00:00:00:00:02"});
+     },
+     "000000000002", kIntelId},
+    {"smaller address wins over an earlier enumerated device",
+     [](FakeMachine& m) {
+       m.addPciNetDevice(at(kRealtek, "0000:00:1c.1"));
+       m.addPciNetDevice(at(kIntel, "0001:00:1c.0"));
+       m.addNetInterface({"eth0", "0000:00:1c.1", "00:00:00:00:00:01"});
+       m.addNetInterface({"eth1", "0001:00:1c.0", "00:00:00:00:00:02"});
      },
      "000000000002", kIntelId},
     {"full tie: first enumerated",
@@ -192,6 +239,44 @@ TEST_F(MachineSignatureTest, UnreadableInterfaceTableLeavesTheMacEmpty) {
   fault().failAlways(platform::FaultInjectionEnv::Op::kListNetInterfaces,
                      platform::ErrorKind::kAccessDenied);
   EXPECT_EQ(generate(), signatureOf("empty", kIntelId, "BOARD-1", "SYS-1", "Example CPU"));
+}
+
+// Hands out the given 32-bit draws in turn, then zeros (a source that is used up).
+class ScriptedRandomEnv : public platform::EnvWrapper {
+ public:
+  ScriptedRandomEnv(platform::Env* target, std::vector<uint32_t> draws)
+      : EnvWrapper(target), draws_(std::move(draws)) {}
+  void randomBytes(void* buffer, size_t size) override {
+    uint32_t value = next_ < draws_.size() ? draws_[next_++] : 0;
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, &value, std::min(size, sizeof value));
+  }
+
+ private:
+  std::vector<uint32_t> draws_;
+  size_t next_ = 0;
+};
+
+TEST_F(MachineSignatureTest, RandomSignatureTakesTheDigitsOfEachDrawLowestFirst) {
+  machine().removeSysClass();
+  // 0 and a draw whose positive part is 0 are redrawn.
+  ScriptedRandomEnv scripted(&fault(), {1234567890u, 0u, 2147483647u, 0x80000000u, 305u, 99999u});
+  platform::ScopedEnvOverride override(&scripted);
+  EXPECT_EQ(generate(),
+            "F000"
+            "0987654321"
+            "7463847412"
+            "503"
+            "99999");
+}
+
+TEST_F(MachineSignatureTest, RandomSignatureDoesNotHangWithoutARandomSource) {
+  machine().removeSysClass();
+  ScriptedRandomEnv broken(&fault(), {});
+  platform::ScopedEnvOverride override(&broken);
+  const std::string signature = generate();
+  EXPECT_EQ(signature.substr(0, 4), "F000");
+  EXPECT_EQ(signature.find_first_not_of("0123456789", 4), std::string::npos) << signature;
 }
 
 TEST_F(MachineSignatureTest, WithoutMachineFactsTheSignatureIsRandom) {

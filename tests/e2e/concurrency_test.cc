@@ -44,7 +44,7 @@ TEST_F(ConcurrencyTest, ManyThreadsGetTheirOwnAnswers) {
   for (const LogLine& line : logLines()) {
     if (line.format == u"MethodNotFound") ++warnings;
   }
-  EXPECT_GE(warnings, kThreads * kRequestsPerThread);
+  EXPECT_EQ(warnings, kThreads * kRequestsPerThread);  // one per unknown message
 }
 
 }  // namespace

@@ -242,6 +242,10 @@ TEST_F(EntryPointsTest, FormatCharactersInTheNameStayText) {
 TEST_F(EntryPointsTest, BadTextDoesNotHurt) {
   const Text loneSurrogates = Text(u"a") + char16_t(0xD800) + u"b" + char16_t(0xDFFF);
   const Text hugeBody = u"<tavprefs><appID>" + Text(4 * 1024 * 1024, u'x') + u"</appID></tavprefs>";
+  Text deeplyNested = u"<tavprefs><appID>a</appID><key>k</key>";
+  for (int i = 0; i < 100000; ++i) deeplyNested += u"<d>";
+  for (int i = 0; i < 100000; ++i) deeplyNested += u"</d>";
+  deeplyNested += u"</tavprefs>";
   struct Case {
     Text name, body;
   } cases[] = {
@@ -251,6 +255,7 @@ TEST_F(EntryPointsTest, BadTextDoesNotHurt) {
       {u"GetValue", hugeBody},
       {Text(100000, u'N'), hugeBody},
       {u"GetValue", u"<tavprefs><unclosed>"},
+      {u"GetValue", deeplyNested},
       {u"GetValue", u"<!DOCTYPE x [<!ENTITY a 'b'>]><tavprefs>&a;</tavprefs>"},
       {u"", u""},
   };
@@ -264,16 +269,24 @@ TEST_F(EntryPointsTest, BadTextDoesNotHurt) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
-TEST_F(EntryPointsTest, InitializeAgainAfterFinalizeWorks) {
+TEST_F(EntryPointsTest, InitializeAgainAfterFinalizeCreatesAFreshStore) {
+  const Text read = u"<tavprefs><appID>a</appID><key>k</key><default>d</default></tavprefs>";
   const Text bye = u"bye";
   ASSERT_EQ(extension().finalize(wide(bye)), 1);
+  Answer afterFinalize;
+  send(u"GetValue", read, afterFinalize);
+  EXPECT_EQ(afterFinalize.value(), u"Failure");  // the store is gone
+
   HostInitRecord record = {};
   record.logCallback = &recordLog;
   const Text xml = u"<CommandLineArguments/>";
   ASSERT_EQ(extension().initialize(wide(xml), &record), 1);
-  Answer answer;
-  send(u"Anything", u"", answer);
-  EXPECT_EQ(answer.value(), u"");
+  Answer again;
+  send(u"GetValue", read, again);
+  EXPECT_EQ(again.value(), u"d");
+  Answer unknown;
+  send(u"Anything", u"", unknown);
+  EXPECT_EQ(unknown.value(), u"");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace e2e {
@@ -54,6 +55,13 @@ Text formatLine(const char16_t* format, va_list args) {
       case u'u':
         out += utf16(std::to_string(isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned)));
         break;
+      case u'x': {
+        char hex[24];
+        std::snprintf(hex, sizeof(hex), "%lx",
+                      isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned));
+        out += utf16(hex);
+        break;
+      }
       default:
         out += Text(start);
         return out;

@@ -69,6 +69,21 @@ TEST_F(PrefsHostTest, StartUpDocumentCarriesTheOptionsEscaped) {
                                "</CommandLineArguments>"));
 }
 
+TEST_F(PrefsHostTest, PersonBeforeTheCommandIsSetFirst) {
+  // A per-person value is written only once the person is known; without it the write
+  // waits in the queue and is dropped at exit.
+  HostRun set = run({"--person", "p-1", "--log-level", "70", "set", "app", "size", "10"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(set.out, "Success\n");
+  HostRun get = run({"--person=p-1", "--log-level", "70", "get", "app", "size"});
+  EXPECT_EQ(get.out, "10\n") << get.err;
+  HostRun sent = run({"--person", "p-1", "--log-level", "70", "send", "GetValue",
+                      "<tavprefs><appID>app</appID><key>size</key></tavprefs>"});
+  EXPECT_EQ(sent.out, "10\n") << sent.err;
+  HostRun nobody = run({"--log-level", "70", "get", "app", "size"});
+  EXPECT_EQ(nobody.out, "\n") << nobody.err;
+}
+
 TEST_F(PrefsHostTest, CreatesThePreferenceFolderWhenMissing) {
   ASSERT_FALSE(sandbox().exists("data/Varnell/Brume"));
   HostRun r = run({"--log-level", "70", "send", "Anything"});
@@ -109,9 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--bogus", "send", "X"}, "unknown option"},
                       UsageCase{{"send"}, "usage: prefs-host [OPTIONS] send NAME [BODY]"},
                       UsageCase{{"send", "a", "b", "c"}, "usage:"},
-                      UsageCase{{"shell", "extra"}, "usage:"},
+                      UsageCase{{"shell", "extra"}, "usage: prefs-host [OPTIONS] shell (see"},
                       UsageCase{{"--log-level", "abc", "send", "X"}, "--log-level"},
-                      UsageCase{{"--lib"}, "needs a value"}),
+                      UsageCase{{"--lib"}, "needs a value"},
+                      UsageCase{{"--person"}, "option --person needs a value"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(PrefsHostTest, MissingLibraryIsReportedWithItsOwnExitCode) {

@@ -163,6 +163,17 @@ TEST_F(SendTest, NullAnswerGivesEmptyAnswer) {
   NativeString answer = u"stale";
   processor_.sendToCore(answer, u"Msg", u"");
   EXPECT_TRUE(answer.empty());
+  EXPECT_TRUE(g_host.released.empty());
+}
+
+TEST_F(SendTest, NullAnswerWithAReleaseFunctionIsHandedBackOnce) {
+  g_host.answerNull = true;
+  g_host.giveRelease = true;
+  NativeString answer = u"stale";
+  processor_.sendToCore(answer, u"Msg", u"");
+  EXPECT_TRUE(answer.empty());
+  ASSERT_EQ(g_host.released.size(), 1u);
+  EXPECT_EQ(g_host.released[0], nullptr);
 }
 
 TEST_F(HostFrameTest, NoSendCallbackGivesEmptyAnswer) {

@@ -1,6 +1,5 @@
 #pragma once
 // Reads a UTF-16LE log file back as UTF-8 lines for the log tests.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,19 +42,45 @@ struct ParsedLine {
   std::string timestamp, level, processId, tag, threadId, message;
 };
 
+inline bool allDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// "date time:mmm": two blank-free words, the second ending in ":" and three digits.
+inline bool isTimestamp(const std::string& text) {
+  const size_t blank = text.find(' ');
+  if (blank == 0 || blank == std::string::npos || text.size() < blank + 6) return false;
+  if (text.find_first_of(" \t", blank + 1) != std::string::npos) return false;
+  return text[text.size() - 4] == ':' && allDigits(text.substr(text.size() - 3));
+}
+
 inline ParsedLine parseLogLine(const std::string& line) {
-  static const std::regex pattern(
-      R"(^(\S+ \S+:\d{3}) \| \[([A-Z]+)\] \| (\d+) \| NIM \| KSM \| ([^|]*) \|  \|  \| (\d+) \| (.*)$)");
-  std::smatch match;
+  // Nine separators, then the message (which may hold separators itself).
+  constexpr char kSeparator[] = " | ";
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (fields.size() < 9) {
+    const size_t at = line.find(kSeparator, start);
+    if (at == std::string::npos) return ParsedLine();
+    fields.push_back(line.substr(start, at - start));
+    start = at + 3;
+  }
+  const std::string& level = fields[1];
+  const bool valid = isTimestamp(fields[0]) && level.size() > 2 && level.front() == '[' &&
+                     level.back() == ']' &&
+                     level.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ", 1) == level.size() - 1 &&
+                     allDigits(fields[2]) && fields[3] == "NIM" && fields[4] == "KSM" &&
+                     fields[5].find('|') == std::string::npos && fields[6].empty() &&
+                     fields[7].empty() && allDigits(fields[8]);
   ParsedLine parsed;
-  if (!std::regex_match(line, match, pattern)) return parsed;
+  if (!valid) return parsed;
   parsed.valid = true;
-  parsed.timestamp = match[1];
-  parsed.level = match[2];
-  parsed.processId = match[3];
-  parsed.tag = match[4];
-  parsed.threadId = match[5];
-  parsed.message = match[6];
+  parsed.timestamp = fields[0];
+  parsed.level = level.substr(1, level.size() - 2);
+  parsed.processId = fields[2];
+  parsed.tag = fields[5];
+  parsed.threadId = fields[8];
+  parsed.message = line.substr(start);
   return parsed;
 }
 

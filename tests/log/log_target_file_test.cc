@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,32 @@ TEST_F(LogTargetFileTest, TargetCutsLongMessagesAndNamesOddLevels) {
   const logtest::ParsedLine line = logtest::parseLogLine(log.lines[0]);
   EXPECT_EQ(line.level, "ALL");
   EXPECT_EQ(line.message, std::string(4095, 'z'));
+}
+
+// A log folder removed under a running logger (a temporary-folder clean-up, say): its
+// lines are lost, nothing is made in its place, and writing resumes once the folder is
+// back. The lock file goes with the folder, which must not count as a lock refused.
+TEST_F(LogTargetFileTest, VanishedLogFolderLosesLinesUntilItIsBack) {
+  brume::FileLogger logger;
+  std::error_code ignored;
+  std::filesystem::remove_all(sandbox().path("tmp/Quillane"), ignored);
+  logger.error("T", "lost");
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  EXPECT_TRUE(logger.target().mutexUsable());
+  EXPECT_FALSE(sandbox().exists("tmp/Quillane"));
+
+  // The folder vanishes between the check and the lock.
+  sandbox().makeDirectories("tmp/Quillane/Pexa");
+  fault_.failOnce(Op::kLockFile, ErrorKind::kNotFound);
+  logger.error("T", "lost too");
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  EXPECT_TRUE(logger.target().mutexUsable());
+
+  logger.error("T", "written");
+  EXPECT_TRUE(logger.target().lastOpenSucceeded());
+  const logtest::LogFileContent log = readLogFile(logPath());
+  EXPECT_EQ(log.firstTwoBytes, "\xFF\xFE");
+  EXPECT_EQ(messagesOf(log), std::vector<std::string>{"written"});
 }
 
 TEST_F(LogTargetFileTest, DeletedLogIsMadeAgain) {

@@ -213,6 +213,32 @@ TEST_F(EnvFilesTest, TruncateAndSync) {
   EXPECT_EQ(env_.syncFile(sandbox().path("none")).kind(), ErrorKind::kNotFound);
 }
 
+// Callers rely on a failed call leaving its output as it was.
+TEST_F(EnvFilesTest, FailuresLeaveOutputsUntouched) {
+  const std::string missing = sandbox().path("none/such");
+  const std::string plain = write("plain", "x");
+  std::vector<std::string> names = {"kept"};
+  EXPECT_EQ(env_.listDirectory(plain, &names).kind(), ErrorKind::kNotADirectory);
+  EXPECT_EQ(names, std::vector<std::string>{"kept"});
+  std::string text = "kept";
+  EXPECT_EQ(env_.realPath(missing, &text).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(env_.readLink(plain, &text).kind(), ErrorKind::kInvalidArgument);
+  EXPECT_EQ(env_.readFile(missing, &text, 4).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(text, "kept");
+  std::unique_ptr<WritableFile> file;
+  EXPECT_EQ(env_.openWritable(missing, OpenMode::kAppend, &file).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(env_.openWritable(sandbox().home(), OpenMode::kAppend, &file).kind(),
+            ErrorKind::kIsADirectory);
+  EXPECT_EQ(file, nullptr);
+  std::unique_ptr<FileLock> lock;
+  EXPECT_EQ(env_.lockFile(missing, 0, &lock).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(lock, nullptr);
+  // A destination that cannot be opened is not removed.
+  sandbox().makeDirectories("folder");
+  EXPECT_EQ(env_.copyFile(plain, sandbox().path("folder")).kind(), ErrorKind::kIsADirectory);
+  EXPECT_EQ(env_.pathInfo(sandbox().path("folder")).type, PathType::kDirectory);
+}
+
 TEST_F(EnvFilesTest, SymlinksAreMadeReadAndResolved) {
   const std::string target = write("real/target", "t");
   const std::string link = sandbox().path("alias");

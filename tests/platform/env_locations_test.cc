@@ -56,7 +56,9 @@ TEST_F(EnvLocationsTest, TempFolderKeepsOneFinalSlash) {
     const char* tmpdir;  // nullptr: unset
     const char* expected;
   } cases[] = {
-      {nullptr, "/tmp/"}, {"", "/tmp/"}, {"/var/tmp", "/var/tmp/"}, {"/var/tmp/", "/var/tmp/"}};
+      {nullptr, "/tmp/"},         {"", "/tmp/"},          {"/var/tmp", "/var/tmp/"},
+      {"/var/tmp/", "/var/tmp/"}, {"relative/", "/tmp/"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tmpdir ? c.tmpdir : "(unset)");
     if (c.tmpdir) {

@@ -206,12 +206,9 @@ TEST_F(MachineFactsTest, DiskSerialSourcesInOrder) {
 
 TEST_F(MachineFactsTest, OnlyDiskDrivesAreListed) {
   machine().addBlockDevice({"loop0", "L", std::nullopt, false, /*hasDeviceLink=*/false});
-  FakeBlockDevice optical{"sr0", "CDROM1", std::nullopt};
-  optical.scsiType = "5";
-  machine().addBlockDevice(optical);
-  FakeBlockDevice disk{"sda", "DISK1", std::nullopt};
-  disk.scsiType = "0";
-  machine().addBlockDevice(disk);
+  // name, serial, udev serial, usb, device link, VPD serial, SCSI type
+  machine().addBlockDevice({"sr0", "CDROM1", std::nullopt, false, true, std::nullopt, "5"});
+  machine().addBlockDevice({"sda", "DISK1", std::nullopt, false, true, std::nullopt, "0"});
 
   std::vector<BlockDevice> devices = disks();
   ASSERT_EQ(devices.size(), 1u);

@@ -117,8 +117,8 @@ TEST_F(PreferenceDocumentsTest, RemovingAnAbsentKeyTouchesNothing) {
 }
 
 TEST_F(PreferenceDocumentsTest, NamesThatAreNotOneFileNameAreRefused) {
-  const std::vector<std::string> bad = {"",      ".",   "..",   "a/b",    "../A", "a\\b",
-                                        "..\\x", "c:x", "/abs", "A/../B", "x/",   "/"};
+  const std::vector<std::string> bad = {".",   "..",   "a/b",    "../A", "a\\b", "..\\x",
+                                        "c:x", "/abs", "A/../B", "x/",   "/"};
   sandbox().writeFile("data/Varnell/outside.default.prefs", "<prefs/>");
   const std::set<std::string> before = filesUnder(sandbox().root());
   for (const std::string& name : bad) {
@@ -131,6 +131,27 @@ TEST_F(PreferenceDocumentsTest, NamesThatAreNotOneFileNameAreRefused) {
   }
   EXPECT_FALSE(storePreference(NativeString(u"A\0B", 3), u"default", u"k", u"v"));
   EXPECT_EQ(filesUnder(sandbox().root()), before);
+}
+
+// Before the person is known a read uses the empty scope: the document "A..prefs", which
+// the commands never write, inside the folder like any other.
+TEST_F(PreferenceDocumentsTest, TheEmptyScopeNamesADocumentInTheFolder) {
+  HostLogCapture log;
+  EXPECT_EQ(readBack("A", "", "k"), "<default>");
+  EXPECT_TRUE(log.contains(10, "getPrefsFilePath - " + sandbox().path("data/Varnell/Brume/")));
+  sandbox().writeFile(docRelative("A..prefs"), "<prefs><property key=\"k\">v</property></prefs>");
+  EXPECT_EQ(readBack("A", "", "k"), "v");
+}
+
+// A local application-data folder too long for a path of 260 units cannot be had.
+TEST_F(PreferenceDocumentsTest, WithoutTheAppDataFolderEveryOperationFails) {
+  HostLogCapture log;
+  sandbox().setEnv("XDG_DATA_HOME", sandbox().path(std::string(300, 'x')));
+  PreferenceMap values;
+  EXPECT_FALSE(storePreference(u"A", u"default", u"k", u"v"));
+  EXPECT_FALSE(removePreference(u"A", u"default", u"k"));
+  EXPECT_FALSE(loadPreferences(u"A", u"default", values));
+  EXPECT_TRUE(log.contains(10, "Failed in getting path for appdata folder"));
 }
 
 TEST_F(PreferenceDocumentsTest, WithoutTheFolderNothingIsCreated) {

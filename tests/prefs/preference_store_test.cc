@@ -118,6 +118,34 @@ TEST_F(PreferenceStoreTest, EncryptedValuesWithoutAVaultFollowTheFailureRules) {
   EXPECT_FALSE(sandbox().exists("data/Varnell/Brume/ksm.db"));
 }
 
+// The store's own lines, in order; a replayed write logs as the write it replays, with the
+// flags it was queued with.
+TEST_F(PreferenceStoreTest, EachOperationLogsItsLine) {
+  HostLogCapture log;
+  PreferenceStore::destroyInstance();
+  PreferenceStore::createInstance();
+  NativeString out;
+  store().copyValue(u"A", u"k", u"d", out, true, false);
+  store().setValue(u"A", u"k", u"v", true, false, false);
+  store().clearValue(u"A", u"k", false, true);
+  store().setPersonGuid(u"P");
+  store().processPendingRequests(true);
+  std::vector<std::pair<int, std::string>> lines;
+  for (const LoggedLine& line : log.lines()) {
+    if (line.text.rfind("getPrefsFilePath - ", 0) != 0) lines.emplace_back(line.level, line.text);
+  }
+  const std::vector<std::pair<int, std::string>> expected = {
+      {20, "createInstance - instance created"},
+      {10, "copyValue for A <> k <> 1"},
+      {10, "setValue for A <> k <> 1 <> 0"},
+      {40, "Global flag is false and pguid is not yet set. Queueing the setValue request"},
+      {10, "clearValue for A <> k"},
+      {10, "setValue for A <> k <> 1 <> 0"},
+      {50, "Processing pengin setValue requests. Failed to setValue for key = k"},  // no vault
+  };
+  EXPECT_EQ(lines, expected);
+}
+
 TEST_F(PreferenceStoreTest, CreatingTwiceKeepsTheStore) {
   HostLogCapture log;
   PreferenceStore* first = PreferenceStore::instance();

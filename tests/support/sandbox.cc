@@ -13,7 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kClearedVariables[] = {"XDG_DOWNLOAD_DIR", "LC_ALL", "LC_MESSAGES", "LANG"};
+const char* const kClearedVariables[] = {"XDG_DOWNLOAD_DIR", "XDG_DOCUMENTS_DIR", "LC_ALL",
+                                         "LC_MESSAGES", "LANG"};
 
 std::string baseTempFolder() {
   const char* tmp = std::getenv("TMPDIR");

@@ -2,9 +2,9 @@
 // Sandbox: a fresh temporary machine for one test. The constructor makes a root folder
 // with home/, data/, config/, tmp/ and sysroot/ and points HOME, XDG_DATA_HOME,
 // XDG_CONFIG_HOME, TMPDIR (with its final "/") and BRUME_SYSROOT at them; XDG_DOWNLOAD_DIR,
-// LC_ALL, LC_MESSAGES and LANG are unset so that nothing of the real machine shows
-// through. The destructor restores every variable it touched (also those changed through
-// setEnv/unsetEnv) and removes the tree.
+// XDG_DOCUMENTS_DIR, LC_ALL, LC_MESSAGES and LANG are unset so that nothing of the real
+// machine shows through. The destructor restores every variable it touched (also those
+// changed through setEnv/unsetEnv) and removes the tree.
 //
 //   TEST_F(SandboxTest, Something) {
 //     sandbox().writeFile("data/Varnell/Brume/a.prefs", "<x/>");

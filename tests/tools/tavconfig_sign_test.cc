@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "brumeutils/string_utils.h"
+#include "prefs/config_signing_key.h"
 #include "prefs/preference_commands.h"
 #include "support/sandbox.h"
 
@@ -78,6 +79,15 @@ TEST_F(TavconfigSignTest, ASignedConfigurationIsReportedAndATamperedOneIsNot) {
   EXPECT_EQ(sandbox().readFile("tmp/signing.der"), firstKey);
   const std::string setting = settingText(keygen.out);
   ASSERT_FALSE(setting.empty()) << keygen.out;
+  // A 3072-bit key with public exponent 17; the printed text is the public key file's.
+  prefs::ConfigSigningKey fromFile;
+  prefs::ConfigSigningKey fromSetting;
+  ASSERT_TRUE(
+      prefs::decodeConfigSigningKeyDer(sandbox().readFile("tmp/signing.pub.der"), &fromFile));
+  ASSERT_TRUE(prefs::decodeConfigSigningKey(setting, &fromSetting));
+  EXPECT_EQ(fromFile.modulus.size(), 384u);
+  EXPECT_EQ(fromFile.exponent, std::vector<uint8_t>{17});
+  EXPECT_EQ(fromSetting.modulus, fromFile.modulus);
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
                              setting);
   EXPECT_EQ(configPathAnswer(), "<output></output>");  // not signed yet
@@ -98,6 +108,11 @@ TEST_F(TavconfigSignTest, ASignedConfigurationIsReportedAndATamperedOneIsNot) {
   EXPECT_EQ(verified.exitCode, 1);
   EXPECT_EQ(verified.out, "status 6: the file differs from the signed one\n");
   EXPECT_EQ(configPathAnswer(), "<output></output>");
+
+  // A file named like its own signature document is never overwritten by it.
+  sandbox().writeFile("tmp/config.sig", "<x/>");
+  EXPECT_EQ(sign({"sign", "--private", privateKey, sandbox().path("tmp/config.sig")}).exitCode, 1);
+  EXPECT_EQ(sandbox().readFile("tmp/config.sig"), "<x/>");
 
   // Grown by one byte.
   sandbox().writeFile(folder + "/TavConfig.xml", "<TavConfig><server>a</server></TavConfig>\n");
@@ -122,6 +137,16 @@ TEST_F(TavconfigSignTest, HelpAndUsageErrors) {
   for (const std::vector<std::string>& args : usage) {
     EXPECT_EQ(sign(args).exitCode, 2) << (args.empty() ? "(none)" : args[0]);
   }
+}
+
+// A key pair that cannot be written whole leaves no key file behind.
+TEST_F(TavconfigSignTest, KeygenLeavesNoHalfKeyPair) {
+  const std::string privateKey = sandbox().path("tmp/signing.der");
+  ToolRun run = sign({"keygen", "--private", privateKey, "--public",
+                      sandbox().path("tmp/missing-folder/signing.pub.der")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+  EXPECT_FALSE(sandbox().exists("tmp/signing.der"));
 }
 
 TEST_F(TavconfigSignTest, MissingFilesFailWithoutWritingASignature) {

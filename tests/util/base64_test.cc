@@ -85,6 +85,30 @@ TEST_F(Base64Test, EncodedLengthFollowsTheFormula) {
   EXPECT_FALSE(utilBase64EncodedLength(kBase64MaxInputCount).has_value());
 }
 
+// The length rule written out step by step, against every small count and the counts
+// around each line boundary (multiples of 57 input bytes) up to the limit.
+int64_t lengthRule(int64_t n) {
+  int64_t r = 4 * n / 3 + n % 3;
+  const int64_t c = r / 76 + 1;
+  const int64_t t = r % 76;
+  if (t != 0 && t % 4 != 0) r += 4 - t % 4;
+  return r + 2 * c;
+}
+
+TEST_F(Base64Test, EncodedLengthMatchesTheRuleAroundLineBoundaries) {
+  std::vector<int64_t> counts;
+  for (int64_t n = 0; n <= 300; ++n) counts.push_back(n);
+  for (int64_t line = 57; line < int64_t{kBase64MaxInputCount}; line += 57 * 9973) {
+    for (int64_t n = line - 2; n <= line + 2; ++n) counts.push_back(n);
+  }
+  counts.push_back(int64_t{kBase64MaxInputCount} - 1);
+  for (const int64_t n : counts) {
+    const std::optional<int32_t> length = utilBase64EncodedLength(static_cast<size_t>(n));
+    ASSERT_TRUE(length.has_value()) << n;
+    EXPECT_EQ(lengthRule(n), *length) << n;
+  }
+}
+
 TEST_F(Base64Test, EncodedLengthAlwaysHoldsTheOutput) {
   // The encoder refuses a buffer shorter than it needs; the formula must never be short.
   std::vector<uint8_t> bytes;

@@ -1,5 +1,7 @@
 // Loading documents from text and from files, and what a failed load leaves behind.
+#include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "brumeutils/log_levels.h"
 #include "platform/fault_injection_env.h"
@@ -155,13 +157,66 @@ TEST_F(XmlParserTest, InitWithXMLPathOnAFolderFails) {
   EXPECT_EQ(sink_.entries[0].text.rfind("Failed to load xml ", 0), 0u) << sink_.dump();
 }
 
-TEST(XmlParserUtilitySink, WithoutItsOwnSinkTheParserReportsToTheUtilitySink) {
-  // No utility log function is installed in this binary: the message is dropped, and the
-  // call neither crashes nor reports to anyone else.
+// What reaches the utility log function: one line per call, with its fixed fields.
+struct UtilityLine {
+  int level;
+  std::string component;
+  std::string className;
+  std::string text;
+};
+
+std::vector<UtilityLine>& utilityLines() {
+  static std::vector<UtilityLine> lines;
+  return lines;
+}
+
+void captureUtilityLine(int level, const char16_t* component, const char16_t* className,
+                        const char16_t* /*sourceFile*/, const char16_t* /*functionName*/,
+                        const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  utilityLines().push_back(
+      {level, u8(component), u8(className), u8(brume::formatWideV(format, args))});
+  va_end(args);
+}
+
+class XmlParserUtilitySinkTest : public testsupport::SandboxTest {
+ protected:
+  void SetUp() override {
+    previous_ = brume::utilityLogFunction();
+    utilityLines().clear();
+    brume::setUtilityLogFunction(&captureUtilityLine);
+  }
+  void TearDown() override { brume::setUtilityLogFunction(previous_); }
+
+ private:
+  brume::UtilityLogFunction previous_ = nullptr;
+};
+
+TEST_F(XmlParserUtilitySinkTest, WithoutItsOwnSinkTheParserReportsToTheUtilitySink) {
   brume::XMLParser parser;
   NativeString value;
   EXPECT_FALSE(parser.stringValueForXQuery(u"/a", value));
-  EXPECT_FALSE(parser.initWithXMLPath(u"/nonexistent/folder/file.xml"));
+  const std::string missing = sandbox().path("missing.xml");
+  EXPECT_FALSE(parser.initWithXMLPath(u16(missing)));
+  ASSERT_EQ(utilityLines().size(), 2u);
+  EXPECT_EQ(utilityLines()[0].level, brume::kLogDebug);
+  EXPECT_EQ(utilityLines()[0].component, "BrumeUtils");
+  EXPECT_EQ(utilityLines()[0].className, "XMLParser");
+  EXPECT_EQ(utilityLines()[0].text, "stringValueForXQuery ... XMLParser not Initialized ...");
+  EXPECT_EQ(utilityLines()[1].level, kLogWarn);
+  EXPECT_EQ(utilityLines()[1].text, "Failed to load xml " + missing + ". system error:2");
+}
+
+TEST_F(XmlParserUtilitySinkTest, ItsOwnSinkTakesPrecedence) {
+  RecordingSink sink;
+  brume::XMLParser parser(&sink);
+  NativeString value;
+  EXPECT_FALSE(parser.stringValueForXQuery(u"/a", value));
+  EXPECT_TRUE(utilityLines().empty());
+  EXPECT_TRUE(
+      sink.contains(brume::kLogDebug, "stringValueForXQuery ... XMLParser not Initialized ..."))
+      << sink.dump();
 }
 
 }  // namespace

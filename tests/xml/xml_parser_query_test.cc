@@ -1,6 +1,8 @@
 // Queries and reading: texts, node lists, attribute and child maps, and the messages of an
 // uninitialised parser.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "brumeutils/log_levels.h"
 #include "xml_test_support.h"
@@ -66,38 +68,43 @@ TEST_F(XmlParserTest, EntitiesAndCharacterReferencesAreDecoded) {
   EXPECT_EQ(text("/a"), "<&>\"'\xC3\xA9\xE2\x82\xAC");
 }
 
-TEST_F(XmlParserTest, InvalidExpressionsFailAndLogTheOperationsMessage) {
+// The queries ask nodeExistsXQuery first, so an expression that does not evaluate is
+// reported by it; setValueForXQuery selects by itself and reports under its own name.
+TEST_F(XmlParserTest, InvalidExpressionsFailAndLogWhereTheyAreEvaluated) {
   load(kPrefs);
   const char* const kInvalid[] = {
       "//", "[",   "//property[", "count(//property)", "1+1", "//property[@key='a'",
       "",   "///", "//a[@]"};
   const std::string kSuffix = ". com error:80004005  system error:0";
+  const std::string kExists = "Caught exception in ... nodeExistsXQuery" + kSuffix;
   for (const char* query : kInvalid) {
     sink_.entries.clear();
     NativeString value = u"kept";
+    String narrow = "kept";
+    long count = 7;
     EXPECT_FALSE(parser_.nodeExistsXQuery(u16(query))) << query;
     EXPECT_FALSE(parser_.stringValueForXQuery(u16(query), value)) << query;
-    EXPECT_EQ(value, u"kept");
+    EXPECT_FALSE(parser_.stringValueForXQuery(u16(query), narrow)) << query;
     EXPECT_FALSE(parser_.getNodeForXQuery(u16(query))) << query;
-    long count = 7;
     EXPECT_FALSE(parser_.getNodeListForXQuery(u16(query), &count)) << query;
     EXPECT_EQ(count, 0);
+    count = 7;
+    EXPECT_FALSE(parser_.getNodeListByAttribute(u16(query), u"key", u"a", &count)) << query;
+    EXPECT_EQ(count, 0);
     EXPECT_FALSE(parser_.setValueForXQuery(u16(query), u"x")) << query;
-    EXPECT_TRUE(sink_.contains(kLogWarn, "Caught exception in ... nodeExistsXQuery" + kSuffix))
-        << query << "\n"
-        << sink_.dump();
-    EXPECT_TRUE(sink_.contains(kLogDebug, "Caught exception in ... stringValueForXQuery" + kSuffix))
-        << query << "\n"
-        << sink_.dump();
-    EXPECT_TRUE(sink_.contains(kLogWarn, "Caught exception in ... getNodeForXQuery" + kSuffix))
-        << query << "\n"
-        << sink_.dump();
-    EXPECT_TRUE(sink_.contains(kLogWarn, "Caught exception in ... getNodeListForXQuery" + kSuffix))
-        << query << "\n"
-        << sink_.dump();
-    EXPECT_TRUE(sink_.contains(kLogWarn, "Caught exception in ... setValueForXQuery" + kSuffix))
-        << query << "\n"
-        << sink_.dump();
+    EXPECT_EQ(value, u"kept");
+    EXPECT_EQ(narrow, "kept");
+    const std::vector<std::pair<int, std::string>> expected = {
+        {kLogWarn, kExists},
+        {kLogWarn, kExists},
+        {kLogWarn, kExists},
+        {kLogWarn, kExists},
+        {kLogWarn, kExists},
+        {kLogWarn, kExists},
+        {kLogWarn, "Caught exception in ... setValueForXQuery" + kSuffix}};
+    std::vector<std::pair<int, std::string>> logged;
+    for (const LogEntry& e : sink_.entries) logged.emplace_back(e.level, e.text);
+    EXPECT_EQ(logged, expected) << query << "\n" << sink_.dump();
   }
   EXPECT_EQ(text("//property[@key='a']"), "1");  // the document is untouched
 }

@@ -1,4 +1,5 @@
 // Saving: the bytes written, and that a failed save never leaves a half-written document.
+#include <ios>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
                         {Op::kAppend, ErrorKind::kNoSpace},
                         {Op::kSync, ErrorKind::kIoError},
                         {Op::kClose, ErrorKind::kIoError},
+                        {Op::kSetPermissions, ErrorKind::kAccessDenied},
                         {Op::kRename, ErrorKind::kAccessDenied}};
   for (const Case& c : cases) {
     platform::FaultInjectionEnv fault(&platform::defaultEnv());
@@ -96,6 +98,18 @@ TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
   }
   // With the faults gone the same parser writes.
   ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
+            "<prefs><property key=\"a\">new</property></prefs>");
+}
+
+// The new file replaces the old one with the old one's permissions, as a write in place
+// would keep them.
+TEST_F(XmlWriteTest, TheReplacedFileKeepsItsPermissions) {
+  for (const uint32_t mode : {0600u, 0640u, 0644u}) {
+    ASSERT_TRUE(platform::env().setPermissions(path_, mode));
+    ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+    EXPECT_EQ(platform::env().pathInfo(path_).mode, mode) << std::oct << mode;
+  }
   EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
             "<prefs><property key=\"a\">new</property></prefs>");
 }

@@ -34,6 +34,10 @@ const Command* findCommand(const std::string& name);
 // The exit code for an answer: 1 for "Failure", otherwise 0.
 int exitCodeForAnswer(const std::string& answer);
 
+// Sends "SetPersonGuid" with |guid|; kExitOk, or kExitFailure (with a line on context.err)
+// when the extension answers "Failure".
+int sendPersonGuid(CommandContext& context, const std::string& guid);
+
 // ---- the commands (one file per group) ----
 // message_commands.cc
 int runSend(CommandContext& context, const std::vector<std::string>& args);

@@ -1,12 +1,11 @@
 #include "extension_session.h"
 
 #include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
 
 #include "brumeutils/string_utils.h"
 #include "host_callbacks.h"
 #include "host_options.h"
+#include "platform/env.h"
 #include "startup_document.h"
 
 namespace {
@@ -30,10 +29,8 @@ bool lookUp(void* library, const char* name, Function& function, std::string& er
 }  // namespace
 
 std::string executableFolder() {
-  char path[PATH_MAX];
-  ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
-  if (length <= 0) return std::string();
-  std::string executable(path, static_cast<size_t>(length));
+  std::string executable;
+  if (!platform::env().executablePath(&executable)) return std::string();
   size_t slash = executable.rfind('/');
   return slash == std::string::npos ? std::string() : executable.substr(0, slash);
 }

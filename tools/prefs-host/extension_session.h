@@ -34,5 +34,5 @@ class ExtensionSession {
   std::u16string senderInstanceID_;
 };
 
-// The folder of the running executable (from /proc/self/exe), "" when unknown.
+// The folder of the running executable, "" when unknown.
 std::string executableFolder();

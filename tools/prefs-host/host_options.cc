@@ -55,7 +55,8 @@ ParsedOptions parseHostOptions(int argc, char** argv) {
                          error) ||
                takeValue("--instance-id", arg, argc, argv, index, options.appletInstanceID,
                          error) ||
-               takeValue("--applet-dir", arg, argc, argv, index, options.appletDIR, error)) {
+               takeValue("--applet-dir", arg, argc, argv, index, options.appletDIR, error) ||
+               takeValue("--person", arg, argc, argv, index, options.personGuid, error)) {
     } else if (takeValue("--log-level", arg, argc, argv, index, level, error)) {
       if (error.empty() && !parseLevel(level, options.logLevel)) {
         error = "--log-level needs a number from 0 to 1000, not '" + level + "'";
@@ -77,8 +78,8 @@ ParsedOptions parseHostOptions(int argc, char** argv) {
         error = "unknown command '" + options.command + "'";
       } else if (options.arguments.size() < command->minArguments ||
                  options.arguments.size() > command->maxArguments) {
-        error =
-            "usage: prefs-host [OPTIONS] " + std::string(command->name) + " " + command->arguments;
+        error = "usage: prefs-host [OPTIONS] " + std::string(command->name);
+        if (*command->arguments != '\0') error += std::string(" ") + command->arguments;
       }
     }
   }
@@ -106,15 +107,19 @@ std::string usageText() {
       "  --instance-id ID\n"
       "  --applet-dir DIR\n"
       "  --high-dpi              isHighDPI 1\n"
+      "  --person GUID           send SetPersonGuid with GUID before the command\n"
       "  --log-level N           print host log lines of level N and above (default 20;\n"
       "                          10 TRACE, 20 DEBUG, 30 INFO, 40 WARN, 50 ERROR, 60 FATAL)\n"
       "  -h, --help              this text\n"
       "\n"
       "Commands:\n";
   for (const Command& command : commandTable()) {
+    // The summary goes in the column after the usage, or below a usage too long for it.
+    constexpr size_t kSummaryColumn = 27;
     std::string head = "  " + std::string(command.name) + " " + command.arguments;
-    if (head.size() < 26) head.resize(26, ' ');
-    text += head + " " + command.summary + "\n";
+    head += head.size() < kSummaryColumn ? std::string(kSummaryColumn - head.size(), ' ')
+                                         : "\n" + std::string(kSummaryColumn, ' ');
+    text += head + command.summary + "\n";
   }
   text +=
       "\n"

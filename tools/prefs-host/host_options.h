@@ -11,6 +11,7 @@ struct HostOptions {
   std::string appletInstanceID = "prefs-host-1";
   std::string appletDIR;  // empty: the executable's folder
   bool highDPI = false;
+  std::string personGuid;  // --person: "SetPersonGuid" is sent before the command
   // Host log lines of this level and above are printed on stderr. The extension reports a
   // message without a handler at level 20, so the default shows it.
   int logLevel = 20;

@@ -32,5 +32,9 @@ int main(int argc, char** argv) {
     return kExitUnavailable;
   }
   CommandContext context{*session, std::cin, std::cout, std::cerr};
+  if (!options.personGuid.empty()) {
+    const int status = sendPersonGuid(context, options.personGuid);
+    if (status != kExitOk) return status;
+  }
   return findCommand(options.command)->run(context, options.arguments);
 }

@@ -7,10 +7,12 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "extension_session.h"
+#include "startup_document.h"
 
 namespace {
 
 constexpr char kSpaces[] = " \t";
+constexpr char kSetPersonGuid[] = "SetPersonGuid";
 
 // Splits "NAME BODY": the name ends at the first blank, the body is the rest after the
 // blanks that follow the name (it may be empty).
@@ -26,6 +28,14 @@ void splitLine(const std::string& line, std::string& name, std::string& body) {
 }
 
 }  // namespace
+
+int sendPersonGuid(CommandContext& context, const std::string& guid) {
+  const std::string answer = context.session.send(
+      kSetPersonGuid, "<tavprefs><pguid>" + escapeXmlText(guid) + "</pguid></tavprefs>");
+  if (exitCodeForAnswer(answer) == kExitOk) return kExitOk;
+  context.err << "prefs-host: " << kSetPersonGuid << " was answered " << answer << "\n";
+  return kExitFailure;
+}
 
 int runSend(CommandContext& context, const std::vector<std::string>& args) {
   const std::string answer = context.session.send(args[0], args.size() > 1 ? args[1] : "");

@@ -49,8 +49,9 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& er
   return false;
 }
 
-// Writes a new key file; an existing file is never overwritten. A private key is made
-// readable by its owner only before any byte of it is written.
+// Writes a new key file; an existing file is never overwritten, and a file that could not
+// be written whole is removed. A private key is made readable by its owner only before any
+// byte of it is written.
 bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPrivate,
                   std::ostream& err) {
   std::unique_ptr<platform::WritableFile> file;
@@ -64,6 +65,8 @@ bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPriv
       file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
     return true;
   }
+  // A key file cut short is not a key: it goes rather than being left to be mistaken for one.
+  if (opened.isOk()) env.removeFile(path);
   err << "tavconfig-sign: cannot write " << path << "\n";
   return false;
 }
@@ -113,8 +116,10 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
     CryptoPP::StringSink publicSink(publicDer);
     publicKey.Save(publicSink);
 
-    if (!writeKeyFile(privatePath, privateDer, true, err) ||
-        !writeKeyFile(publicPath, publicDer, false, err)) {
+    if (!writeKeyFile(privatePath, privateDer, true, err)) return 1;
+    if (!writeKeyFile(publicPath, publicDer, false, err)) {
+      // Half a key pair is of no use, and would block the next keygen.
+      platform::env().removeFile(privatePath);
       return 1;
     }
     out << "wrote " << privatePath << " (private key, keep it secret)\n"
@@ -130,6 +135,13 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
 
 int sign(const std::string& privatePath, const std::string& configPath, std::ostream& out,
          std::ostream& err) {
+  // A file whose name already ends in "sig" is its own signature document: signing it
+  // would replace it.
+  if (prefs::signaturePathFor(brume::toNative(configPath)) == brume::toNative(configPath)) {
+    err << "tavconfig-sign: " << configPath
+        << " ends in \"sig\"; its signature document would replace it\n";
+    return 1;
+  }
   std::string privateDer;
   if (!readWholeFile(privatePath, &privateDer, err)) return 1;
 

@@ -1,4 +1,7 @@
 // The library's only visible symbols: initialize, processMessage and finalize.
+// Defined before any include, so that the boundary header exports (rather than imports)
+// them where the platform tells the two apart.
+#define TAVPREFS_BUILDING_EXTENSION 1
 #include "host/extension_entry.h"
 #include "tavprefs/extension.h"
 

@@ -316,8 +316,10 @@ class PosixEnv final : public Env {
     return homeFolder() + "/.config";
   }
 
+  // Like the XDG folders, TMPDIR counts only when absolute: a relative one would move with
+  // the working folder, and the log and its marker files with it.
   std::string tempFolder() override {
-    std::optional<std::string> folder = nonEmptyVariable("TMPDIR");
+    std::optional<std::string> folder = absoluteVariable("TMPDIR");
     if (!folder) return kDefaultTempFolder;
     std::string path = *folder;
     if (path.back() != '/') path += '/';

@@ -31,7 +31,7 @@ Status writeAll(int fd, const char* data, size_t size);
 // Copies from |source| to |target| until the end of |source|.
 Status copyAll(int source, int target);
 
-// An unbuffered file open for writing; every append reaches the kernel at once.
+// A file open for reading at chosen offsets (pread).
 class PosixRandomAccessFile final : public RandomAccessFile {
  public:
   // Owns |fd|.
@@ -42,6 +42,7 @@ class PosixRandomAccessFile final : public RandomAccessFile {
   ScopedFd fd_;
 };
 
+// An unbuffered file open for writing; every append reaches the kernel at once.
 class PosixWritableFile final : public WritableFile {
  public:
   // Owns |fd|; |size| is the file's size when opened.
