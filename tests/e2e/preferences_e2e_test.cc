@@ -182,6 +182,9 @@ TEST_F(PrefsHostCommandsTest, OneShotCommandsPrintTheAnswerAndExitByIt) {
       {{"clear-cache", "app"}, 0, "\n"},
       {{"person", "P"}, 0, "Success\n"},
       {{"config-path", "app"}, 0, "<output></output>\n"},
+      // After "--" a value may look like an option.
+      {{"set", "app", "dash", "--global", "--", "--not-an-option"}, 0, "Success\n"},
+      {{"get", "--global", "--", "app", "dash"}, 0, "--not-an-option\n"},
   };
   for (const Case& c : cases) {
     const HostRun run = host(c.args);

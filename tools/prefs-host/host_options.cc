@@ -123,6 +123,9 @@ std::string usageText() {
   }
   text +=
       "\n"
+      "In the preference commands, \"--\" ends the options: a value after it may start\n"
+      "with \"--\".\n"
+      "\n"
       "Exit codes: 0 done, 1 the extension answered \"Failure\", 2 usage error,\n"
       "3 the extension could not be loaded or initialised.\n";
   return text;

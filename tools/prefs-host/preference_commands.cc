@@ -42,13 +42,19 @@ std::string element(const char* name, const std::string& value) {
 std::string body(const std::string& elements) { return "<tavprefs>" + elements + "</tavprefs>"; }
 
 // Splits |args| into operands and options; false (with |error|) for an option the command
-// does not take, a missing option value, or the wrong number of operands.
+// does not take, a missing option value, or the wrong number of operands. After "--"
+// every word is an operand, so that a value may start with "--".
 bool parseRequest(const std::vector<std::string>& args, const OptionSet& allowed,
                   size_t operandCount, PreferenceRequest* request, std::string* error) {
+  bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--person" || (arg == "--default" && allowed.defaultValue)) {
+    if (optionsEnded) {
+      request->operands.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--person" || (arg == "--default" && allowed.defaultValue)) {
       if (!hasValue) {
         *error = arg + " needs a value";
         return false;
@@ -84,12 +90,8 @@ bool parseRequest(const std::vector<std::string>& args, const OptionSet& allowed
 int sendRequest(CommandContext& context, const PreferenceRequest& request, const char* message,
                 const std::string& requestBody) {
   if (!request.personGuid.empty()) {
-    const std::string answer =
-        context.session.send("SetPersonGuid", body(element("pguid", request.personGuid)));
-    if (exitCodeForAnswer(answer) != kExitOk) {
-      context.err << "prefs-host: SetPersonGuid was answered " << answer << "\n";
-      return kExitFailure;
-    }
+    const int status = sendPersonGuid(context, request.personGuid);
+    if (status != kExitOk) return status;
   }
   const std::string answer = context.session.send(message, requestBody);
   context.out << answer << "\n";
