@@ -45,7 +45,7 @@ class Writer {
 
   void appendRaw(const CharT* begin, const CharT* end) { out_.append(begin, end); }
 
-  // Appends |body| (already in the output's form) padded to the spec's width.
+  // Appends |body| (already in the output's form) padded to the directive's width.
   void appendPadded(const Spec& spec, const Text& body) {
     const size_t width = static_cast<size_t>(spec.width);
     const size_t padding = body.size() < width ? width - body.size() : 0;
