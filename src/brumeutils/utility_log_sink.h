@@ -10,9 +10,9 @@ namespace brume {
 
 // Same shape as the host's logging callback: level, component, class name, source file,
 // function name, then a UTF-16 printf format and its arguments.
-using UtilityLogFunction = void (*)(int level, const char16_t* component,
-                                    const char16_t* className, const char16_t* sourceFile,
-                                    const char16_t* functionName, const char16_t* format, ...);
+using UtilityLogFunction = void (*)(int level, const char16_t* component, const char16_t* className,
+                                    const char16_t* sourceFile, const char16_t* functionName,
+                                    const char16_t* format, ...);
 
 // A per-caller sink (the XML wrapper may carry one); when given it takes precedence.
 class LogSink {
@@ -31,7 +31,6 @@ UtilityLogFunction utilityLogFunction();
 void utilityLog(int level, const char16_t* className, const char16_t* format, ...);
 void utilityLogV(int level, const char16_t* className, const char16_t* format, va_list args);
 // Sends to |sink| when not null, otherwise to the utility log function.
-void utilityLogTo(LogSink* sink, int level, const char16_t* className, const char16_t* format,
-                  ...);
+void utilityLogTo(LogSink* sink, int level, const char16_t* className, const char16_t* format, ...);
 
 }  // namespace brume
