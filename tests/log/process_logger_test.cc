@@ -1,6 +1,6 @@
 // The process-wide logger settles, on its first use, in the temporary folder the Env
 // gives. A process builds it only once, so the first use is watched in a fresh process:
-// this test binary started again with only the child test below.
+// this test binary started again, which does its work before main() and exits.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,28 +22,27 @@ using testsupport::SandboxTest;
 
 // Set only for the child: the temporary folder its logger is to find.
 constexpr char kChildTempVariable[] = "TAVPREFS_TEST_FIRST_USE_TMPDIR";
-constexpr char kChildFilter[] = "--gtest_filter=ProcessLoggerFirstUse.*";
 
-TEST(ProcessLoggerFirstUse, InTheTemporaryFolder) {
+// The child's whole work, done before main() when the test below starts this binary
+// again: the logger's first use, then the exit status tells where it settled.
+[[maybe_unused]] const bool kChildRan = [] {
   const char* temp = std::getenv(kChildTempVariable);
-  if (temp == nullptr) GTEST_SKIP() << "runs as the child of ProcessLoggerTest";
-  // The binary's own sandbox has moved TMPDIR; the parent's folder is the one to use.
+  if (temp == nullptr) return false;
+  // The binary's own sandbox may have moved TMPDIR; the parent's folder is the one to use.
   ::setenv("TMPDIR", temp, 1);
   processLogger().warn("KSM", "first use");
   auto* logger = dynamic_cast<brume::FileLogger*>(&processLogger());
-  ASSERT_NE(logger, nullptr);
-  EXPECT_EQ(logger->target().logPath(), std::string(temp) + "Quillane/Pexa/Korrin.log");
-}
+  const bool settled = logger != nullptr &&
+                       logger->target().logPath() == std::string(temp) + "Quillane/Pexa/Korrin.log";
+  std::_Exit(settled ? 0 : 1);
+}();
 
 TEST_F(SandboxTest, ProcessLoggerSettlesInTheTemporaryFolderOnFirstUse) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     ::setenv(kChildTempVariable, sandbox().tempFolder().c_str(), 1);
-    // The one child test runs whatever shard the parent was.
-    ::unsetenv("GTEST_SHARD_INDEX");
-    ::unsetenv("GTEST_TOTAL_SHARDS");
-    ::execl("/proc/self/exe", "log_test", kChildFilter, static_cast<char*>(nullptr));
+    ::execl("/proc/self/exe", "log_test", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
