@@ -1,16 +1,14 @@
 #pragma once
-// BenchSandbox: a throw-away machine for one benchmark process. It makes a root folder
-// (under the caller's TMPDIR, else /tmp) with home/, data/, config/, tmp/ and sysroot/,
-// points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME, TMPDIR (with its final "/") and
-// BRUME_SYSROOT at them, and unsets the locale and download-folder variables, so that a
-// benchmark never reads or writes the real user's files. The destructor restores every
-// variable and removes the tree.
+// BenchSandbox: the throw-away machine of one benchmark process. It is the tests' Sandbox
+// (tests/support/sandbox.h: fresh HOME, XDG folders, TMPDIR and BRUME_SYSROOT, restored
+// and removed at the end), held for the whole process, plus two file helpers that take
+// absolute paths.
 //
 // Made first thing in main(): the process logger and the platform locations read these
 // variables on first use. Not thread-safe; one per process.
-#include <map>
-#include <optional>
 #include <string>
+
+#include "support/sandbox.h"
 
 namespace bench {
 
@@ -21,12 +19,12 @@ class BenchSandbox {
   BenchSandbox(const BenchSandbox&) = delete;
   BenchSandbox& operator=(const BenchSandbox&) = delete;
 
-  // False when the root folder could not be made; nothing was changed then.
-  bool ready() const { return !root_.empty(); }
-  // root() + "/" + |relative|.
-  std::string path(const std::string& relative) const;
-  std::string tempFolder() const { return path("tmp") + "/"; }
-  std::string dataHome() const { return path("data"); }
+  // False when the root folder could not be made.
+  bool ready() const;
+  // root + "/" + |relative|.
+  std::string path(const std::string& relative) const { return sandbox_.path(relative); }
+  std::string tempFolder() const { return sandbox_.tempFolder(); }
+  std::string dataHome() const { return sandbox_.dataHome(); }
 
   // Writes |bytes| to |absolutePath|, making the missing parent folders. False on failure.
   static bool writeFile(const std::string& absolutePath, const std::string& bytes);
@@ -37,10 +35,7 @@ class BenchSandbox {
   static BenchSandbox* current();
 
  private:
-  void setVariable(const char* name, const std::optional<std::string>& value);
-
-  std::string root_;
-  std::map<std::string, std::optional<std::string>> saved_;  // name -> original value
+  testsupport::Sandbox sandbox_;
 };
 
 }  // namespace bench
