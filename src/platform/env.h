@@ -65,6 +65,10 @@ struct PathInfo {
   uint32_t ownerId = 0;
   uint32_t mode = 0;      // permission bits
   bool readOnly = false;  // the Windows read-only attribute: no write bit set
+  // Which file this is (device and inode; the Windows file ID): two paths with equal
+  // non-zero ids name one file.
+  uint64_t device = 0;
+  uint64_t inode = 0;
 };
 
 // A file open for writing. Closed by the destructor on every path.

@@ -92,6 +92,8 @@ class PosixEnv final : public Env {
     info.ownerId = st.st_uid;
     info.mode = st.st_mode & 07777;
     info.readOnly = info.type != PathType::kSymlink && (st.st_mode & 0222) == 0;
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
     return info;
   }
 

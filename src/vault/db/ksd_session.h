@@ -1,0 +1,43 @@
+#pragma once
+// KsdSession: the vault database session, the part of a vault handle that the database
+// layer works on. It owns its SQLite connection; a session is used by one thread at a
+// time.
+//
+// States: closed (connection null) and open. ksd_initDbWithPath moves closed to open only
+// when the schema step succeeds; ksd_closeSession moves open to closed. |path| keeps the
+// last successfully opened path across a close, so that recovery can reopen or delete the
+// same file.
+#include <cstdint>
+#include <vector>
+
+#include "brumeutils/strings.h"
+#include "vault/db/ksd_status.h"
+
+struct sqlite3;
+
+struct KsdSession {
+  KsdSession() = default;
+  // Closes a connection still open (statements left over are finalised first).
+  ~KsdSession();
+  KsdSession(const KsdSession&) = delete;
+  KsdSession& operator=(const KsdSession&) = delete;
+
+  sqlite3* connection = nullptr;  // owned; null when closed
+  String path;                    // set only when an open fully succeeds
+  bool userIdentityEnabled = false;  // the schema includes ksm_user; seeds are saved
+  bool recreatePending = false;      // a damaged file could not be deleted
+  std::vector<String> userKeyList;   // the two user keys once read (ksd_getUserKeys)
+  // Device and inode of the file the connection was opened on, so that a file another
+  // process has meanwhile put at |path| is never deleted for this one's faults.
+  uint64_t openedDevice = 0;
+  uint64_t openedInode = 0;
+};
+
+// Opens |path| and brings its schema up to date; creates the file (owner-only, and its
+// missing folders owner-only) when |createIfMissing|. 0, or the failing status with the
+// session left closed. Only a damaged file (18), or one this user may not open or write,
+// is deleted on failure.
+KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool createIfMissing);
+
+// Closes the connection; busy is retried as the SQL runner does. 0 also when closed.
+KsdStatus ksd_closeSession(KsdSession& session);
