@@ -31,7 +31,7 @@ constexpr const char16_t* kKeyGenerationFailed = u"Failed in key generation";
 }  // namespace
 
 CryptEngine::CryptEngine(const String& key)
-    : settings_(loadVaultCryptSettings()), key_(key), cipher_(settings_.ivCharacter) {}
+    : settings_(vaultCryptSettings()), key_(key), cipher_(settings_.ivCharacter) {}
 
 bool CryptEngine::initialise(const String& key) {
   encryptionEnabled_ = 1;

@@ -21,7 +21,8 @@
 
 class CryptEngine {
  public:
-  // Reads the vault's cipher settings (vault_crypt_settings.h) once, here.
+  // Takes the process's vault cipher settings (vault_crypt_settings.h), read once per
+  // process; the engine keeps them for its life.
   explicit CryptEngine(const String& key = String());
   CryptEngine(const CryptEngine&) = delete;
   CryptEngine& operator=(const CryptEngine&) = delete;
@@ -40,7 +41,9 @@ class CryptEngine {
   // the digest leaves the worker's error text in |output|.
   CryptResult getHashStringForType(int type, const String& input, String& output);
 
-  // The vault key derivation: a 32-byte key from |input| mixed with the user name.
+  // The vault key derivation: a 32-byte key from |input| mixed with the user name. False
+  // (|outKey| untouched) when the settings are unusable: then no vault key is derived at
+  // all, by this or by the derivations below, which all end here.
   bool generateUserKey(const NativeString& input, String& outKey);
   // generateUserKey of the default-key number's ten digits.
   bool generateDefaultKey(String& outKey);

@@ -1,5 +1,7 @@
 #include "crypto/disk_identity.h"
 
+#include <mutex>
+
 #include "log/logger.h"
 #include "platform/env.h"
 #include "util/native_conversions.h"
@@ -15,14 +17,20 @@ constexpr const char* kQueryFailed = "Query for operating system name failed. Er
 // A serial that cannot be taken as text.
 constexpr const char* kSerialUnreadable = " Failed in getting serial Error is :%d";
 
-}  // namespace
+// Never destroyed: the vault may still derive keys while the process exits.
+struct DiskSerialList {
+  std::mutex mu;
+  std::vector<NativeString> serials;  // GUARDED_BY(mu)
+};
 
-std::vector<NativeString>& diskSerialList() {
-  static std::vector<NativeString>* list = new std::vector<NativeString>();  // never destroyed
+DiskSerialList& diskSerialList() {
+  static DiskSerialList* list = new DiskSerialList();
   return *list;
 }
 
-bool getHardDiskSerialNumber(bool usbOnly) {
+// Appends the serials of the selected drives to |serials|, in enumeration order; true when
+// it appended at least one. Touches no shared state, so it runs with or without the lock.
+bool appendDriveSerials(bool usbOnly, std::vector<NativeString>& serials) {
   platform::Env& env = platform::env();
   Logger& log = processLogger();
   platform::Status status = env.machineFactsAvailable();
@@ -44,10 +52,40 @@ bool getHardDiskSerialNumber(bool usbOnly) {
       log.warn(kLogTag, kSerialUnreadable, 0);
       continue;
     }
-    diskSerialList().push_back(serial);
+    serials.push_back(serial);
     appended = true;
   }
   return appended;
 }
 
-void clearDiskSerialListForTesting() { diskSerialList().clear(); }
+}  // namespace
+
+std::vector<NativeString> diskSerials() {
+  DiskSerialList& list = diskSerialList();
+  std::lock_guard<std::mutex> lock(list.mu);
+  return list.serials;
+}
+
+bool getHardDiskSerialNumber(bool usbOnly) {
+  // The query runs outside the lock; only the append needs it.
+  std::vector<NativeString> found;
+  if (!appendDriveSerials(usbOnly, found)) return false;
+  DiskSerialList& list = diskSerialList();
+  std::lock_guard<std::mutex> lock(list.mu);
+  list.serials.insert(list.serials.end(), found.begin(), found.end());
+  return true;
+}
+
+bool fillDiskSerialListIfEmpty(bool usbOnly) {
+  DiskSerialList& list = diskSerialList();
+  // Held across the query, so that first callers at once query once and add no duplicates.
+  std::lock_guard<std::mutex> lock(list.mu);
+  if (list.serials.empty()) appendDriveSerials(usbOnly, list.serials);
+  return !list.serials.empty();
+}
+
+void clearDiskSerialListForTesting() {
+  DiskSerialList& list = diskSerialList();
+  std::lock_guard<std::mutex> lock(list.mu);
+  list.serials.clear();
+}

@@ -36,6 +36,8 @@ String foldOnto(String text, size_t length) {
 }  // namespace
 
 bool CryptEngine::generateUserKey(const NativeString& input, String& outKey) {
+  // No key from settings nobody chose; the settings said why when they were read.
+  if (!settings_.usable) return false;
   Logger& log = processLogger();
   // 1. The user name.
   NativeString userName;
@@ -101,12 +103,12 @@ bool CryptEngine::generateMachineSignatureKey(String& out, bool rawSignature) {
 }
 
 bool CryptEngine::generateKey3List(std::vector<String>& list) {
-  if (diskSerialList().empty() && !getHardDiskSerialNumber(/*usbOnly=*/true)) {
+  if (!fillDiskSerialListIfEmpty(/*usbOnly=*/true)) {
     processLogger().warn(kVaultLogTag, "%s", kNoDiskSerial);
     return false;
   }
   bool result = true;
-  const std::vector<NativeString> serials = diskSerialList();
+  const std::vector<NativeString> serials = diskSerials();
   for (const NativeString& serial : serials) {
     String key;
     result = generateUserKey(serial, key);

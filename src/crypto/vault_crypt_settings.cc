@@ -2,27 +2,30 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
+#include <optional>
 
 #include "log/logger.h"
-#include "util/registry_reader.h"
+#include "platform/env.h"
 
 namespace {
 
 constexpr const char* kLogTag = "CryptEngine";
-constexpr const char* kMalformedSetting =
-    "Ignoring malformed vault setting %s; the built-in value is used";
+constexpr const char* kMalformedSetting = "Vault setting %s is malformed; no vault key is derived";
+constexpr const char* kUnreadableSetting =
+    "Vault setting %s cannot be read; no vault key is derived";
 constexpr size_t kKeyDerivationTextLength = 24;
 constexpr size_t kDefaultKeyNumberDigits = 10;
 
-// The reader leaves its output alone when the value is absent; a zero byte cannot come
-// from a text value, so this marks "absent".
-const String kAbsent(1, '\0');
-
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool validKeyDerivationText(const String& text) {
-  return text.size() == kKeyDerivationTextLength &&
-         std::all_of(text.begin(), text.end(), isAsciiLetter);
+bool parseKeyDerivationText(const String& text, String* derivationText) {
+  if (text.size() != kKeyDerivationTextLength ||
+      !std::all_of(text.begin(), text.end(), isAsciiLetter)) {
+    return false;
+  }
+  *derivationText = text;
+  return true;
 }
 
 // Ten decimal digits without a leading zero that fit a positive 32-bit number, so that
@@ -39,45 +42,64 @@ bool parseDefaultKeyNumber(const String& text, int32_t* number) {
   return true;
 }
 
-bool validIvCharacter(const String& text) {
-  return text.size() == 1 && text[0] >= 0x20 && text[0] <= 0x7E;
-}
-
-// The value's text, or nothing when the value is absent.
-bool readSetting(const char* valueName, String* text) {
-  String value = kAbsent;
-  readRegistryString(kVaultCryptSettingsKey, valueName, value);
-  if (value == kAbsent) return false;
-  *text = value;
+bool parseIvCharacter(const String& text, char* ivCharacter) {
+  if (text.size() != 1 || text[0] < 0x20 || text[0] > 0x7E) return false;
+  *ivCharacter = text[0];
   return true;
 }
 
-void warnMalformed(const char* valueName) {
-  processLogger().warn(kLogTag, kMalformedSetting, valueName);
+// Reads one setting into |settings| through |parse|. An absent value leaves the built-in
+// one; a value that cannot be read or parsed clears |usable|, with one WARN line.
+template <typename T>
+void readSetting(const char* valueName, bool (*parse)(const String&, T*), T* member,
+                 VaultCryptSettings* settings) {
+  String text;
+  const platform::Status status = platform::env().readRegistryValue(
+      kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, valueName, &text);
+  if (status.kind() == platform::ErrorKind::kNotFound) return;
+  const char* problem = nullptr;
+  if (!status) {
+    problem = kUnreadableSetting;
+  } else if (!parse(text, member)) {
+    problem = kMalformedSetting;
+  }
+  if (problem == nullptr) return;
+  settings->usable = false;
+  processLogger().warn(kLogTag, problem, valueName);
+}
+
+// The kept settings. Never destroyed: engines may be built while the process exits.
+struct SettingsCache {
+  std::mutex mu;
+  std::optional<VaultCryptSettings> settings;  // GUARDED_BY(mu)
+};
+
+SettingsCache& settingsCache() {
+  static SettingsCache* cache = new SettingsCache();
+  return *cache;
 }
 
 }  // namespace
 
 VaultCryptSettings loadVaultCryptSettings() {
   VaultCryptSettings settings;
-  String text;
-  if (readSetting(kKeyDerivationTextValue, &text)) {
-    if (validKeyDerivationText(text)) {
-      settings.keyDerivationText = text;
-    } else {
-      warnMalformed(kKeyDerivationTextValue);
-    }
-  }
-  if (readSetting(kDefaultKeyNumberValue, &text) &&
-      !parseDefaultKeyNumber(text, &settings.defaultKeyNumber)) {
-    warnMalformed(kDefaultKeyNumberValue);
-  }
-  if (readSetting(kIvCharacterValue, &text)) {
-    if (validIvCharacter(text)) {
-      settings.ivCharacter = text[0];
-    } else {
-      warnMalformed(kIvCharacterValue);
-    }
-  }
+  readSetting(kKeyDerivationTextValue, parseKeyDerivationText, &settings.keyDerivationText,
+              &settings);
+  readSetting(kDefaultKeyNumberValue, parseDefaultKeyNumber, &settings.defaultKeyNumber, &settings);
+  readSetting(kIvCharacterValue, parseIvCharacter, &settings.ivCharacter, &settings);
   return settings;
+}
+
+VaultCryptSettings vaultCryptSettings() {
+  SettingsCache& cache = settingsCache();
+  // Held across the read, so that two first callers read (and warn) once.
+  std::lock_guard<std::mutex> lock(cache.mu);
+  if (!cache.settings) cache.settings = loadVaultCryptSettings();
+  return *cache.settings;
+}
+
+void resetVaultCryptSettingsForTesting() {
+  SettingsCache& cache = settingsCache();
+  std::lock_guard<std::mutex> lock(cache.mu);
+  cache.settings.reset();
 }

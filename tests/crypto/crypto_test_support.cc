@@ -8,6 +8,9 @@
 #include <cryptopp/modes.h>
 #include <cryptopp/sha.h>
 
+#include <future>
+#include <thread>
+
 #include "brumeutils/string_utils.h"
 #include "crypto/disk_identity.h"
 #include "crypto/vault_crypt_settings.h"
@@ -32,12 +35,35 @@ CryptoTest::CryptoTest()
       envOverride_(&fault_),
       loggerOverride_(&logger_) {
   clearDiskSerialListForTesting();
+  resetVaultCryptSettingsForTesting();
 }
 
-CryptoTest::~CryptoTest() { clearDiskSerialListForTesting(); }
+CryptoTest::~CryptoTest() {
+  clearDiskSerialListForTesting();
+  resetVaultCryptSettingsForTesting();
+}
 
 void CryptoTest::setVaultSetting(const std::string& name, const std::string& text) {
-  sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume\\Vault", name, text);
+  writeVaultSetting(name, text);
+  resetVaultCryptSettingsForTesting();
+}
+
+void CryptoTest::writeVaultSetting(const std::string& name, const std::string& text) {
+  sandbox().setRegistryValue(kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, name, text);
+}
+
+void runAtOnce(int threadCount, const std::function<void(int thread)>& body) {
+  std::promise<void> start;
+  const std::shared_future<void> released = start.get_future().share();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < threadCount; ++i) {
+    threads.emplace_back([&body, released, i] {
+      released.wait();
+      body(i);
+    });
+  }
+  start.set_value();
+  for (std::thread& thread : threads) thread.join();
 }
 
 std::string toHexUpper(const std::string& bytes) {

@@ -4,6 +4,7 @@
 // computations made with the cryptography library directly, independent of the engine.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ class FixedUserEnv : public platform::EnvWrapper {
 };
 
 // A sandbox with a fake machine, the user "alice", failures on demand (fault()), every
-// log line captured (log()) and an empty disk-serial list before and after each test.
+// log line captured (log()), and an empty disk-serial list and unread vault settings
+// before and after each test.
 class CryptoTest : public testsupport::SandboxTest {
  protected:
   CryptoTest();
@@ -54,7 +56,10 @@ class CryptoTest : public testsupport::SandboxTest {
   FixedUserEnv& user() { return userEnv_; }
   platform::FaultInjectionEnv& fault() { return fault_; }
   CapturingLogger& log() { return logger_; }
+  // Writes a vault setting and forgets the settings read so far, so that it applies.
   void setVaultSetting(const std::string& name, const std::string& text);
+  // Only writes it: the process keeps the settings it has read.
+  void writeVaultSetting(const std::string& name, const std::string& text);
 
  private:
   testsupport::FakeMachine machine_;
@@ -64,6 +69,9 @@ class CryptoTest : public testsupport::SandboxTest {
   CapturingLogger logger_;
   ScopedProcessLoggerOverride loggerOverride_;
 };
+
+// Runs |body| on |threadCount| threads released together, and waits for all of them.
+void runAtOnce(int threadCount, const std::function<void(int thread)>& body);
 
 // ---- reference computations (the cryptography library called directly) ----
 

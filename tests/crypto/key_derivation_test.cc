@@ -140,8 +140,21 @@ TEST_F(KeyDerivationTest, Key3ListHasOneKeyPerListedSerialInOrder) {
   machine().addBlockDevice({"sdc", "USB-3", std::nullopt, /*usb=*/true});
   std::vector<std::string> keys = {"kept"};
   ASSERT_TRUE(CryptEngine().generateKey3List(keys));  // the empty list is filled with USB disks
-  EXPECT_EQ(diskSerialList(), (std::vector<NativeString>{u" USB-2 ", u"USB-3"}));
+  EXPECT_EQ(diskSerials(), (std::vector<NativeString>{u" USB-2 ", u"USB-3"}));
   EXPECT_EQ(keys, (std::vector<std::string>{"kept", derive(u" USB-2 "), derive(u"USB-3")}));
+}
+
+TEST_F(KeyDerivationTest, Key3ListsMadeAtOnceShareOneFilling) {
+  machine().addBlockDevice({"sdb", "USB-2", std::nullopt, /*usb=*/true});
+  machine().addBlockDevice({"sdc", "USB-3", std::nullopt, /*usb=*/true});
+  constexpr int kThreads = 8;
+  std::vector<std::string> keys[kThreads];
+  cryptotest::runAtOnce(
+      kThreads, [&keys](int thread) { EXPECT_TRUE(CryptEngine().generateKey3List(keys[thread])); });
+  EXPECT_EQ(diskSerials(), (std::vector<NativeString>{u"USB-2", u"USB-3"}));
+  for (const std::vector<std::string>& list : keys) {
+    EXPECT_EQ(list, (std::vector<std::string>{derive(u"USB-2"), derive(u"USB-3")}));
+  }
 }
 
 TEST_F(KeyDerivationTest, Key3ListUsesAListAlreadyFilled) {
