@@ -26,3 +26,9 @@ size_t utf8CompletePrefix(std::string_view in);
 size_t utf16CompletePrefix(std::u16string_view in);
 
 }  // namespace brume
+
+namespace brume {
+// True when |in| is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF, nothing cut short).
+bool isWellFormedUtf8(std::string_view in);
+}  // namespace brume

@@ -22,11 +22,14 @@ struct KsdSession {
   KsdSession(const KsdSession&) = delete;
   KsdSession& operator=(const KsdSession&) = delete;
 
-  sqlite3* connection = nullptr;  // owned; null when closed
-  String path;                    // set only when an open fully succeeds
+  sqlite3* connection = nullptr;     // owned; null when closed
+  String path;                       // set only when an open fully succeeds
   bool userIdentityEnabled = false;  // the schema includes ksm_user; seeds are saved
   bool recreatePending = false;      // a damaged file could not be deleted
   std::vector<String> userKeyList;   // the two user keys once read (ksd_getUserKeys)
+  // Set while the vault manager holds a transaction of its own on the connection: the
+  // record writes then join it instead of beginning and ending theirs.
+  bool inOuterTransaction = false;
   // Device and inode of the file the connection was opened on, so that a file another
   // process has meanwhile put at |path| is never deleted for this one's faults.
   uint64_t openedDevice = 0;

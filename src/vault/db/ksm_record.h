@@ -8,8 +8,8 @@ struct KsmRecord {
   String domain;
   String subDomain;
   String key;
-  String value;       // the encrypted text as stored
-  String plainValue;  // empty when read; the vault manager keeps a decrypted value here
+  String value;             // the encrypted text as stored
+  String plainValue;        // empty when read; the vault manager keeps a decrypted value here
   bool considered = false;  // false when read; the vault manager marks matched records
 };
 

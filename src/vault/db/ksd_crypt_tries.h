@@ -1,0 +1,19 @@
+#pragma once
+// The order in which the vault's keys are used. New values are encrypted with key2 (the
+// machine-signature key); a stored value is tried with key1, key2, then each entry of
+// key3List. In log lines key1 is "a1", key2 "a2" and entry i of key3List "u<i>". Each try
+// builds its own CryptEngine; the keys are copies taken under the key lock. The plain
+// text output is written only on success.
+#include "brumeutils/strings.h"
+#include "vault/db/ksd_status.h"
+
+// key2, or defaultKey when key2 is empty: 0 or 12.
+KsdStatus ksd_tryEncrypting(const String& plain, String& cipher);
+// key2 only: 0 or -16.
+KsdStatus ksd_EncryptWithMsig(const String& plain, String& cipher);
+// key1, key2, then key3List (extended with newly derived keys when |regenerateUsbKeys|
+// and nothing else worked): 0 or -16.
+KsdStatus ksd_tryDecrypting(const String& cipher, String& plain, bool regenerateUsbKeys);
+KsdStatus ksd_tryDecryptingWithUSBkeys(const String& cipher, String& plain, bool regenerateUsbKeys);
+// key3List from |startIndex| to its end: 0 or -16.
+KsdStatus ksd_tryDecryptingWithUSBkeysRange(const String& cipher, String& plain, size_t startIndex);

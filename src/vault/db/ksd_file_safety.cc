@@ -1,0 +1,40 @@
+#include "vault/db/ksd_file_safety.h"
+
+#include "platform/env.h"
+#include "util/file_utils.h"
+
+namespace {
+
+constexpr char kJournalSuffix[] = "-journal";
+
+}  // namespace
+
+bool ksd_fileKeepsUserOut(const String& path) {
+  platform::Env& env = platform::env();
+  const platform::PathInfo info = env.pathInfo(path);
+  if (info.type == platform::PathType::kMissing) return false;
+  return info.readOnly || info.ownerId != env.userId();
+}
+
+bool ksd_deletionMends(KsdStatus status, const String& path) {
+  return status == kKsdErrCorrupt || (status == kKsdErrAuth && ksd_fileKeepsUserOut(path));
+}
+
+void ksd_rememberOpenedFile(KsdSession& session, const String& path) {
+  const platform::PathInfo info = platform::env().pathInfo(path);
+  session.openedDevice = info.device;
+  session.openedInode = info.inode;
+}
+
+bool ksd_deleteSessionFile(const KsdSession& session, const String& path) {
+  const platform::PathInfo info = platform::env().pathInfo(path);
+  if (info.type == platform::PathType::kMissing) return true;
+  const bool known = session.openedDevice != 0 || session.openedInode != 0;
+  if (known && (info.device != session.openedDevice || info.inode != session.openedInode)) {
+    return false;
+  }
+  if (!utilDeleteFileAtPath(path)) return false;
+  // A journal left beside a deleted file would be played back into the new one.
+  utilDeleteFileAtPath(path + kJournalSuffix);
+  return true;
+}

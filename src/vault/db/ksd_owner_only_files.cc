@@ -1,0 +1,48 @@
+#include "vault/db/ksd_owner_only_files.h"
+
+#include <memory>
+
+#include "platform/env.h"
+
+namespace {
+
+using platform::PathType;
+
+bool isFolder(platform::Env& env, const String& path) {
+  String resolved;
+  return env.realPath(path, &resolved) && env.pathInfo(resolved).type == PathType::kDirectory;
+}
+
+}  // namespace
+
+bool ksd_createOwnerOnlyFolders(const String& folder) {
+  platform::Env& env = platform::env();
+  if (folder.empty()) return false;
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const String prefix = folder.substr(0, at);
+    if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
+      const platform::Status made = env.createDirectory(prefix, kKsdFolderMode);
+      // The umask may have narrowed the mode only; made meanwhile by another: checked below.
+      if (made) env.setPermissions(prefix, kKsdFolderMode);
+      if (!made && made.kind() != platform::ErrorKind::kAlreadyExists) return false;
+    }
+    if (!prefix.empty() && !isFolder(env, prefix)) return false;
+    if (at == String::npos) return true;
+  }
+}
+
+bool ksd_createOwnerOnlyFile(const String& path) {
+  platform::Env& env = platform::env();
+  std::unique_ptr<platform::WritableFile> file;
+  const platform::Status made = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
+  if (!made) return made.kind() == platform::ErrorKind::kAlreadyExists;
+  const platform::Status closed = file->close();
+  return env.setPermissions(path, kKsdFileMode) && closed;
+}
+
+void ksd_keepFileOwnerOnly(const String& path) {
+  platform::Env& env = platform::env();
+  const platform::PathInfo info = env.pathInfo(path);
+  if (info.type != PathType::kFile || info.ownerId != env.userId()) return;
+  if ((info.mode & 077) != 0) env.setPermissions(path, info.mode & ~077u);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The vault's values are only as safe as its file: the file, its journal (SQLite gives it
+// the file's permissions) and the folders the vault makes for it are the owner's alone,
+// whatever the umask.
+#include "brumeutils/strings.h"
+
+constexpr uint32_t kKsdFileMode = 0600;
+constexpr uint32_t kKsdFolderMode = 0700;
+
+// Makes |folder| and every missing folder above it, each new one owner-only; folders
+// already there are left as they are. True when |folder| is a folder afterwards.
+bool ksd_createOwnerOnlyFolders(const String& folder);
+
+// Creates an empty file at |path| (an empty file is an empty database) readable and
+// writable by the owner only. True also when a file is already there.
+bool ksd_createOwnerOnlyFile(const String& path);
+
+// Takes the group's and others' rights away from the vault file at |path|, when it is
+// this user's and has any.
+void ksd_keepFileOwnerOnly(const String& path);

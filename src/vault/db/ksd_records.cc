@@ -1,0 +1,208 @@
+#include "vault/db/ksd_records.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+#include "log/logger.h"
+#include "vault/db/ksd_file_safety.h"
+#include "vault/db/ksd_sql_runner.h"
+#include "vault/db/ksd_transactions.h"
+
+namespace {
+
+constexpr char kTag[] = "KSM";
+constexpr char16_t kWideTag[] = u"KSM";
+constexpr char16_t kReadInvalidArgs[] = u"Invalid arguments to ksd_getRecordsWithFields";
+constexpr char16_t kNoWhereClause[] =
+    u"since all where clauses are empty, not required to create where clause";
+constexpr char16_t kSetNotInitialized[] = u"KSM db is not initialized in ksd_setValueWithFields";
+constexpr char16_t kSetInvalidArgs[] = u"Invalid arguments to ksd_setValueWithFields";
+constexpr char kSetBeginFailed[] =
+    "Failed in begin set transaction in ksd_setValueWithFields with error as : %d";
+constexpr char kSetEndFailed[] =
+    "Failed in end set transaction in ksd_setValueWithFields with error: %d";
+constexpr char kSetFailed[] =
+    "Failed in setting value for key in ksd_setValueWithFields with error as : %d";
+constexpr char kSetRollbackFailed[] =
+    "Failed in rollback set transaction in ksd_setValueWithFields";
+constexpr char16_t kPermissionIssue[] = u"Permission issue while setting value in database";
+constexpr char kCloseFailed[] = "Failed in closing the database";
+constexpr char kDeleteFailed[] = "Failed in deleting the database file";
+constexpr char16_t kRecreating[] =
+    u"Deleted ksm.db file with incorrect permissions now recreating one with default permissions";
+constexpr char16_t kDeleteNotInitialized[] =
+    u"KSM db is not initialized in ksd_deleteRecordWithFields";
+constexpr char16_t kDeleteInvalidArgs[] = u"Invalid arguments to ksd_deleteRecordWithFields";
+constexpr char kDeleteBeginFailed[] =
+    "Failed in begin set transaction in ksd_deleteRecordWithFields with error as : %d";
+constexpr char kDeleteStatementFailed[] =
+    "Failed in setting value for key in ksd_deleteRecordWithFields with error as : %d";
+constexpr char kDeleteRollbackFailed[] =
+    "Failed in rollback set transaction in ksd_deleteRecordWithFields";
+constexpr char kDeleteEndFailed[] =
+    "Failed in end set transaction in ksd_deleteRecordWithFields with error: %d";
+
+constexpr char kInsertCurrent[] =
+    "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) VALUES (?, ?, ?, ?)";
+constexpr char kCurrentTable[] = "ksm_data_v2";
+constexpr char kLegacyTable[] = "ksm_data";
+
+// Cleared by the one write of the process that performs the permission recovery.
+std::atomic<bool> g_permissionRecoveryAvailable{true};
+
+// " WHERE a=? AND b=?" for the non-empty fields, in the order domain, subDomain, key;
+// their values are appended to |values|.
+String whereClause(const String& domain, const String& subDomain, const String& key,
+                   std::vector<String>& values) {
+  String clause;
+  const std::pair<const char*, const String*> fields[] = {
+      {"domain", &domain}, {"subDomain", &subDomain}, {"key", &key}};
+  for (const auto& field : fields) {
+    if (field.second->empty()) continue;
+    clause += clause.empty() ? " WHERE " : " AND ";
+    clause += String(field.first) + "=?";
+    values.push_back(*field.second);
+  }
+  return clause;
+}
+
+// The transaction of one write: its own "setValueTransaction", or the vault manager's
+// transaction that it joins (then it neither begins, ends nor rolls back).
+class SetTransaction {
+ public:
+  explicit SetTransaction(KsdSession& session)
+      : joined_(session.inOuterTransaction), guard_(session, kKsdSetValueTransaction) {}
+  bool joined() const { return joined_; }
+  KsdStatus begin() { return joined_ ? kKsdSuccess : guard_.begin(); }
+  KsdStatus end() { return joined_ ? kKsdSuccess : guard_.end(); }
+  KsdStatus rollback() { return joined_ ? kKsdSuccess : guard_.rollback(); }
+
+ private:
+  const bool joined_;
+  KsdTransactionGuard guard_;
+};
+
+// Step 5 of a write: the file was made with permissions that keep this user out. Once per
+// process it is deleted and made again; the write reports 11 either way.
+KsdStatus recoverFromPermissionFailure(KsdSession& session, SetTransaction& transaction) {
+  Logger& log = processLogger();
+  log.info(kWideTag, kPermissionIssue);
+  transaction.rollback();
+  if (sqlite3_close(session.connection) != SQLITE_OK) {
+    log.error(kTag, "%s", kCloseFailed);
+    return kKsdErrAuth;
+  }
+  session.connection = nullptr;
+  if (!ksd_deleteSessionFile(session, session.path)) {
+    log.error(kTag, "%s", kDeleteFailed);
+    return kKsdErrAuth;
+  }
+  log.info(kWideTag, kRecreating);
+  ksd_initDbWithPath(session, session.path, true);
+  return kKsdErrAuth;
+}
+
+KsdStatus deleteFrom(KsdSession& session, const char* table, const String& domain,
+                     const String& subDomain, const String& key) {
+  std::vector<String> values;
+  const String sql = String("DELETE FROM ") + table + whereClause(domain, subDomain, key, values);
+  return ksd_runBoundStatement(session.connection, sql.c_str(), values, nullptr);
+}
+
+}  // namespace
+
+KsdStatus ksd_getRecordsWithFields(KsdSession& session, const std::vector<String>& columns,
+                                   const String& domain, const String& subDomain, const String& key,
+                                   KsmRecordList& records, bool fromCurrentTable) {
+  if (columns.empty()) {
+    processLogger().warn(kWideTag, kReadInvalidArgs);
+    return kKsdErrInvalidArgs;
+  }
+  if (session.connection == nullptr) return kKsdErrInvalidArgs;
+  std::vector<String> values;
+  const String where = whereClause(domain, subDomain, key, values);
+  if (where.empty()) processLogger().debug(kWideTag, kNoWhereClause);
+  const String sql =
+      String("SELECT * FROM ") + (fromCurrentTable ? kCurrentTable : kLegacyTable) + where;
+  return ksd_runBoundStatement(session.connection, sql.c_str(), values, &records);
+}
+
+KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, const String& subDomain,
+                                 const String& key, const String& value) {
+  Logger& log = processLogger();
+  // 1.
+  if (session.connection == nullptr) {
+    log.warn(kWideTag, kSetNotInitialized);
+    return kKsdErrNotInitialized;
+  }
+  if (domain.empty() || subDomain.empty() || key.empty()) {
+    log.warn(kWideTag, kSetInvalidArgs);
+    return kKsdErrInvalidArgs;
+  }
+  // 2.
+  SetTransaction transaction(session);
+  KsdStatus status = transaction.begin();
+  if (status != kKsdSuccess) {
+    log.error(kTag, kSetBeginFailed, status);
+    return kKsdErrTransaction;
+  }
+  // 3-4.
+  status = ksd_runBoundStatement(session.connection, kInsertCurrent,
+                                 {domain, subDomain, key, value}, nullptr);
+  if (status == kKsdSuccess) {
+    status = transaction.end();
+    if (status == kKsdSuccess) return kKsdSuccess;
+    log.error(kTag, kSetEndFailed, status);
+    return kKsdErrTransaction;
+  }
+  // 5. Only a file whose own permissions are the cause is deleted, and only once.
+  if (status == kKsdErrAuth && !transaction.joined() && ksd_fileKeepsUserOut(session.path) &&
+      g_permissionRecoveryAvailable.exchange(false)) {
+    return recoverFromPermissionFailure(session, transaction);
+  }
+  // 6.
+  log.error(kTag, kSetFailed, status);
+  if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kSetRollbackFailed);
+  return status;
+}
+
+KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
+                                     const String& subDomain, const String& key) {
+  Logger& log = processLogger();
+  // 1.
+  if (session.connection == nullptr) {
+    log.warn(kWideTag, kDeleteNotInitialized);
+    return kKsdErrNotInitialized;
+  }
+  if (domain.empty() || subDomain.empty()) {
+    log.warn(kWideTag, kDeleteInvalidArgs);
+    return kKsdErrInvalidArgs;
+  }
+  // 2.
+  SetTransaction transaction(session);
+  KsdStatus status = transaction.begin();
+  if (status != kKsdSuccess) {
+    log.error(kTag, kDeleteBeginFailed, status);
+    return kKsdErrTransaction;
+  }
+  // 3. Both tables: a value an older writer left in ksm_data alone must go too, or it
+  // would come back at the next read.
+  status = deleteFrom(session, kCurrentTable, domain, subDomain, key);
+  if (status == kKsdSuccess) status = deleteFrom(session, kLegacyTable, domain, subDomain, key);
+  // 4.
+  if (status != kKsdSuccess) {
+    log.error(kTag, kDeleteStatementFailed, status);
+    if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kDeleteRollbackFailed);
+    return status;
+  }
+  // 5.
+  status = transaction.end();
+  if (status != kKsdSuccess) {
+    log.error(kTag, kDeleteEndFailed, status);
+    return kKsdErrTransaction;
+  }
+  return kKsdSuccess;
+}
+
+void resetPermissionRecoveryForTesting() { g_permissionRecoveryAvailable = true; }

@@ -1,0 +1,84 @@
+#include "vault/db/ksd_recovery.h"
+
+#include "log/logger.h"
+#include "vault/db/ksd_file_safety.h"
+#include "vault/db/ksd_records.h"
+
+namespace {
+
+constexpr char16_t kTag[] = u"KSM";
+constexpr char kDummyDomain[] = "DummyDomain";
+constexpr char kDummySubDomain[] = "DummySubDomain";
+constexpr char kDummyKey[] = "DummyKey";
+constexpr char kDummyValue[] = "QlbelFgjzf";
+constexpr char16_t kDummyFailed[] = u"Failed to delete dummy record entered in ksm.db";
+constexpr char16_t kNotInitialized[] = u"KSM db is not initialized in ksd_tryDBDeleteRecreate";
+constexpr char16_t kCloseFailed[] =
+    u"KSM db session closing failed in ksd_tryDBDeleteRecreate with ksdStatus: %d ";
+constexpr char16_t kDeleted[] =
+    u"Deleted corrupted ksm.db file successfully in ksd_tryDBDeleteRecreate";
+constexpr char16_t kRecreateFailed[] =
+    u"failed in recreating DB after corrupted DB deletion in ksd_tryDBDeleteRecreate";
+constexpr char16_t kNotDeleted[] =
+    u"Deletion of corrup ksm.db file failed in ksd_tryDBDeleteRecreate - there might be other "
+    u"open handles";
+constexpr char16_t kNothingPending[] =
+    u"Sqlite db is already properly initialized so ksd_consumeRecreatedDB is a no-op";
+constexpr char16_t kReopenFailed[] = u"failed in ksd_initDbWithPath in ksd_consumeRecreatedDB";
+
+}  // namespace
+
+KsdStatus ksd_testWithDummyRecord(KsdSession& session) {
+  const KsdStatus status =
+      ksd_setValueWithFields(session, kDummyDomain, kDummySubDomain, kDummyKey, kDummyValue);
+  KsdStatus deleted = status;
+  if (status == kKsdSuccess) {
+    deleted = ksd_deleteRecordWithFields(session, kDummyDomain, kDummySubDomain, kDummyKey);
+  }
+  if (status != kKsdSuccess || deleted != kKsdSuccess) processLogger().info(kTag, kDummyFailed);
+  return status;
+}
+
+KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
+  Logger& log = processLogger();
+  // 1. A session already closed (a recreation left pending) still knows its file.
+  if (session.connection == nullptr && session.path.empty()) {
+    log.warn(kTag, kNotInitialized);
+    return kKsdErrNotInitialized;
+  }
+  // 2.
+  KsdStatus closed = kKsdSuccess;
+  if (session.connection != nullptr) {
+    closed = ksd_closeSession(session);
+    if (closed != kKsdSuccess) log.warn(kTag, kCloseFailed, closed);
+  }
+  // 3-4. Never a file that another process has put in its place meanwhile.
+  if (closed == kKsdSuccess && ksd_deleteSessionFile(session, session.path)) {
+    log.info(kTag, kDeleted);
+    session.recreatePending = false;
+    const KsdStatus status = ksd_initDbWithPath(session, session.path, true);
+    if (status != kKsdSuccess) log.info(kTag, kRecreateFailed);
+    return status;
+  }
+  // 5.
+  session.recreatePending = true;
+  log.info(kTag, kNotDeleted);
+  return closed != kKsdSuccess ? closed : kKsdErrFailed;
+}
+
+KsdStatus ksd_consumeRecreatedDB(KsdSession& session) {
+  // 1.
+  if (!session.recreatePending) {
+    processLogger().trace(kTag, kNothingPending);
+    return kKsdSuccess;
+  }
+  // 2.
+  if (ksd_initDbWithPath(session, session.path, false) == kKsdSuccess &&
+      ksd_testWithDummyRecord(session) == kKsdSuccess) {
+    session.recreatePending = false;
+    return kKsdSuccess;
+  }
+  // 3.
+  processLogger().trace(kTag, kReopenFailed);
+  return ksd_tryDBDeleteRecreate(session);
+}

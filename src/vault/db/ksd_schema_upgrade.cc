@@ -1,0 +1,175 @@
+// Bringing an older file up to date: the current table beside the legacy one, the copy of
+// every legacy record under the current key, and the version check.
+#include <cstdlib>
+
+#include "log/logger.h"
+#include "vault/db/ksd_crypt_tries.h"
+#include "vault/db/ksd_records.h"
+#include "vault/db/ksd_schema.h"
+#include "vault/db/ksd_schema_sql.h"
+#include "vault/db/ksd_sql_runner.h"
+#include "vault/db/ksd_transactions.h"
+
+namespace {
+
+constexpr char kTag[] = "KSM";
+constexpr char16_t kWideTag[] = u"KSM";
+constexpr char16_t kDupNotInitialized[] = u"KSM db is not initialized in ksd_createKSDSchema";
+constexpr char kDupBeginFailed[] =
+    "Failed in begin db create transaction in ksd_createKSD_Dup_Table with status as %d";
+constexpr char kDupTriggerFailed[] =
+    "Failed in ksd_createDupAndTrigger in ksd_createKSD_Dup_Table with status as %d";
+constexpr char kDupEndFailed[] =
+    "Failed in end ksm_DUP db creation in ksd_createKSD_Dup_Table with status as %d";
+constexpr char kDupCopyFailed[] =
+    "Duplication of entries from ksm_data to ksm_data_v2 failed in ksd_createKSD_Dup_Table with "
+    "status as %d";
+constexpr char kMetaFailed[] = "Failed in create ksm_meta table creation";
+constexpr char kCopyStarts[] = "Initiating duplication of entries from ksm_data to ksm_data_v2";
+constexpr char kCopyDecryptFailed[] =
+    "failed in ksd_tryDecrypting in ksd_DuplicateEntries for values as domain=%s, subdomain=%s, "
+    "key=%s";
+constexpr char kCopyEncryptFailed[] =
+    "failed in ksd_EncryptWithMsig in ksd_DuplicateEntries for values as domain=%s, subdomain=%s, "
+    "key=%s";
+constexpr char kCopyWriteFailed[] =
+    "failed in ksd_setValueWithFields in ksd_DuplicateEntries for values as domain=%s, "
+    "subdomain=%s, key=%s";
+constexpr char kCopyIncomplete[] =
+    "%d of %d records of ksm_data were not copied to ksm_data_v2 and stay in ksm_data only";
+constexpr char16_t kVersionNotInitialized[] = u"KSM db is not initialized in ksd_updateKSDSchema";
+constexpr char16_t kVersionReadFailed[] = u"Failed in retreiving the current db version";
+constexpr char16_t kVersionCurrent[] =
+    u"Schema version and schema compatibility version are same or greater than current\n";
+constexpr char16_t kVersionOlder[] =
+    u"Db version is less than the version expected by library, functionality not implemented "
+    u"yet";
+
+KsdStatus run(KsdSession& session, const char* sql, String* output = nullptr) {
+  return executeGeneralSQLQuery(session.connection, sql, output);
+}
+
+// ksm_meta and its two version rows; rows a file already has are kept.
+KsdStatus createMetaKeepingRows(KsdSession& session) {
+  KsdStatus status = run(session, kKsdCreateMetaTable);
+  for (const char* row : {kKsdSchemaVersionRow, kKsdCompatibilityVersionRow}) {
+    if (status != kKsdSuccess) break;
+    status =
+        run(session, (String(kKsdInsertOrIgnore) + row + kKsdSchemaVersion + kKsdRowEnd).c_str());
+  }
+  if (status != kKsdSuccess) processLogger().warn(kTag, "%s", kMetaFailed);
+  return status;
+}
+
+// The decimal prefix of |text|; 0 without digits.
+long versionNumber(const String& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+}  // namespace
+
+KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
+  Logger& log = processLogger();
+  // 1.
+  if (session.connection == nullptr) {
+    log.warn(kWideTag, kDupNotInitialized);
+    return kKsdErrNotInitialized;
+  }
+  // 2. Immediate, and the table looked for again inside: another process may have
+  // upgraded the file since it was counted.
+  KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
+  KsdStatus status = transaction.begin(kKsdBeginImmediateVerb);
+  String count;
+  if (status == kKsdSuccess) status = run(session, kKsdCountCurrentTable, &count);
+  if (status != kKsdSuccess) {
+    log.warn(kTag, kDupBeginFailed, status);
+    return status;
+  }
+  if (count != "0") {
+    status = transaction.end();
+    return status == kKsdSuccess ? ksd_createUpdateDb(session) : status;
+  }
+  // 3. The current table and triggers, and the metadata without which the file would not
+  // pass the version check at its next open.
+  status = ksd_createDupAndTrigger(session);
+  if (status == kKsdSuccess) status = createMetaKeepingRows(session);
+  if (status != kKsdSuccess) {
+    log.warn(kTag, kDupTriggerFailed, status);
+    return status;
+  }
+  // 4. A failed end is rolled back and reported: no copy into a table that is not there.
+  status = transaction.end();
+  if (status != kKsdSuccess) {
+    log.warn(kTag, kDupEndFailed, status);
+    return status;
+  }
+  // 5.
+  status = ksd_DuplicateEntries(session);
+  if (status != kKsdSuccess) log.warn(kTag, kDupCopyFailed, status);
+  return status;
+}
+
+KsdStatus ksd_DuplicateEntries(KsdSession& session) {
+  Logger& log = processLogger();
+  // 1-3.
+  KsmRecordList records;
+  const KsdStatus status = executeKsmDataSQLQuery(session.connection, kKsdSelectAllLegacy, records);
+  log.info(kTag, "%s", kCopyStarts);
+  if (status != kKsdSuccess || records.empty()) return status;
+  // 4. A record that no key opens stays in ksm_data only; the open goes on without it.
+  int notCopied = 0;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const KsmRecord& record = records[i];
+    const char* domain = record.domain.c_str();
+    const char* subDomain = record.subDomain.c_str();
+    const char* key = record.key.c_str();
+    String plain, cipher;
+    if (ksd_tryDecrypting(record.value, plain, /*regenerateUsbKeys=*/i == 0) != kKsdSuccess) {
+      log.trace(kTag, kCopyDecryptFailed, domain, subDomain, key);
+      ++notCopied;
+    } else if (ksd_EncryptWithMsig(plain, cipher) != kKsdSuccess) {
+      log.trace(kTag, kCopyEncryptFailed, domain, subDomain, key);
+      ++notCopied;
+    } else if (ksd_setValueWithFields(session, record.domain, record.subDomain, record.key,
+                                      cipher) != kKsdSuccess) {
+      log.trace(kTag, kCopyWriteFailed, domain, subDomain, key);
+      ++notCopied;
+    }
+  }
+  if (notCopied > 0) {
+    log.info(kTag, kCopyIncomplete, notCopied, static_cast<int>(records.size()));
+  }
+  return kKsdSuccess;
+}
+
+KsdStatus ksd_updateKSDSchema(KsdSession& session) {
+  Logger& log = processLogger();
+  // 1.
+  if (session.connection == nullptr) {
+    log.warn(kWideTag, kVersionNotInitialized);
+    return kKsdErrNotInitialized;
+  }
+  // A file upgraded by an older writer has no ksm_meta: give it one, so that it opens.
+  String metaCount;
+  KsdStatus status =
+      run(session, "select count(*) from sqlite_master where name='ksm_meta'", &metaCount);
+  if (status == kKsdSuccess && metaCount == "0") {
+    KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
+    status = transaction.begin(kKsdBeginImmediateVerb);
+    if (status == kKsdSuccess) status = createMetaKeepingRows(session);
+    if (status == kKsdSuccess) status = transaction.end();
+  }
+  // 2.
+  String version, compatibility;
+  if (status == kKsdSuccess) status = run(session, kKsdSelectSchemaVersion, &version);
+  if (status == kKsdSuccess) status = run(session, kKsdSelectCompatibilityVersion, &compatibility);
+  if (status != kKsdSuccess) {
+    log.warn(kWideTag, kVersionReadFailed);
+    return status;
+  }
+  // 3. No migration step exists beyond the table additions.
+  if (versionNumber(version) >= 1 && versionNumber(compatibility) >= 1) {
+    log.info(kWideTag, kVersionCurrent);
+  } else {
+    log.info(kWideTag, kVersionOlder);
+  }
+  return kKsdSuccess;
+}

@@ -1,0 +1,145 @@
+#include "vault/db/ksd_sql_runner.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+#include "log/logger.h"
+#include "platform/env.h"
+
+namespace {
+
+constexpr char kTag[] = "KSM";
+constexpr char kGeneralFailed[] = "Error could not executeGeneralSQLQuery. error :%d errorMsg: %s";
+constexpr char kRecordFailed[] = "Error could not executeGeneralSQLQuery. error :%d errorMsg:%s";
+constexpr char kQueryFailed[] = "Sql Query Failed %s.";
+constexpr char kRecordInvalidArgs[] = "Invalid arguments to executeKsmDataSQLQuery";
+constexpr char kCallbackInvalidArgs[] = "Invalid arguments to sqlKsmDataCallback";
+
+// Frees the error text sqlite3_exec allocates.
+struct ExecErrorText {
+  ~ExecErrorText() { sqlite3_free(text); }
+  char* text = nullptr;
+};
+
+// Finalises the statement on every path.
+struct PreparedStatement {
+  ~PreparedStatement() { sqlite3_finalize(statement); }
+  sqlite3_stmt* statement = nullptr;
+};
+
+int sqlAppendColumnsCallback(void* output, int count, char** texts, char** /*names*/) {
+  String* out = static_cast<String*>(output);
+  if (out == nullptr) return 0;
+  for (int i = 0; i < count; ++i) {
+    if (texts[i] != nullptr) out->append(texts[i]);
+  }
+  return 0;
+}
+
+int sqlKsmDataCallback(void* list, int count, char** texts, char** names) {
+  if (list == nullptr || names == nullptr || names[0] == nullptr || texts == nullptr ||
+      texts[0] == nullptr) {
+    processLogger().warn(kTag, "%s", kCallbackInvalidArgs);
+    return 0;
+  }
+  appendKsmRecord(*static_cast<KsmRecordList*>(list), count, texts, names);
+  return 0;
+}
+
+// The busy rule around one attempt; returns the last SQLite result.
+template <typename Attempt>
+int withBusyRetries(Attempt attempt) {
+  int result = SQLITE_OK;
+  for (int i = 0; i < kKsdBusyAttempts; ++i) {
+    result = attempt();
+    if ((result & 0xff) != SQLITE_BUSY) break;
+    platform::env().sleepMillis(kKsdBusySleepMillis);
+  }
+  return result;
+}
+
+KsdStatus reportFailure(sqlite3* connection, int result, const char* format, const char* sql) {
+  Logger& log = processLogger();
+  log.warn(kTag, format, result, connection ? sqlite3_errmsg(connection) : "");
+  log.warn(kTag, kQueryFailed, sql);
+  return ksd_statusFromSqlite(result);
+}
+
+KsdStatus runExec(sqlite3* connection, const String& sql, sqlite3_callback callback, void* output,
+                  const char* failureFormat) {
+  const int result = withBusyRetries([&] {
+    ExecErrorText error;
+    return sqlite3_exec(connection, sql.c_str(), callback, output, &error.text);
+  });
+  if (result == SQLITE_OK) return kKsdSuccess;
+  return reportFailure(connection, result, failureFormat, sql.c_str());
+}
+
+}  // namespace
+
+void appendKsmRecord(KsmRecordList& records, int count, const char* const* texts,
+                     const char* const* names) {
+  KsmRecord record;
+  bool anySet = false;
+  for (int i = 0; i < count; ++i) {
+    if (texts[i] == nullptr || names[i] == nullptr) continue;
+    String* field = nullptr;
+    if (std::strcmp(names[i], "domain") == 0) field = &record.domain;
+    if (std::strcmp(names[i], "subDomain") == 0) field = &record.subDomain;
+    if (std::strcmp(names[i], "key") == 0) field = &record.key;
+    if (std::strcmp(names[i], "value") == 0) field = &record.value;
+    if (field == nullptr) continue;
+    *field = texts[i];
+    anySet = true;
+  }
+  if (anySet) records.push_back(std::move(record));
+}
+
+KsdStatus executeGeneralSQLQuery(sqlite3* connection, const String& sql, String* output) {
+  if (connection == nullptr) return kKsdErrInvalidArgs;
+  return runExec(connection, sql, sqlAppendColumnsCallback, output, kGeneralFailed);
+}
+
+KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmRecordList& records) {
+  if (connection == nullptr || sql.empty()) {
+    processLogger().warn(kTag, "%s", kRecordInvalidArgs);
+    return kKsdErrInvalidArgs;
+  }
+  return runExec(connection, sql, sqlKsmDataCallback, &records, kRecordFailed);
+}
+
+KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql,
+                                const std::vector<String>& values, KsmRecordList* records) {
+  if (connection == nullptr) return kKsdErrNotInitialized;
+  PreparedStatement prepared;
+  int result = withBusyRetries(
+      [&] { return sqlite3_prepare_v2(connection, sql, -1, &prepared.statement, nullptr); });
+  if (result != SQLITE_OK) return reportFailure(connection, result, kGeneralFailed, sql);
+  sqlite3_stmt* statement = prepared.statement;
+  for (size_t i = 0; i < values.size(); ++i) {
+    result = sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(),
+                               static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+    if (result != SQLITE_OK) return reportFailure(connection, result, kGeneralFailed, sql);
+  }
+  while (true) {
+    result = withBusyRetries([&] {
+      const int step = sqlite3_step(statement);
+      // A busy step must be reset before it is tried again.
+      if ((step & 0xff) == SQLITE_BUSY) sqlite3_reset(statement);
+      return step;
+    });
+    if (result != SQLITE_ROW) break;
+    if (records == nullptr) continue;
+    const int count = sqlite3_column_count(statement);
+    std::vector<const char*> texts(static_cast<size_t>(count));
+    std::vector<const char*> names(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      names[i] = sqlite3_column_name(statement, i);
+    }
+    appendKsmRecord(*records, count, texts.data(), names.data());
+  }
+  if (result != SQLITE_DONE) return reportFailure(connection, result, kGeneralFailed, sql);
+  return kKsdSuccess;
+}

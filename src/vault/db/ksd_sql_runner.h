@@ -1,0 +1,38 @@
+#pragma once
+// The SQL runner every vault statement goes through. Schema statements, transactions,
+// counts and metadata reads run as SQL text through sqlite3_exec; statements that carry a
+// domain, sub-domain, key or value are prepared and their values bound
+// (ksd_runBoundStatement), never pasted into the text.
+//
+// Busy rule for both: a busy result is retried after a 500 ms sleep, 6 attempts in all, on
+// top of SQLite's own busy timeout. Failures log two WARN lines (tag "KSM"): the result
+// and SQLite's message, then the statement text.
+#include <vector>
+
+#include "brumeutils/strings.h"
+#include "vault/db/ksd_status.h"
+#include "vault/db/ksm_record.h"
+
+struct sqlite3;
+
+constexpr int kKsdBusyAttempts = 6;
+constexpr int kKsdBusySleepMillis = 500;
+
+// Runs |sql|; appends the text of every column of every row, in order and without
+// separators, to |output| when given (a NULL column appends nothing).
+KsdStatus executeGeneralSQLQuery(sqlite3* connection, const String& sql, String* output);
+
+// Runs |sql|; appends one record per row to |records| (columns matched by name).
+// A missing connection or SQL text: 10.
+KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmRecordList& records);
+
+// Prepares |sql|, binds |values| as text parameters 1..n, and steps it to the end; every
+// row (when |records| is given) becomes one record. Finalised on every path.
+KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql,
+                                const std::vector<String>& values, KsmRecordList* records);
+
+// The row rule shared by both record readers: a record with every field whose column
+// name matches ("domain", "subDomain", "key", "value") exactly; appended when at least
+// one field was set. |names| and |texts| have |count| entries; a null text is NULL.
+void appendKsmRecord(KsmRecordList& records, int count, const char* const* texts,
+                     const char* const* names);
