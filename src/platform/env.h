@@ -142,6 +142,10 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// The results of CoInitialize that callers tell apart: S_OK, S_FALSE,
+// RPC_E_CHANGED_MODE, and any other failure.
+enum class ComInitResult { kOk, kAlreadyInitialised, kChangedMode, kFailed };
+
 class Env {
  public:
   virtual ~Env() = default;
@@ -229,6 +233,15 @@ class Env {
   virtual std::string formatLocalTime(int64_t micros, const char* format) = 0;
   virtual void sleepMillis(int ms) = 0;
   virtual void randomBytes(void* buffer, size_t size) = 0;
+
+  // ---- COM initialisation of the calling thread ----
+  // A counted stand-in: the first initialisation of a thread answers kOk, later ones
+  // kAlreadyInitialised; each of those takes one reference that comUninitialize gives
+  // back. kChangedMode (the thread is in another apartment) takes none.
+  virtual ComInitResult comInitialize() = 0;
+  virtual void comUninitialize() = 0;
+  // The calling thread's references; for tests to check the balance.
+  virtual int comReferences() = 0;
 };
 
 // The process-wide Env: the POSIX backend unless a test installed another.

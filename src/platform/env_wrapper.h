@@ -119,6 +119,9 @@ class EnvWrapper : public Env {
   }
   void sleepMillis(int ms) override { target_->sleepMillis(ms); }
   void randomBytes(void* buffer, size_t size) override { target_->randomBytes(buffer, size); }
+  ComInitResult comInitialize() override { return target_->comInitialize(); }
+  void comUninitialize() override { target_->comUninitialize(); }
+  int comReferences() override { return target_->comReferences(); }
 
  private:
   Env* target_;

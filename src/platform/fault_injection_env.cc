@@ -144,8 +144,22 @@ void FaultInjectionEnv::setExecutablePath(const std::string& path) {
   executablePath_ = path;
 }
 
+void FaultInjectionEnv::setComInitResult(ComInitResult result) {
+  std::lock_guard<std::mutex> lock(mu_);
+  comInitResult_ = result;
+}
+
+ComInitResult FaultInjectionEnv::comInitialize() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (comInitResult_) return *comInitResult_;
+  }
+  return EnvWrapper::comInitialize();
+}
+
 void FaultInjectionEnv::clear() {
   std::lock_guard<std::mutex> lock(mu_);
+  comInitResult_.reset();
   rules_.clear();
   pathOverrides_.clear();
   kernelInfo_.reset();

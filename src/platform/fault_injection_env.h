@@ -90,6 +90,9 @@ class FaultInjectionEnv : public EnvWrapper {
   void setUserName(const std::string& name);
   void setUserId(uint32_t id);
   void setExecutablePath(const std::string& path);
+  // comInitialize() answers |result| without taking a reference (e.g. kChangedMode, a
+  // thread already in another apartment), until clear().
+  void setComInitResult(ComInitResult result);
 
   // Removes every rule and override and resets the counts.
   void clear();
@@ -140,6 +143,7 @@ class FaultInjectionEnv : public EnvWrapper {
   uint32_t userId() override;
   KernelInfo kernelInfo() override;
   Status osRelease(std::map<std::string, std::string>* fields) override;
+  ComInitResult comInitialize() override;
 
  private:
   struct Rule {
@@ -169,6 +173,7 @@ class FaultInjectionEnv : public EnvWrapper {
   std::optional<std::string> userName_;              // GUARDED_BY(mu_)
   std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)
   std::optional<std::string> executablePath_;        // GUARDED_BY(mu_)
+  std::optional<ComInitResult> comInitResult_;       // GUARDED_BY(mu_)
   int calls_[static_cast<int>(Op::kCount)] = {};     // GUARDED_BY(mu_)
   int injected_[static_cast<int>(Op::kCount)] = {};  // GUARDED_BY(mu_)
 };

@@ -9,6 +9,8 @@ namespace prefs {
 namespace {
 
 constexpr char kVaultDomain[] = "Mirv";
+// Reads of a value that keeps growing between the size call and the read give up here.
+constexpr int kReadAttempts = 4;
 
 const VaultApi kKsmApi{};
 const VaultApi* g_api = &kKsmApi;
@@ -48,19 +50,25 @@ bool readVaultValue(const NativeString& appID, const NativeString& scope, const 
   VaultHandle handle;
   if (!handle) return false;
 
-  // First the size the value needs, its terminator included; then the value itself.
+  // First the size the value needs, its terminator included; then the value itself. A
+  // longer value written by another process between the two calls answers "too small"
+  // with the size it needs now: the read is made again with that size, a few times.
   uint32_t size = 0;
   if (g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
                             nullptr, &size) != kKsmSuccess ||
       size == 0) {
     return false;
   }
-  std::vector<char> buffer(size, '\0');
-  char* data = buffer.data();
-  if (g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(), name.key.c_str(),
-                            &data, &size) != kKsmSuccess) {
-    return false;
+  std::vector<char> buffer;
+  KsmResult result = kKsmErrBufferTooSmall;
+  for (int attempt = 0; attempt < kReadAttempts && result == kKsmErrBufferTooSmall; ++attempt) {
+    if (size == 0) return false;
+    buffer.assign(size, '\0');
+    char* data = buffer.data();
+    result = g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                   name.key.c_str(), &data, &size);
   }
+  if (result != kKsmSuccess) return false;
   const String text(buffer.data(), strnlen(buffer.data(), buffer.size()));
   return brume::StringUtils::UTF8ToNative(text, value);
 }

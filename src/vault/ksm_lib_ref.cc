@@ -1,44 +1,139 @@
-// The vault manager of this build: its database layer is not part of it yet, so no handle
-// can be opened. Every caller then takes its "vault unusable" path: encrypted reads give
-// their default, encrypted writes and removals fail. The real vault manager replaces this
-// file; the API in ksm_api.h stays as it is.
+// Creating and freeing vault handles, and the status handler that decides on recovery.
+#include "vault/ksm_lib_ref.h"
+
+#include <atomic>
+#include <memory>
+
 #include "log/logger.h"
-#include "vault/ksm_api.h"
+#include "util/file_attributes.h"
+#include "util/file_utils.h"
+#include "util/native_conversions.h"
+#include "vault/db/ksd_recovery.h"
+#include "vault/ksm_key_set.h"
+#include "vault/ksm_location.h"
 
 namespace {
 
 constexpr char kTag[] = "KSM";
-constexpr char kNoVaultMessage[] =
-    "Failed opening ksm database session in ksm_createLibRef: no vault database in this build";
+constexpr char16_t kWideTag[] = u"KSM";
+constexpr char kCreated[] = "new ksm ref created with ref=%p";
+constexpr char kNoDefaultPath[] = "failed in getting default prefsFilePath ";
+constexpr char kNoPath[] = "Failed to get pref file path...in ksm_createLibRef";
+constexpr char16_t kPathNotConvertible[] = u"Failed in converting ksm db path from string to wide";
+constexpr char16_t kRecreating[] =
+    u"Deleted ksm.db file with incorrect permissions now recreating one with default permissions";
+constexpr char kOpenFailed[] = "Failed opening ksm database session in ksm_createLibRef";
+constexpr char kOpened[] = "Successfully opened ksm session, db location:%s in ksm_createLibRef";
+constexpr char16_t kCloseFailed[] =
+    u"Failed in closing ksm db session, ksm can not be released in ksm_freeLibRef";
+constexpr char16_t kHandlerCalled[] = u"_ksm_handle_KSDReturnedStatus called with ksdStatus as:%d";
+constexpr char16_t kConsumeFailed[] =
+    u"ksd_consumeRecreatedDB returned failure in _ksm_handle_KSDReturnedStatus";
+constexpr char16_t kNotAuthorized[] =
+    u"Operation is not authorized. Updating error code to kKsdErrAuth.";
+constexpr char16_t kRecreateFailed[] =
+    u"ksd_tryDBDeleteRecreate returned failure in _ksm_handle_KSDReturnedStatus";
+
+std::atomic<bool> g_userIdentityEnabled{false};
+
+// Step 6: the session on |ref|'s location, with one fresh start when the failed file is
+// gone (it was damaged or kept this user out, and the open deleted it).
+KsdStatus ksd_openSession(KsmLibRef& ref) {
+  KsdSession& session = ref.session;
+  // a-b.
+  session.userIdentityEnabled = g_userIdentityEnabled;
+  NativeString widePath;
+  if (!utilConvertCharsToNative(ref.location.c_str(), widePath)) {
+    processLogger().info(kWideTag, kPathNotConvertible);
+    return kKsdErrFailed;
+  }
+  // c.
+  KsdStatus status;
+  if (utilFileExists(widePath)) {
+    setFileAttributesToDefault(ref.location);
+    status = ksd_initDbWithPath(session, ref.location, false);
+  } else {
+    status = ksd_initDbWithPath(session, ref.location, true);
+  }
+  // d. A file that is still there failed for another reason (busy, I/O): it is kept.
+  if (status != kKsdSuccess && !utilFileExists(widePath)) {
+    processLogger().info(kWideTag, kRecreating);
+    status = ksd_initDbWithPath(session, ref.location, true);
+  }
+  return status;
+}
 
 }  // namespace
 
+bool ksm_userIdentityEnabled() { return g_userIdentityEnabled; }
+
 KsmLibRef* ksm_createLibRef() {
-  processLogger().error(kTag, "%s", kNoVaultMessage);
-  return nullptr;
+  // 1.
+  const platform::ComInitResult com = platform::env().comInitialize();
+  if (com == platform::ComInitResult::kFailed) return nullptr;
+  // 2-3.
+  Logger& log = processLogger();
+  std::unique_ptr<KsmLibRef> ref = std::make_unique<KsmLibRef>(com);
+  log.trace(kTag, kCreated, static_cast<void*>(ref.get()));
+  // 4.
+  g_userIdentityEnabled = ksm_readUserIdentitySwitch();
+  const bool userIdentity = g_userIdentityEnabled;
+  // 5.
+  if (!ksm_computeLocation(userIdentity, &ref->location)) {
+    log.error(kTag, "%s", kNoDefaultPath);
+    log.error(kTag, "%s", kNoPath);
+    return nullptr;
+  }
+  // The keys before the first open too: an upgrade during the open copies legacy records
+  // only under keys that exist.
+  ksm_generateKeySet(ref->session, userIdentity);
+  // 6.
+  if (ksd_openSession(*ref) != kKsdSuccess) {
+    log.error(kTag, "%s", kOpenFailed);
+    return nullptr;
+  }
+  // 7-8. Again with the file open: with per-user identity its user key table decides.
+  ksm_generateKeySet(ref->session, userIdentity);
+  log.trace(kTag, kOpened, ref->location.c_str());
+  return ref.release();
 }
 
 int ksm_freeLibRef(KsmLibRef** ref) {
+  // 1.
   if (ref == nullptr || *ref == nullptr) return 0;
-  return -1;  // no handle of this build exists, so none can be closed
+  // 2. A handle whose connection stays open is not freed: nothing leaks behind it.
+  if (ksd_closeSession((*ref)->session) != kKsdSuccess) {
+    processLogger().error(kWideTag, kCloseFailed);
+    return -1;
+  }
+  // 3-4. The handle's COM reference goes with it.
+  delete *ref;
+  *ref = nullptr;
+  return 0;
 }
 
-KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* subDomain,
-                             const char* key, char** value, uint32_t* size) {
-  (void)value;
-  if (!ref || !domain || !subDomain || !key || !size) return kKsmErrInvalidArgs;
-  return kKsmErrFailed;
-}
-
-KsmResult ksm_setValueForKey(KsmLibRef* ref, const char* domain, const char* subDomain,
-                             const char* key, const char* value) {
-  if (!ref || !domain || !subDomain || !key || !value) return kKsmErrInvalidArgs;
-  return kKsmErrFailed;
-}
-
-KsmResult ksm_deleteRecordForFields(KsmLibRef* ref, const char* domain, const char* subDomain,
-                                    const char* key) {
-  (void)key;
-  if (!ref || !domain || !subDomain) return kKsmErrInvalidArgs;
-  return kKsmErrFailed;
+bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status) {
+  Logger& log = processLogger();
+  // 1.
+  log.info(kWideTag, kHandlerCalled, status);
+  if (ref == nullptr) return false;
+  switch (status) {
+    // 2.
+    case kKsdErrNotInitialized:
+      if (ksd_consumeRecreatedDB(ref->session) == kKsdSuccess) return true;
+      log.info(kWideTag, kConsumeFailed);
+      return false;
+    // 3. The failing write has already recreated the file.
+    case kKsdErrAuth:
+      log.info(kWideTag, kNotAuthorized);
+      return true;
+    // 4.
+    case kKsdErrCorrupt:
+      if (ksd_tryDBDeleteRecreate(ref->session) == kKsdSuccess) return true;
+      log.info(kWideTag, kRecreateFailed);
+      return false;
+    // 5.
+    default:
+      return false;
+  }
 }

@@ -42,6 +42,8 @@ class FakeVault {
   KsmResult sizeStatus = kKsmSuccess;   // first read call
   KsmResult valueStatus = kKsmSuccess;  // second read call
   KsmResult changeStatus = kKsmSuccess;
+  // Values another process writes between a size call and the read that follows it.
+  std::vector<std::string> writtenBetweenCalls;
 
  private:
   static std::string nameText(const char* domain, const char* subDomain, const char* key) {
@@ -80,7 +82,14 @@ class FakeVault {
     current_->calls.push_back("get " + name + " into " + std::to_string(*size));
     if (current_->valueStatus != kKsmSuccess) return current_->valueStatus;
     if (found == current_->values.end()) return kKsmErrNoRecord;
-    if (found->second.size() >= *size) return kKsmErrBufferTooSmall;
+    if (!current_->writtenBetweenCalls.empty()) {
+      found->second = current_->writtenBetweenCalls.front();
+      current_->writtenBetweenCalls.erase(current_->writtenBetweenCalls.begin());
+    }
+    if (found->second.size() >= *size) {
+      *size = static_cast<uint32_t>(found->second.size() + 1);
+      return kKsmErrBufferTooSmall;
+    }
     std::memset(*value, 0, *size);
     std::memcpy(*value, found->second.data(), found->second.size());
     return kKsmSuccess;
@@ -184,6 +193,22 @@ TEST_F(VaultPreferencesTest, AFailingVaultGivesTheDefaultOrAFailure) {
     EXPECT_EQ(vault_.values.at({"Mirv", "App", "default.k"}), "stored") << c.what;
     EXPECT_EQ(vault_.openHandles, 0) << c.what;
   }
+}
+
+// Another process may write a longer value between the size call and the read: the read
+// is made again with the size it needs now, a bounded number of times.
+TEST_F(VaultPreferencesTest, AValueThatGrewBetweenTheTwoCallsIsStillRead) {
+  vault_.values = {{{"Mirv", "App", "default.k"}, "short"}};
+  vault_.writtenBetweenCalls = {"a longer value", "a value longer still"};
+  EXPECT_EQ(get("k", true), "a value longer still");
+  EXPECT_EQ(vault_.calls, (std::vector<std::string>{
+                              "create", "size Mirv|App|default.k", "get Mirv|App|default.k into 6",
+                              "get Mirv|App|default.k into 15", "get Mirv|App|default.k into 21",
+                              "free"}));
+
+  vault_.writtenBetweenCalls = {"aa", "aaaa", "aaaaaa", "aaaaaaaa", "aaaaaaaaaa"};
+  EXPECT_EQ(get("k", true), "dflt");  // never settles: the default, not a wrong value
+  EXPECT_EQ(vault_.openHandles, 0);
 }
 
 }  // namespace

@@ -493,7 +493,24 @@ class PosixEnv final : public Env {
     if (size > 0) fillFromDevice(out, size);
   }
 
+  // ---- COM: nothing to initialise here, but the balance is kept per thread ----
+
+  ComInitResult comInitialize() override {
+    return ++comCount() == 1 ? ComInitResult::kOk : ComInitResult::kAlreadyInitialised;
+  }
+
+  void comUninitialize() override {
+    if (comCount() > 0) --comCount();
+  }
+
+  int comReferences() override { return comCount(); }
+
  private:
+  static int& comCount() {
+    thread_local int count = 0;
+    return count;
+  }
+
   // HKEY_CURRENT_USER lives in the user's roaming folder, every other root under the
   // system root.
   Status registryKeyFolder(const std::string& root, const std::string& subkey,

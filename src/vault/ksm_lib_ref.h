@@ -1,0 +1,42 @@
+#pragma once
+// KsmLibRef, the vault handle: one session on the vault file, opened by ksm_createLibRef
+// and closed by ksm_freeLibRef, used by one thread at a time. The preference store opens
+// one per vault operation.
+#include "brumeutils/strings.h"
+#include "platform/env.h"
+#include "vault/db/ksd_session.h"
+#include "vault/ksm_api.h"
+
+// A COM initialisation of the creating thread, given back exactly when one was taken: a
+// thread already in another apartment takes none, and uninitialising then would release
+// the host's own.
+class ComReference {
+ public:
+  ComReference() = default;
+  explicit ComReference(platform::ComInitResult result)
+      : held_(result == platform::ComInitResult::kOk ||
+              result == platform::ComInitResult::kAlreadyInitialised) {}
+  ~ComReference() {
+    if (held_) platform::env().comUninitialize();
+  }
+  ComReference(const ComReference&) = delete;
+  ComReference& operator=(const ComReference&) = delete;
+
+ private:
+  bool held_ = false;
+};
+
+struct KsmLibRef {
+  explicit KsmLibRef(platform::ComInitResult comInit) : com(comInit) {}
+
+  KsdSession session;  // connection, path, userIdentityEnabled, recreatePending, userKeyList
+  String location;     // the database location chosen at creation
+  ComReference com;    // released with the handle, on every path
+};
+
+// Whether a failed database call was dealt with (file reopened, recreated, or a
+// permission failure already recovered) so that the call is to be made once more.
+bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status);
+
+// The process-wide per-user identity flag, as the last ksm_createLibRef read it.
+bool ksm_userIdentityEnabled();

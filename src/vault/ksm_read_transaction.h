@@ -1,0 +1,23 @@
+#pragma once
+// The immediate transaction a read holds around its selects and the rewrites of its
+// reconciliation; the record writes join it (KsdSession::inOuterTransaction). A recovery
+// that closes the connection ends it; nothing is then left to end.
+#include "vault/db/ksd_session.h"
+
+class KsmReadTransaction {
+ public:
+  // Begins at once; when it cannot begin (busy, no connection) the read goes on without it.
+  explicit KsmReadTransaction(KsdSession& session);
+  // Rolls back what was not ended.
+  ~KsmReadTransaction();
+  KsmReadTransaction(const KsmReadTransaction&) = delete;
+  KsmReadTransaction& operator=(const KsmReadTransaction&) = delete;
+
+  // Commits the rewrites; a failed commit is rolled back.
+  void end();
+
+ private:
+  bool ownsConnection() const;
+  KsdSession& session_;
+  sqlite3* connection_ = nullptr;  // the connection it began on; null when inactive
+};

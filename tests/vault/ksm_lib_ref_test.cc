@@ -1,0 +1,135 @@
+// Vault handles: COM balance on every path, keys before the first open, a vault that
+// cannot be opened, and the read's one transaction.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto/crypt_engine.h"
+#include "platform/env.h"
+#include "vault/db/ksd_key_store.h"
+#include "vault/ksm_api.h"
+#include "vault/ksm_lib_ref.h"
+#include "vault_fixture.h"
+
+namespace vaulttest {
+namespace {
+
+using platform::ComInitResult;
+using platform::ErrorKind;
+using Op = platform::FaultInjectionEnv::Op;
+
+using KsmLibRefTest = VaultTest;
+
+TEST_F(KsmLibRefTest, FreeOfNullIsZero) {
+  KsmLibRef* ref = nullptr;
+  EXPECT_EQ(ksm_freeLibRef(&ref), 0);
+  EXPECT_EQ(ksm_freeLibRef(nullptr), 0);
+}
+
+TEST_F(KsmLibRefTest, ComIsGivenBackExactlyWhenItWasTaken) {
+  platform::Env& env = platform::env();
+  const int base = env.comReferences();
+  // Taken and given back.
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(env.comReferences(), base + 1);
+  EXPECT_EQ(ksm_freeLibRef(&ref), 0);
+  EXPECT_EQ(ref, nullptr);
+  EXPECT_EQ(env.comReferences(), base);
+
+  // A thread in another apartment: nothing taken, so the host's own reference stays.
+  ASSERT_EQ(env.comInitialize(), ComInitResult::kOk);  // the host's
+  fault().setComInitResult(ComInitResult::kChangedMode);
+  ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ksm_freeLibRef(&ref), 0);
+  EXPECT_EQ(env.comReferences(), base + 1);
+  env.comUninitialize();
+
+  // Any other failure of the initialisation: no handle.
+  fault().setComInitResult(ComInitResult::kFailed);
+  EXPECT_EQ(ksm_createLibRef(), nullptr);
+  EXPECT_EQ(env.comReferences(), base);
+}
+
+TEST_F(KsmLibRefTest, AVaultThatCannotBeOpenedGivesNoHandleAndBalancesCom) {
+  const int base = platform::env().comReferences();
+  fault().failAlways(Op::kCreateDirectory, ErrorKind::kAccessDenied);
+  EXPECT_EQ(ksm_createLibRef(), nullptr);
+  EXPECT_TRUE(log().contains("50 KSM: Failed opening ksm database session in ksm_createLibRef"));
+  EXPECT_EQ(platform::env().comReferences(), base);
+  EXPECT_FALSE(sandbox().exists("data/Varnell"));
+}
+
+TEST_F(KsmLibRefTest, AFileThatStaysBusyIsNeverDeleted) {
+  {
+    KsmLibRef* ref = ksm_createLibRef();
+    ASSERT_NE(ref, nullptr);
+    ASSERT_EQ(ksm_setValueForKey(ref, "Mirv", "app", "default.k", "v"), 0);
+    ksm_freeLibRef(&ref);
+  }
+  const std::string before = sandbox().readFile("data/Varnell/Brume/ksm.db");
+  RawVault other(localVaultPath());
+  other.exec("BEGIN EXCLUSIVE");  // another process writing for ever
+  EXPECT_EQ(ksm_createLibRef(), nullptr);
+  other.exec("ROLLBACK");
+  EXPECT_EQ(sandbox().readFile("data/Varnell/Brume/ksm.db"), before);
+  EXPECT_GT(quiet().sleptMillis, 0);  // the runner waited, without real seconds
+}
+
+TEST_F(KsmLibRefTest, KeysExistBeforeTheFirstOpenSoALegacyFileIsCopiedAtOnce) {
+  // The key1 of this machine: the key of the last fixed-disk serial.
+  std::string key1;
+  ASSERT_TRUE(CryptEngine().generateUserKey(u"S3Z-5678", key1));
+  sandbox().makeDirectories("data/Varnell/Brume");
+  writeLegacyVault(localVaultPath());
+  {
+    RawVault raw(localVaultPath());
+    raw.insert("ksm_data", "Mirv", "app", "default.k", encryptUnder(key1, "kept"));
+  }
+  newProcess();
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  ksm_freeLibRef(&ref);
+  RawVault raw(localVaultPath());
+  EXPECT_EQ(decryptUnder(vaultKeys().key2, raw.value("ksm_data_v2", "Mirv", "app", "default.k")),
+            "kept");
+}
+
+int collectStatements(unsigned /*type*/, void* context, void* statement, void* /*sql*/) {
+  char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+  if (expanded != nullptr) static_cast<std::vector<std::string>*>(context)->push_back(expanded);
+  sqlite3_free(expanded);
+  return 0;
+}
+
+TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  {
+    RawVault raw(localVaultPath());
+    raw.insert("ksm_data", "Mirv", "app", "default.k", encryptUnder(vaultKeys().key1, "v"));
+  }
+  std::vector<std::string> statements;
+  sqlite3_trace_v2(ref->session.connection, SQLITE_TRACE_STMT, collectStatements, &statements);
+  uint32_t size = 0;
+  EXPECT_EQ(ksm_getValueForKey(ref, "Mirv", "app", "default.k", nullptr, &size), 0);
+  sqlite3_trace_v2(ref->session.connection, 0, nullptr, nullptr);
+  ksm_freeLibRef(&ref);
+
+  ASSERT_GE(statements.size(), 4u);
+  EXPECT_EQ(statements.front(), "BEGIN IMMEDIATE TRANSACTION \"getValueTransaction\"");
+  EXPECT_EQ(statements.back(), "END TRANSACTION \"getValueTransaction\"");
+  int writes = 0;
+  for (const std::string& statement : statements) {
+    EXPECT_EQ(statement.find("setValueTransaction"), std::string::npos) << statement;
+    if (statement.rfind("INSERT OR REPLACE INTO ksm_data_v2", 0) == 0) ++writes;
+  }
+  EXPECT_EQ(writes, 1);
+}
+
+}  // namespace
+}  // namespace vaulttest
