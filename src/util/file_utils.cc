@@ -37,19 +37,32 @@ bool isFolder(const String& path) {
 
 // Makes every missing folder along |folder|: each prefix ending before a "/", then the
 // whole path. Something other than a folder in the way fails with kNotADirectory.
-Status makeFolderPath(const String& folder) {
+Status makeFolderPath(const String& folder, uint32_t mode) {
   platform::Env& env = platform::env();
   if (folder.empty()) return failure(ErrorKind::kInvalidArgument);
   for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
     const String prefix = folder.substr(0, at);
     if (env.pathInfo(prefix).type == PathType::kMissing) {
-      const Status status = env.createDirectory(prefix);
+      const Status status = env.createDirectory(prefix, mode);
       // Made meanwhile by someone else: fine when it is a folder (checked below).
       if (!status && status.kind() != ErrorKind::kAlreadyExists) return status;
     }
     if (!isFolder(prefix)) return failure(ErrorKind::kNotADirectory);
     if (at == String::npos) return Status::ok();
   }
+}
+
+// True when |a| and |b| name one file, links followed: deleting one destroys the other.
+bool sameFile(const String& a, const String& b) {
+  platform::Env& env = platform::env();
+  String realA;
+  String realB;
+  if (!env.realPath(a, &realA) || !env.realPath(b, &realB)) return false;
+  if (realA == realB) return true;
+  const platform::PathInfo infoA = env.pathInfo(realA);
+  const platform::PathInfo infoB = env.pathInfo(realB);
+  return infoA.type != PathType::kMissing && infoA.inode != 0 && infoA.device == infoB.device &&
+         infoA.inode == infoB.inode;
 }
 
 }  // namespace
@@ -60,8 +73,8 @@ bool utilFileExists(const NativeString& path) {
   return false;
 }
 
-bool utilCreateDirectoryPath(const NativeString& folderPath) {
-  const Status status = makeFolderPath(pathOf(folderPath));
+bool utilCreateDirectoryPath(const NativeString& folderPath, uint32_t mode) {
+  const Status status = makeFolderPath(pathOf(folderPath), mode);
   if (status) return true;
   processLogger().warn(kTag, kCreateDirectoryFailed, status.code(), folderPath.c_str());
   return false;
@@ -118,11 +131,17 @@ bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& de
     processLogger().error(kTag, kSourceMissing);
     return false;
   }
-  // 2. Clear the way (the deletion logs its own failure).
-  if (!utilDeleteFile(destination, true)) return false;
-  // 3. Copy.
+  // 2. A copy onto the source itself would delete the source first.
+  const String from = pathOf(source);
   const String target = pathOf(destination);
-  const Status status = env.copyFile(pathOf(source), target);
+  if (sameFile(from, target)) {
+    const int code = platform::errorCodeFor(ErrorKind::kInvalidArgument);
+    processLogger().error(kTag, kCopyFailed, destination.c_str(), code);
+    return false;
+  }
+  // 3. Clear the way (the deletion logs its own failure), then copy.
+  if (!utilDeleteFile(destination, true)) return false;
+  const Status status = env.copyFile(from, target);
   if (!status) {
     processLogger().error(kTag, kCopyFailed, destination.c_str(), status.code());
     return false;

@@ -1,13 +1,15 @@
 #pragma once
 // File and folder operations of the utilities group. They report to the process logger
 // with the tag "Utilities"; paths use "/" as separator. Each returns true on success.
+#include <cstdint>
+
 #include "brumeutils/strings.h"
 
 // True when something (a file, a folder or a symbolic link) is at |path|.
 bool utilFileExists(const NativeString& path);
-// Makes |folderPath| and every missing folder above it. True when the folder exists
-// afterwards; a file in the way is a failure.
-bool utilCreateDirectoryPath(const NativeString& folderPath);
+// Makes |folderPath| and every missing folder above it, each made with the permission
+// bits |mode|. True when the folder exists afterwards; a file in the way is a failure.
+bool utilCreateDirectoryPath(const NativeString& folderPath, uint32_t mode = 0755);
 // Deletes the file at |path|; true when no file remains there. With |retryReadOnly| a
 // deletion refused with access denied on a read-only file is retried once after the
 // read-only attribute is cleared.
@@ -21,5 +23,6 @@ bool utilDeleteFileAtPath(const String& path);
 // missing file is not created). Its result is not used.
 bool utilFlushFileToDisk(const NativeString& path);
 // Makes |destination| a fresh copy of |source| with plain attributes, replacing what was
-// there (a read-only destination too).
+// there (a read-only destination too). Two names of one file (the same path, or a path
+// through a link) are refused before anything is deleted.
 bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& destination);

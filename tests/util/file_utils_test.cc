@@ -190,6 +190,32 @@ TEST_F(FileTest, CopyFailures) {
   EXPECT_FALSE(sandbox().exists("dst"));
 }
 
+TEST_F(FileTest, CopyOntoItselfKeepsTheSource) {
+  sandbox().writeFile("folder/src", "only copy");
+  sandbox().makeSymlink(p("folder"), "linked");
+  sandbox().makeSymlink(p("folder/src"), "link-to-src");
+  // The same path, the same file through a linked folder, and through a file link.
+  for (const char* destination : {"folder/src", "linked/src", "link-to-src"}) {
+    log_.lines.clear();
+    EXPECT_FALSE(utilCopySrcFileToDstFile(np("folder/src"), np(destination))) << destination;
+    EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to copy file at the destination:'" +
+                              p(destination) + "'. LastError: " + std::to_string(EINVAL)})
+        << destination;
+    EXPECT_EQ(sandbox().readFile("folder/src"), "only copy") << destination;
+  }
+  EXPECT_EQ(fault_.callCount(Op::kRemoveFile), 0);
+  EXPECT_EQ(fault_.callCount(Op::kCopyFile), 0);
+}
+
+TEST_F(FileTest, CreateDirectoryPathGivesTheModeToFoldersItMakes) {
+  sandbox().makeDirectories("old");
+  chmod("old", 0755);
+  EXPECT_TRUE(utilCreateDirectoryPath(np("old/a/b"), 0700));
+  EXPECT_EQ(info("old").mode, 0755u);
+  EXPECT_EQ(info("old/a").mode, 0700u);
+  EXPECT_EQ(info("old/a/b").mode, 0700u);
+}
+
 TEST_F(FileTest, FlushNeitherCreatesNorFailsLoudly) {
   EXPECT_FALSE(utilFlushFileToDisk(u""));
   EXPECT_FALSE(utilFlushFileToDisk(np("missing")));

@@ -1,0 +1,122 @@
+// The vault file's location: the per-user identity switch, the path a session opens, and
+// the same answer for a reader that must not change anything.
+#include "vault/ksm_location.h"
+
+#include "brumeutils/utf.h"
+#include "log/logger.h"
+#include "platform/env.h"
+#include "util/backup_files.h"
+#include "util/native_conversions.h"
+#include "util/registry_reader.h"
+#include "vault/ksm_location_lock.h"
+#include "vault/ksm_vault_files.h"
+
+namespace {
+
+constexpr char kTag[] = "KSM";
+constexpr char16_t kUtilitiesTag[] = u"Utilities";
+constexpr char kSwitchKey[] =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity";
+constexpr char kSwitchValue[] = "Enabled";
+constexpr char kSwitchOn[] = "1";
+
+constexpr char16_t kFolderUnavailable[] =
+    u"Unable to retreive Local App Data Path from Win library, error occured  : %d";
+constexpr char kNoUserFolder[] = "failed to get user specific Folder path ...";
+constexpr char kPathNotConverted[] = "Failed to convert KSMPath from String to NativeString";
+constexpr char kNotMigrated[] = "Failed in updating location of KSMDb to roaming";
+constexpr char kNewPathNotConverted[] = "Unable to convert new path from NativeString to String";
+constexpr char kRestoringBackup[] = "ksm.db is missing beside its backup %s, restoring it";
+
+// The local application-data folder; logs and gives false when it is unknown.
+bool localAppData(String* folder) {
+  *folder = platform::env().localAppDataFolder();
+  if (!folder->empty()) return true;
+  processLogger().error(kUtilitiesTag, kFolderUnavailable, platform::errorCodeNotFound());
+  processLogger().error(kTag, kNoUserFolder);
+  return false;
+}
+
+// An interrupted move can leave the file only under its backup name; without this the
+// session would make an empty vault at the local path. True when the local path is fine
+// afterwards (also when there was nothing to restore).
+bool restoreLeftBackup(const String& localPath) {
+  const String backup = backupPathOf(localPath);
+  if (somethingAt(localPath) || !somethingAt(backup)) return true;
+  processLogger().warn(kTag, kRestoringBackup, backup.c_str());
+  return utilRestoreBackupFile(backup, localPath);
+}
+
+// Step 4 of the location: the local file moved to roaming, when |settled| (the lock held
+// and no backup left out). Returns the path to use; the local path whenever the move did
+// not happen.
+String migratedLocation(const String& localPath, bool settled) {
+  NativeString nativeLocal;
+  if (!utilConvertStringToNative(localPath, nativeLocal)) {
+    processLogger().error(kTag, kPathNotConverted);
+    return localPath;
+  }
+  NativeString newPath = nativeLocal;
+  // Without the lock another process may be half way through a move, and a backup that
+  // could not be put back must not be hidden behind a link: leave both alone.
+  const int result = settled ? ksm_migrateToRoaming(nativeLocal, newPath) : -1;
+  if (result != 0) processLogger().error(kTag, kNotMigrated);
+  String location;
+  if (!utilConvertNativeToString(newPath, location)) {
+    processLogger().error(kTag, kNewPathNotConverted);
+    return localPath;
+  }
+  return location;
+}
+
+}  // namespace
+
+bool ksm_readUserIdentitySwitch() {
+  String text;
+  readRegistryString(kSwitchKey, kSwitchValue, text);
+  return text == kSwitchOn;
+}
+
+bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
+  // 1-2. The local application-data folder (UTF-8 already).
+  String folder;
+  if (!localAppData(&folder)) return false;
+  // 3. The local path.
+  const String localPath = vaultPathIn(folder);
+  // 4. Under the key lock and the cross-process lock: a backup left behind is put back,
+  // then the file moves to roaming when per-user identity is on.
+  VaultLocationLock lock(folderOf(localPath));
+  const bool settled = lock.held() && restoreLeftBackup(localPath);
+  String chosen = localPath;
+  if (userIdentityEnabled) chosen = migratedLocation(localPath, settled);
+  // 5. The real file, so that SQLite's journal lies beside it.
+  *location = realVaultFile(chosen);
+  return true;
+}
+
+bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location) {
+  String folder;
+  if (!localAppData(&folder)) return false;
+  const String localPath = vaultPathIn(folder);
+  const bool localAbsent = !somethingAt(localPath);
+  const bool backupLeft = somethingAt(backupPathOf(localPath));
+  const String roamingAppData = platform::env().roamingAppDataFolder();
+  const String roamingPath = vaultPathIn(roamingAppData);
+  const bool roams = userIdentityEnabled && !roamingAppData.empty() &&
+                     !namesOneItem(folder + kVaultSubfolder, vaultFolderIn(roamingAppData));
+  // What the next open would decide, step by step: a backup left alone is put back first;
+  // the move links an absent local path, uses a roaming file already there, copies a local
+  // file (same bytes as the local one until then) and keeps a file beside an older backup
+  // local.
+  String chosen = localPath;
+  if (localAbsent && backupLeft) chosen = backupPathOf(localPath);
+  if (roams) {
+    const bool movable = localAbsent || !backupLeft;
+    if (isSymlink(localPath) || (localAbsent && !backupLeft) ||
+        (movable && somethingAt(roamingPath))) {
+      chosen = roamingPath;
+    }
+  }
+  *location = realVaultFile(chosen);
+  return true;
+}
