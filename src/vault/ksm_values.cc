@@ -22,6 +22,7 @@ constexpr char16_t kWideTag[] = u"KSM";
 
 // Prologue messages of each operation.
 struct Messages {
+  int invalidArgsLevel;
   const char* invalidArgs;
   const char* invalidDomain;
   const char* invalidSubDomain;
@@ -29,20 +30,22 @@ struct Messages {
   const char* calledWith;
   const char16_t* notInitialized;
 };
-constexpr Messages kGetMessages{
-    "Invalid arguments in get value for key...in ksm_getValueForKey",
-    "Invalid domain to getValForKey",
-    "Invalid sub domain to getValForKey",
-    "Invalid key to getValForKey",
-    "ksm_getValueForkey called with inRef=%p",
-    u"KSM db is not initialized, can not proceed for getValForKey"};
-constexpr Messages kSetMessages{"Invalid arguments in set value for key...",
+constexpr Messages kGetMessages{brume::kLogWarn,
+                                "Invalid arguments in get value for key...in ksm_getValueForKey",
+                                "Invalid domain to getValForKey",
+                                "Invalid sub domain to getValForKey",
+                                "Invalid key to getValForKey",
+                                "ksm_getValueForkey called with inRef=%p",
+                                u"KSM db is not initialized, can not proceed for getValForKey"};
+constexpr Messages kSetMessages{brume::kLogError,
+                                "Invalid arguments in set value for key...",
                                 "Invalid domain to setValForKey",
                                 "Invalid sub domain to setValForKey",
                                 "Invalid key to setValForKey",
                                 "ksm_setValueForkey called with inRef=%p",
                                 u"KSM db is not initialized, can not proceed for setValForKey"};
 constexpr Messages kDeleteMessages{
+    brume::kLogError,
     "Invalid arguments to ksm_deleteRecordForFields...",
     "Invalid domain to ksm_deleteRecordForFields",
     "Invalid subDomain to ksm_deleteRecordForFields",
@@ -96,7 +99,11 @@ KsmResult prologue(const Messages& messages, KsmLibRef* ref, bool pointersPresen
   Logger& log = processLogger();
   // 1.
   if (ref == nullptr || !pointersPresent) {
-    log.warn(kTag, "%s", messages.invalidArgs);
+    if (messages.invalidArgsLevel == brume::kLogError) {
+      log.error(kTag, "%s", messages.invalidArgs);
+    } else {
+      log.warn(kTag, "%s", messages.invalidArgs);
+    }
     return kKsmErrInvalidArgs;
   }
   const std::pair<bool, const char*> checks[] = {
@@ -111,8 +118,7 @@ KsmResult prologue(const Messages& messages, KsmLibRef* ref, bool pointersPresen
   // 2.
   log.trace(kTag, messages.calledWith, static_cast<void*>(ref));
   // 3.
-  if (ref->session.connection == nullptr &&
-      ksd_consumeRecreatedDB(ref->session) != kKsdSuccess) {
+  if (ref->session.connection == nullptr && ksd_consumeRecreatedDB(ref->session) != kKsdSuccess) {
     log.warn(kWideTag, messages.notInitialized);
     return kKsmErrFailed;
   }
@@ -163,8 +169,7 @@ KsmResult plainTextOf(const KsmRecord& record, String& result) {
     return kKsmErrFailed;
   }
   // Kept: the network adapter or disk whose key it needs may come back.
-  log.info(kTag, kUnreadable, record.domain.c_str(), record.subDomain.c_str(),
-           record.key.c_str());
+  log.info(kTag, kUnreadable, record.domain.c_str(), record.subDomain.c_str(), record.key.c_str());
   return kKsmErrValueDiscarded;
 }
 
@@ -284,8 +289,7 @@ KsmResult ksm_deleteRecordForFields(KsmLibRef* ref, const char* domain, const ch
   Logger& log = processLogger();
   bool retried = false;
   const KsdStatus status = withOneRetry(
-      ref,
-      [&] { return ksd_deleteRecordWithFields(ref->session, domain, subDomain, keyText); },
+      ref, [&] { return ksd_deleteRecordWithFields(ref->session, domain, subDomain, keyText); },
       kDeleteRetry, &retried);
   // 3.
   if (status != kKsdSuccess) {

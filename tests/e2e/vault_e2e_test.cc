@@ -58,9 +58,10 @@ class VaultE2eTest : public ExtensionTest {
 };
 
 TEST_F(VaultE2eTest, EncryptedAndPlainValuesLiveSideBySide) {
-  EXPECT_EQ(setEncrypted(u"k", u"s\u00e9cret &amp; <more>"), u"Success");
-  EXPECT_EQ(ask(u"SetValue", u"<appID>app</appID><key>k</key><value>plain</value>"
-                             u"<global>true</global>"),
+  EXPECT_EQ(setEncrypted(u"k", u"s\u00e9cret &amp; &lt;more&gt;"), u"Success");
+  EXPECT_EQ(ask(u"SetValue",
+                u"<appID>app</appID><key>k</key><value>plain</value>"
+                u"<global>true</global>"),
             u"Success");
   EXPECT_EQ(getEncrypted(u"k"), u"s\u00e9cret & <more>");
   EXPECT_EQ(ask(u"GetValue", u"<appID>app</appID><key>k</key><global>true</global>"), u"plain");
@@ -69,8 +70,9 @@ TEST_F(VaultE2eTest, EncryptedAndPlainValuesLiveSideBySide) {
   EXPECT_EQ(document.find("cret"), std::string::npos);
   EXPECT_TRUE(sandbox().exists("data/Varnell/Brume/ksm.db"));
 
-  EXPECT_EQ(ask(u"ClearValue", u"<appID>app</appID><key>k</key><encrypted>true</encrypted>"
-                               u"<global>true</global>"),
+  EXPECT_EQ(ask(u"ClearValue",
+                u"<appID>app</appID><key>k</key><encrypted>true</encrypted>"
+                u"<global>true</global>"),
             u"Success");
   EXPECT_EQ(getEncrypted(u"k"), u"dflt");
   EXPECT_EQ(ask(u"GetValue", u"<appID>app</appID><key>k</key><global>true</global>"), u"plain");
@@ -81,14 +83,14 @@ TEST_F(VaultE2eTest, AnotherProcessReadsTheValueUntilTheMachineChanges) {
   HostRun run = host({"get", "app", "token", "--encrypted", "--global", "--default", "gone"});
   EXPECT_EQ(run.out, "t-123\n") << run.err;
 
-  // Another network adapter first in line: another machine signature, so another key.
-  machine_.addPciNetDevice({"0000:00:02.0", 0x10ec, 0x8139});
-  machine_.addNetInterface({"eth1", "0000:00:02.0", "52:54:00:ab:cd:ef"});
+  // Another network adapter address: another machine signature, so another key.
+  const std::string address = "sysroot/sys/class/net/eth0/address";
+  sandbox().writeFile(address, "52:54:00:ab:cd:ef\n");
   run = host({"get", "app", "token", "--encrypted", "--global", "--default", "gone"});
   EXPECT_EQ(run.out, "gone\n") << run.err;
 
   // The adapter back as it was: the value opens again, nothing was thrown away.
-  machine_.removeNetInterface("eth1");
+  sandbox().writeFile(address, "52:54:00:12:34:56\n");
   run = host({"get", "app", "token", "--encrypted", "--global", "--default", "gone"});
   EXPECT_EQ(run.out, "t-123\n") << run.err;
 }
@@ -110,8 +112,9 @@ TEST_F(VaultE2eTest, AVaultThatCannotBeMadeAnswersDefaultsAndFailures) {
   sandbox().writeFile("data/Varnell/Brume/ksm.db/x", "");
   EXPECT_EQ(setEncrypted(u"k", u"v"), u"Failure");
   EXPECT_EQ(getEncrypted(u"k"), u"dflt");
-  EXPECT_EQ(ask(u"SetValue", u"<appID>app</appID><key>k</key><value>plain</value>"
-                             u"<global>true</global>"),
+  EXPECT_EQ(ask(u"SetValue",
+                u"<appID>app</appID><key>k</key><value>plain</value>"
+                u"<global>true</global>"),
             u"Success");
 }
 
@@ -130,8 +133,8 @@ TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
       for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&failures, p, t] {
           for (int k = 0; k < kKeysPerThread; ++k) {
-            const Text name = utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" +
-                                    std::to_string(k));
+            const Text name =
+                utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
             if (setEncrypted(name, name + u"-value") != u"Success" ||
                 getEncrypted(name) != name + u"-value") {
               ++failures;

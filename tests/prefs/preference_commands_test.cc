@@ -106,10 +106,12 @@ TEST_F(PreferenceCommandsTest, OnlyTheExactTextTrueCounts) {
     EXPECT_EQ(set(std::string("<appID>A</appID><key>p</key><value>x</value>") + persist),
               "Success");
   }
-  // Encrypted values need the vault, which this build does not have.
+  // Encrypted values live in the vault, apart from the document's.
   EXPECT_EQ(set("<appID>A</appID><key>s</key><value>v</value><encrypted>true</encrypted>"),
-            "Failure");
+            "Success");
   EXPECT_EQ(get("<appID>A</appID><key>s</key><default>d</default><encrypted>true</encrypted>"),
+            "v");
+  EXPECT_EQ(get("<appID>A</appID><key>s</key><default>d</default><encrypted>True</encrypted>"),
             "d");
 }
 

@@ -105,9 +105,23 @@ TEST_F(PreferenceStoreTest, AFailedReplayIsLoggedAndDropped) {
   EXPECT_EQ(get("k"), "dflt");  // not retried
 }
 
-// This build has no vault database: encrypted reads give the default, changes fail, and
+// Encrypted values live in the vault, plain ones in the documents, under the same names.
+TEST_F(PreferenceStoreTest, EncryptedAndPlainValuesAreKeptApart) {
+  store().setPersonGuid(u"P");
+  ASSERT_EQ(store().setValue(u"A", u"k", u"plain", false, true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(store().setValue(u"A", u"k", u"secret", true, true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(get("k", false, true), "secret");
+  EXPECT_EQ(get("k"), "plain");
+  EXPECT_EQ(store().clearValue(u"A", u"k", true, false), PreferenceStore::kWritten);
+  EXPECT_EQ(get("k", false, true), "dflt");
+  EXPECT_EQ(get("k"), "plain");
+  EXPECT_TRUE(sandbox().exists("data/Varnell/Brume/ksm.db"));
+}
+
+// A vault that cannot be opened: encrypted reads give the default, changes fail, and
 // plain values are not touched.
 TEST_F(PreferenceStoreTest, EncryptedValuesWithoutAVaultFollowTheFailureRules) {
+  sandbox().makeDirectories("data/Varnell/Brume/ksm.db");  // no file can be opened there
   store().setPersonGuid(u"P");
   ASSERT_EQ(store().setValue(u"A", u"k", u"plain", false, true, false), PreferenceStore::kWritten);
   EXPECT_EQ(store().setValue(u"A", u"k", u"secret", true, true, false), PreferenceStore::kFailed);
@@ -115,7 +129,7 @@ TEST_F(PreferenceStoreTest, EncryptedValuesWithoutAVaultFollowTheFailureRules) {
   EXPECT_EQ(store().clearValue(u"A", u"k", true, false), PreferenceStore::kFailed);
   EXPECT_EQ(get("k", false, true), "dflt");
   EXPECT_EQ(get("k"), "plain");
-  EXPECT_FALSE(sandbox().exists("data/Varnell/Brume/ksm.db"));
+  EXPECT_TRUE(sandbox().exists("data/Varnell/Brume/ksm.db"));  // left as it was
 }
 
 // The store's own lines, in order; a replayed write logs as the write it replays, with the
@@ -141,7 +155,6 @@ TEST_F(PreferenceStoreTest, EachOperationLogsItsLine) {
       {40, "Global flag is false and pguid is not yet set. Queueing the setValue request"},
       {10, "clearValue for A <> k"},
       {10, "setValue for A <> k <> 1 <> 0"},
-      {50, "Processing pengin setValue requests. Failed to setValue for key = k"},  // no vault
   };
   EXPECT_EQ(lines, expected);
 }

@@ -201,12 +201,14 @@ TEST_F(VaultPreferencesTest, AValueThatGrewBetweenTheTwoCallsIsStillRead) {
   vault_.values = {{{"Mirv", "App", "default.k"}, "short"}};
   vault_.writtenBetweenCalls = {"a longer value", "a value longer still"};
   EXPECT_EQ(get("k", true), "a value longer still");
-  EXPECT_EQ(vault_.calls, (std::vector<std::string>{
-                              "create", "size Mirv|App|default.k", "get Mirv|App|default.k into 6",
-                              "get Mirv|App|default.k into 15", "get Mirv|App|default.k into 21",
-                              "free"}));
+  EXPECT_EQ(vault_.calls,
+            (std::vector<std::string>{
+                "create", "size Mirv|App|default.k", "get Mirv|App|default.k into 6",
+                "get Mirv|App|default.k into 15", "get Mirv|App|default.k into 21", "free"}));
 
-  vault_.writtenBetweenCalls = {"aa", "aaaa", "aaaaaa", "aaaaaaaa", "aaaaaaaaaa"};
+  vault_.values = {{{"Mirv", "App", "default.k"}, "short"}};
+  vault_.writtenBetweenCalls = {std::string(6, 'a'), std::string(8, 'a'), std::string(10, 'a'),
+                                std::string(12, 'a')};
   EXPECT_EQ(get("k", true), "dflt");  // never settles: the default, not a wrong value
   EXPECT_EQ(vault_.openHandles, 0);
 }

@@ -9,6 +9,7 @@
 
 #include "crypto/crypt_engine.h"
 #include "platform/env.h"
+#include "support/faulty_sqlite_vfs.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/ksm_api.h"
 #include "vault/ksm_lib_ref.h"
@@ -72,6 +73,7 @@ TEST_F(KsmLibRefTest, AFileThatStaysBusyIsNeverDeleted) {
     ksm_freeLibRef(&ref);
   }
   const std::string before = sandbox().readFile("data/Varnell/Brume/ksm.db");
+  testsupport::FaultySqliteVfs vfs;  // SQLite's own busy waits sleep through the quiet Env
   RawVault other(localVaultPath());
   other.exec("BEGIN EXCLUSIVE");  // another process writing for ever
   EXPECT_EQ(ksm_createLibRef(), nullptr);
@@ -99,7 +101,9 @@ TEST_F(KsmLibRefTest, KeysExistBeforeTheFirstOpenSoALegacyFileIsCopiedAtOnce) {
             "kept");
 }
 
-int collectStatements(unsigned /*type*/, void* context, void* statement, void* /*sql*/) {
+// Each statement as it starts running; the starts of trigger programs are skipped.
+int collectStatements(unsigned /*type*/, void* context, void* statement, void* sql) {
+  if (std::string(static_cast<const char*>(sql)).rfind("--", 0) == 0) return 0;
   char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
   if (expanded != nullptr) static_cast<std::vector<std::string>*>(context)->push_back(expanded);
   sqlite3_free(expanded);
@@ -128,7 +132,7 @@ TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
     EXPECT_EQ(statement.find("setValueTransaction"), std::string::npos) << statement;
     if (statement.rfind("INSERT OR REPLACE INTO ksm_data_v2", 0) == 0) ++writes;
   }
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(writes, 1) << ::testing::PrintToString(statements);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "vault/db/ksd_key_store.h"
@@ -185,7 +185,8 @@ TEST_F(KsmValuesTest, InvalidArgumentsAnswerMinus3WithTheirOwnMessage) {
     std::function<KsmResult()> call;
     const char* line;
   } cases[] = {
-      {"get null handle", [&] { return ksm_getValueForKey(nullptr, "d", "s", "k", nullptr, &size); },
+      {"get null handle",
+       [&] { return ksm_getValueForKey(nullptr, "d", "s", "k", nullptr, &size); },
        "40 KSM: Invalid arguments in get value for key...in ksm_getValueForKey"},
       {"get null size", [&] { return ksm_getValueForKey(ref, "d", "s", "k", nullptr, nullptr); },
        "40 KSM: Invalid arguments in get value for key...in ksm_getValueForKey"},
@@ -252,8 +253,8 @@ TEST_F(KsmValuesTest, NamesAndValuesOfEveryKindRoundTrip) {
   Handle handle;
   ASSERT_TRUE(handle);
   const std::string texts[] = {
-      "it's \"quoted\"", "100% _under_", "x'); DROP TABLE ksm_data;--", "<a>&amp;</a>",
-      "tab\there\x01", "\xF0\x9F\x98\x80 smile", std::string(1 << 20, 'v')};
+      "it's \"quoted\"", "100% _under_",           "x'); DROP TABLE ksm_data;--", "<a>&amp;</a>",
+      "tab\there\x01",   "\xF0\x9F\x98\x80 smile", std::string(1 << 20, 'v')};
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 40));
     const std::string key = "p." + text.substr(0, 100);

@@ -58,9 +58,7 @@ void VaultTest::newProcess() {
   resetVaultCryptSettingsForTesting();
 }
 
-std::string VaultTest::localVaultPath() const {
-  return sandbox().dataHome() + "/Varnell/Brume/ksm.db";
-}
+std::string VaultTest::localVaultPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }
 
 void VaultTest::setUserIdentitySwitch(const std::string& text) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE",
@@ -73,9 +71,9 @@ void VaultTest::changeNetworkAdapter() {
 }
 
 RawVault::RawVault(const std::string& path) {
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+      SQLITE_OK);
 }
 
 RawVault::~RawVault() { sqlite3_close_v2(db_); }

@@ -56,7 +56,7 @@ class VaultTest : public testsupport::SandboxTest {
   LineLogger& log() { return logger_; }
 
   // Where the vault lives without per-user identity.
-  std::string localVaultPath() const;
+  std::string localVaultPath();
   void setUserIdentitySwitch(const std::string& text);
   // A network adapter of another make: the machine signature, and so key2, change.
   void changeNetworkAdapter();
