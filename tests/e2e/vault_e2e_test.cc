@@ -3,6 +3,8 @@
 // changes, and with several processes writing one vault file at once.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,34 @@ Text getEncrypted(const Text& key) {
   return ask(u"GetValue", u"<appID>app</appID><key>" + key +
                               u"</key><default>dflt</default><encrypted>true</encrypted>"
                               u"<global>true</global>");
+}
+
+// The stored text of the global value |key| of "app" in the vault file at |path|.
+std::string sqliteValue(const std::string& path, const std::string& key) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM ksm_data_v2 WHERE key=?", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+// The extension's own log (UTF-16LE) as UTF-8.
+std::string logFileText(const testsupport::Sandbox& sandbox) {
+  const std::string bytes = sandbox.readFile("tmp/Quillane/Pexa/Korrin.log");
+  Text text;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                         static_cast<unsigned char>(bytes[i + 1]) << 8));
+  }
+  return utf8(text);
 }
 
 // A machine with one network adapter, firmware serials, a processor and one fixed disk.
@@ -161,6 +191,66 @@ TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
       }
     }
   }
+}
+
+// A writer killed at any moment leaves a vault that opens, holding every value whose write
+// was answered "Success".
+TEST_F(VaultE2eTest, AWriterKilledAtAnyMomentLosesNoAnsweredWrite) {
+  EXPECT_EQ(setEncrypted(u"warm", u"up"), u"Success");
+  for (int round = 0; round < 4; ++round) {
+    int answered[2];
+    ASSERT_EQ(pipe(answered), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(answered[0]);
+      for (int i = 0;; ++i) {
+        const Text name = utf16("r" + std::to_string(round) + "k" + std::to_string(i));
+        if (setEncrypted(name, name) != u"Success") _exit(1);
+        if (write(answered[1], &i, sizeof i) != sizeof i) _exit(1);
+      }
+    }
+    close(answered[1]);
+    // Killed after a different number of answered writes each round, mid-write.
+    std::vector<int> seen;
+    int i = 0;
+    while (seen.size() < static_cast<size_t>(5 + 7 * round) &&
+           read(answered[0], &i, sizeof i) == sizeof i) {
+      seen.push_back(i);
+    }
+    kill(pid, SIGKILL);
+    while (read(answered[0], &i, sizeof i) == sizeof i) seen.push_back(i);
+    close(answered[0]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_FALSE(seen.empty());
+    for (int k : seen) {
+      const Text name = utf16("r" + std::to_string(round) + "k" + std::to_string(k));
+      EXPECT_EQ(getEncrypted(name), name) << round << " " << k;
+    }
+  }
+  EXPECT_EQ(getEncrypted(u"warm"), u"up");
+}
+
+// The vault's lines reach the extension's log under "KSM"; no line holds a value or its
+// stored form.
+TEST_F(VaultE2eTest, TheLogNeverHoldsAValueOrItsCipherText) {
+  sandbox().writeFile("tmp/Korrin.trace", "");  // every line, TRACE included
+  const std::string secret = "Zq7-unique-secret-4711";
+  // A process of its own, so that its log is this sandbox's.
+  const HostRun run = runPrefsHost(sandbox(), {"--log-level", "70", "shell"},
+                                   "set app pw " + secret +
+                                       " --encrypted --global\n"
+                                       "get app pw --encrypted --global\n"
+                                       "get app missing --encrypted --global\n");
+  EXPECT_EQ(run.out, "Success\n" + secret + "\n\n") << run.err;
+  const std::string stored =
+      sqliteValue(sandbox().dataHome() + "/Varnell/Brume/ksm.db", "default.pw");
+  ASSERT_EQ(stored.size(), 64u);
+  const std::string log = logFileText(sandbox());
+  EXPECT_NE(log.find("| KSM | KSM |"), std::string::npos);
+  EXPECT_NE(log.find("Successfully updated ksm.db"), std::string::npos);
+  EXPECT_EQ(log.find(secret), std::string::npos);
+  EXPECT_EQ(log.find(stored.substr(0, 16)), std::string::npos);
 }
 
 }  // namespace

@@ -135,5 +135,26 @@ TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
   EXPECT_EQ(writes, 1) << ::testing::PrintToString(statements);
 }
 
+// A write answered "Success" survives a crash of the process or the machine: the rollback
+// journal with a full sync at every commit.
+TEST_F(KsmLibRefTest, SessionsUseTheRollbackJournalWithFullSync) {
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  auto pragma = [&](const char* sql) {
+    std::string result;
+    sqlite3_exec(
+        ref->session.connection, sql,
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &result, nullptr);
+    return result;
+  };
+  EXPECT_EQ(pragma("PRAGMA journal_mode"), "delete");
+  EXPECT_EQ(pragma("PRAGMA synchronous"), "2");  // FULL
+  ksm_freeLibRef(&ref);
+}
+
 }  // namespace
 }  // namespace vaulttest
