@@ -50,8 +50,9 @@ int setFileAttributesToDefault(const String& path) {
     }
   }
   // 5. Plain attributes: on this platform that is the owner's write right, which the
-  //    read-only attribute stands for; nothing else is kept as an attribute.
-  if (!env.setReadOnly(file, false)) {
+  //    read-only attribute stands for; nothing else is kept as an attribute, so a file
+  //    that is not read-only is plain already.
+  if (info.readOnly && !env.setReadOnly(file, false)) {
     processLogger().info(kWideTag, kDefaultsNotSet, native.c_str());
     return -1;
   }

@@ -70,7 +70,10 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
   }
   // 7.
   std::vector<String> fresh;
-  if (!engine.generateKey3List(fresh)) {
+  const size_t serials = diskSerials().size();
+  if (serials != 0 && serials == keys.key3SerialCount) {
+    for (size_t i = 0; i < keys.key3List.size(); ++i) log.trace(kTag, "%s", kKey3Found);
+  } else if (!engine.generateKey3List(fresh)) {
     log.error(kWideCryptTag, kKey3Failed);
   } else {
     for (const String& key : fresh) {
@@ -78,6 +81,7 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
         keys.key3List.push_back(key);
       }
     }
+    keys.key3SerialCount = diskSerials().size();
     for (size_t i = 0; i < keys.key3List.size(); ++i) log.trace(kTag, "%s", kKey3Found);
   }
   // 8.

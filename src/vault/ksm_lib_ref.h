@@ -26,12 +26,25 @@ class ComReference {
   bool held_ = false;
 };
 
+// The value a size call of ksm_getValueForKey found, kept for the read call that follows
+// on the same handle, so that the two calls agree even when another process writes the
+// value between them.
+struct KsmPendingRead {
+  String domain, subDomain, key;
+  String value;
+  bool held = false;
+  bool matches(const char* d, const char* s, const char* k) const {
+    return held && domain == d && subDomain == s && key == k;
+  }
+};
+
 struct KsmLibRef {
   explicit KsmLibRef(platform::ComInitResult comInit) : com(comInit) {}
 
   KsdSession session;  // connection, path, userIdentityEnabled, recreatePending, userKeyList
   String location;     // the database location chosen at creation
   ComReference com;    // released with the handle, on every path
+  KsmPendingRead pendingRead;  // dropped by every change made through the handle
 };
 
 // Whether a failed database call was dealt with (file reopened, recreated, or a

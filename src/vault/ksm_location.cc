@@ -83,6 +83,12 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   if (!localAppData(&folder)) return false;
   // 3. The local path.
   const String localPath = vaultPathIn(folder);
+  // Nothing to put back or move: a file at the local path with the switch off, or the link
+  // of a move already made. No lock is needed to read that.
+  if (userIdentityEnabled ? isSymlink(localPath) : somethingAt(localPath)) {
+    *location = realVaultFile(localPath);
+    return true;
+  }
   // 4. Under the key lock and the cross-process lock: a backup left behind is put back,
   // then the file moves to roaming when per-user identity is on.
   VaultLocationLock lock(folderOf(localPath));

@@ -204,6 +204,14 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
                         domain != nullptr && subDomain != nullptr && key != nullptr;
   const KsmResult checked = prologue(kGetMessages, ref, pointers, domain, subDomain, key, true);
   if (checked != kKsmSuccess) return checked;
+  // The read call after a size call: the value the size was given for.
+  KsmPendingRead& pending = ref->pendingRead;
+  if (value != nullptr && pending.matches(domain, subDomain, key)) {
+    const KsmResult delivered = deliver(pending.value, value, size, domain, subDomain, key);
+    if (delivered == kKsmSuccess) pending = KsmPendingRead();
+    return delivered;
+  }
+  pending = KsmPendingRead();
   Logger& log = processLogger();
   const std::vector<String> columns{"value"};
   KsmRecordList data, dataOld;
@@ -246,6 +254,7 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   String result;
   const KsmResult decrypted = plainTextOf(data.front(), result);
   if (decrypted != kKsmSuccess) return decrypted;
+  if (value == nullptr) pending = {domain, subDomain, key, result, true};
   return deliver(result, value, size, domain, subDomain, key);
 }
 
@@ -257,6 +266,7 @@ KsmResult ksm_setValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   const bool pointers = domain != nullptr && subDomain != nullptr && key != nullptr && value;
   const KsmResult checked = prologue(kSetMessages, ref, pointers, domain, subDomain, key, true);
   if (checked != kKsmSuccess) return checked;
+  ref->pendingRead = KsmPendingRead();
   // 2. An empty value is stored as an empty text.
   String cipher;
   if (*value != '\0' && ksd_tryEncrypting(value, cipher) != kKsdSuccess) {
@@ -285,6 +295,7 @@ KsmResult ksm_deleteRecordForFields(KsmLibRef* ref, const char* domain, const ch
       prologue(kDeleteMessages, ref, pointers, domain, subDomain, key, key != nullptr);
   if (checked != kKsmSuccess) return checked;
   const String keyText = key != nullptr ? key : "";
+  ref->pendingRead = KsmPendingRead();
   // 2.
   Logger& log = processLogger();
   bool retried = false;

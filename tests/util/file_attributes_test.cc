@@ -39,10 +39,10 @@ TEST_F(FileTest, SetFileAttributesToDefault) {
         "30 KSM: Failed to remove readonly attribute from File :%p "}},
       {"defaults_refused",
        true,
-       0644,
-       1,
+       0444,
+       2,
        -1,
-       {"30 KSM: Failed to set default attributes for File :%p "}},
+       {"30 KSM: File :%p is read only", "30 KSM: Failed to set default attributes for File :%p "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

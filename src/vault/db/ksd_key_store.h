@@ -18,6 +18,9 @@ struct VaultKeys {
   String key2;                   // "a2": encryption of every new value
   std::vector<String> key3List;  // "u0", "u1", ...: one per disk serial
   String defaultKey;             // encryption when key2 is empty; read fallback
+  // How many disk serials key3List was last derived from: the same serials and user give
+  // the same keys, so a later generation with no new serial has nothing to derive.
+  size_t key3SerialCount = 0;
 };
 
 // The key lock. Hold it while changing the key set or migrating the database file.

@@ -40,6 +40,9 @@ constexpr char kUserTableFailed[] =
 constexpr char kUserEndFailed[] =
     "Failed in end db creation in ksd_createUserTable with status as %d";
 
+// The deferred transaction around the lookups of an open.
+constexpr char kLookTransaction[] = "OPEN DB";
+
 KsdStatus run(KsdSession& session, const char* sql, String* output = nullptr) {
   return executeGeneralSQLQuery(session.connection, sql, output);
 }
@@ -67,9 +70,12 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
     log.warn(kWideTag, kUpdateNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // 2-3. A failed count is the file's own status (a file that is no database fails here
-  // with 18), never a table taken for present or absent.
-  bool legacyPresent = false, currentPresent = false, userPresent = true;
+  // 2-3. The lookups of a current file read under one shared lock instead of one each. A
+  // failed count is the file's own status (a file that is no database fails here with
+  // 18), never a table taken for present or absent.
+  KsdTransactionGuard look(session, kLookTransaction);
+  look.begin();
+  bool legacyPresent = false, currentPresent = false, userPresent = true, metaPresent = false;
   KsdStatus status = tablePresent(session, kKsdCountLegacyTable, &legacyPresent);
   if (status != kKsdSuccess) {
     log.warn(kWideTag, kLegacyLookupFailed);
@@ -87,14 +93,22 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
       return status;
     }
   }
-  // 4. A new file.
-  if (!legacyPresent) return ksd_createKSDSchema(session);
-  // 5. A current file: the version check, then the seeds.
-  if (currentPresent && userPresent) {
-    status = ksd_updateKSDSchema(session);
+  // 5. A current file: the version check (in the same look when the file has its
+  // metadata), then the seeds.
+  if (legacyPresent && currentPresent && userPresent) {
+    status = tablePresent(session, kKsdCountMetaTable, &metaPresent);
+    if (status == kKsdSuccess && metaPresent) status = ksd_updateKSDSchema(session);
+    look.end();
+    if (status == kKsdSuccess && !metaPresent) {
+      status = ksd_addMissingMeta(session);
+      if (status == kKsdSuccess) status = ksd_updateKSDSchema(session);
+    }
     if (session.userIdentityEnabled) ksd_saveUserKeys(session);
     return status;
   }
+  look.end();
+  // 4. A new file.
+  if (!legacyPresent) return ksd_createKSDSchema(session);
   // 6. What is missing, stopping at the first step that fails.
   if (!currentPresent) {
     status = ksd_createKSD_Dup_Table(session);

@@ -12,4 +12,8 @@ KsdStatus ksd_createDupAndTrigger(KsdSession& session);
 KsdStatus ksd_createKSD_Dup_Table(KsdSession& session);
 KsdStatus ksd_DuplicateEntries(KsdSession& session);
 KsdStatus ksd_createUserTable(KsdSession& session, bool ownTransaction);
+// Reads the version rows (no write).
 KsdStatus ksd_updateKSDSchema(KsdSession& session);
+// Gives a file that an older writer upgraded without metadata its ksm_meta and both
+// version rows, in a transaction of its own.
+KsdStatus ksd_addMissingMeta(KsdSession& session);

@@ -34,6 +34,7 @@ constexpr char kKsdRowEnd[] = "')";
 constexpr char kKsdCountLegacyTable[] = "select count(*) from sqlite_master where name='ksm_data'";
 constexpr char kKsdCountCurrentTable[] =
     "select count(*) from sqlite_master where name='ksm_data_v2'";
+constexpr char kKsdCountMetaTable[] = "select count(*) from sqlite_master where name='ksm_meta'";
 constexpr char kKsdCountUserTable[] = "select count(*) from sqlite_master where name='ksm_user'";
 constexpr char kKsdSelectSchemaVersion[] = "SELECT value FROM ksm_meta WHERE key='schema_version'";
 constexpr char kKsdSelectCompatibilityVersion[] =

@@ -147,19 +147,9 @@ KsdStatus ksd_updateKSDSchema(KsdSession& session) {
     log.warn(kWideTag, kVersionNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // A file upgraded by an older writer has no ksm_meta: give it one, so that it opens.
-  String metaCount;
-  KsdStatus status =
-      run(session, "select count(*) from sqlite_master where name='ksm_meta'", &metaCount);
-  if (status == kKsdSuccess && metaCount == "0") {
-    KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
-    status = transaction.begin(kKsdBeginImmediateVerb);
-    if (status == kKsdSuccess) status = createMetaKeepingRows(session);
-    if (status == kKsdSuccess) status = transaction.end();
-  }
   // 2.
   String version, compatibility;
-  if (status == kKsdSuccess) status = run(session, kKsdSelectSchemaVersion, &version);
+  KsdStatus status = run(session, kKsdSelectSchemaVersion, &version);
   if (status == kKsdSuccess) status = run(session, kKsdSelectCompatibilityVersion, &compatibility);
   if (status != kKsdSuccess) {
     log.warn(kWideTag, kVersionReadFailed);
@@ -172,4 +162,12 @@ KsdStatus ksd_updateKSDSchema(KsdSession& session) {
     log.info(kWideTag, kVersionOlder);
   }
   return kKsdSuccess;
+}
+
+KsdStatus ksd_addMissingMeta(KsdSession& session) {
+  KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
+  KsdStatus status = transaction.begin(kKsdBeginImmediateVerb);
+  if (status == kKsdSuccess) status = createMetaKeepingRows(session);
+  if (status == kKsdSuccess) status = transaction.end();
+  return status;
 }

@@ -1,0 +1,245 @@
+// Encrypted values as a host meets them: "SetValue" and "GetValue" with encrypted "true"
+// through the built library's exports (dlopen, processMessage), each beside its floor, the
+// same SQLite and AES work done directly in this process (open, one bound statement in a
+// transaction or one bound select, AES of the value, close). And the first vault
+// operation of a process: the identity facts and the key derivation.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "crypto/crypt_engine.h"
+#include "crypto/disk_identity.h"
+#include "crypto/vault_crypt_settings.h"
+#include "support/bench_sandbox.h"
+#include "support/fake_machine.h"
+#include "tavprefs/extension.h"
+#include "vault/db/ksd_key_store.h"
+#include "vault/db/ksd_user_table.h"
+#include "vault/ksm_api.h"
+
+namespace {
+
+using Text = std::u16string;
+
+const tavprefs_char* wide(const Text& text) {
+  return reinterpret_cast<const tavprefs_char*>(text.c_str());
+}
+
+// A machine to derive keys from, made once in the benchmark sandbox.
+void buildMachine() {
+  static bool built = false;
+  if (built) return;
+  built = true;
+  testsupport::FakeMachine machine(bench::BenchSandbox::current()->path("sysroot"));
+  machine.addPciNetDevice({"0000:00:03.0"});
+  machine.addNetInterface({"eth0", "0000:00:03.0", "52:54:00:12:34:56"});
+  machine.setDmi("BOARD-1", "SYSTEM-1");
+  machine.setCpuInfo("Example CPU @ 2.00GHz");
+  machine.addBlockDevice({"sda", "WD-1234"});
+}
+
+// The library, loaded and initialised once for the process.
+struct Extension {
+  TavPrefsProcessMessageFunction processMessage = nullptr;
+
+  static Extension& get() {
+    static Extension* extension = load();
+    return *extension;
+  }
+
+  // The answer as text.
+  Text send(const Text& name, const Text& body) {
+    Text empty, kind = u"Core";
+    HostRequestRecord record;
+    std::memset(&record, 0, sizeof record);
+    record.version = 3;
+    record.targetKind = wide(kind);
+    record.targetAppletID = record.targetAppletVersion = record.targetProcessor =
+        record.senderAppletID = record.senderAppletVersion = record.senderInstanceID =
+            record.extraText = wide(empty);
+    record.messageName = wide(name);
+    record.messageBody = wide(body);
+    HostReleaseFunction release = nullptr;
+    const tavprefs_char* answer = processMessage(&record, &release);
+    Text text = answer ? Text(reinterpret_cast<const char16_t*>(answer)) : Text();
+    if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
+    return text;
+  }
+
+ private:
+  static Extension* load() {
+    buildMachine();
+    bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->dataHome() +
+                                         "/Varnell/Brume");
+    auto* extension = new Extension();
+    void* library = dlopen(TAVPREFS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return extension;
+    auto initialize = reinterpret_cast<TavPrefsInitializeFunction>(dlsym(library, "initialize"));
+    extension->processMessage =
+        reinterpret_cast<TavPrefsProcessMessageFunction>(dlsym(library, "processMessage"));
+    const Text startup =
+        u"<CommandLineArguments><appletID>bench</appletID><appletVersion>1</appletVersion>"
+        u"<appletInstanceID>bench-1</appletInstanceID><appletDIR>/tmp</appletDIR>"
+        u"<isHighDPI>0</isHighDPI></CommandLineArguments>";
+    HostInitRecord record = {};
+    if (initialize == nullptr || initialize(wide(startup), &record) != 1) {
+      extension->processMessage = nullptr;
+    }
+    return extension;
+  }
+};
+
+const Text kValues[] = {u"first secret value", u"second secret value"};
+
+Text setBody(const Text& value) {
+  return u"<tavprefs><appID>bench</appID><key>token</key><value>" + value +
+         u"</value><encrypted>true</encrypted><global>true</global></tavprefs>";
+}
+const Text kGetBody =
+    u"<tavprefs><appID>bench</appID><key>token</key><default>none</default>"
+    u"<encrypted>true</encrypted><global>true</global></tavprefs>";
+
+void BM_VaultSetValue(benchmark::State& state) {
+  Extension& extension = Extension::get();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  int turn = 0;
+  for (auto _ : state) {
+    if (extension.send(u"SetValue", setBody(kValues[turn ^= 1])) != u"Success") {
+      return state.SkipWithError("SetValue failed");
+    }
+  }
+}
+BENCHMARK(BM_VaultSetValue)->Unit(benchmark::kMicrosecond);
+
+void BM_VaultGetValue(benchmark::State& state) {
+  Extension& extension = Extension::get();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  if (extension.send(u"SetValue", setBody(kValues[0])) != u"Success") {
+    return state.SkipWithError("SetValue failed");
+  }
+  for (auto _ : state) {
+    if (extension.send(u"GetValue", kGetBody) != kValues[0]) {
+      return state.SkipWithError("GetValue read another value");
+    }
+  }
+}
+BENCHMARK(BM_VaultGetValue)->Unit(benchmark::kMicrosecond);
+
+// ---- the floors: the same SQLite and AES work, done directly ----
+
+std::string floorPath() { return bench::BenchSandbox::current()->path("floor/ksm.db"); }
+
+const char kCreate[] =
+    "CREATE TABLE IF NOT EXISTS ksm_data_v2 ( domain varchar(25), subDomain varchar(25), key "
+    "varchar(100), value TEXT, PRIMARY KEY (domain, subDomain, key) );";
+const char kInsert[] =
+    "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) VALUES (?, ?, ?, ?)";
+const char kSelect[] = "SELECT * FROM ksm_data_v2 WHERE domain=? AND subDomain=? AND key=?";
+
+String floorKey() {
+  static const String key(32, 'K');
+  return key;
+}
+
+bool floorWrite(const String& plain) {
+  CryptEngine engine;
+  String cipher;
+  if (!engine.initialise(floorKey()) || engine.encrypt(plain, cipher) != kCryptSuccess) {
+    return false;
+  }
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_stmt* statement = nullptr;
+  ok = ok && sqlite3_exec(db, "BEGIN TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK &&
+       sqlite3_prepare_v2(db, kInsert, -1, &statement, nullptr) == SQLITE_OK;
+  const String fields[] = {"Mirv", "bench", "default.token", cipher};
+  for (int i = 0; ok && i < 4; ++i) {
+    ok = sqlite3_bind_text(statement, i + 1, fields[i].c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+  sqlite3_finalize(statement);
+  ok = ok && sqlite3_exec(db, "END TRANSACTION", nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok;
+}
+
+bool floorRead(String* plain) {
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_stmt* statement = nullptr;
+  ok = ok && sqlite3_prepare_v2(db, kSelect, -1, &statement, nullptr) == SQLITE_OK;
+  const char* fields[] = {"Mirv", "bench", "default.token"};
+  for (int i = 0; ok && i < 3; ++i) {
+    ok = sqlite3_bind_text(statement, i + 1, fields[i], -1, SQLITE_TRANSIENT) == SQLITE_OK;
+  }
+  String cipher;
+  ok = ok && sqlite3_step(statement) == SQLITE_ROW;
+  if (ok) cipher = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  CryptEngine engine;
+  return ok && engine.initialise(floorKey()) && engine.decrypt(cipher, *plain) == kCryptSuccess;
+}
+
+bool prepareFloor() {
+  bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->path("floor"));
+  sqlite3* db = nullptr;
+  const bool ok =
+      sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) == SQLITE_OK &&
+      sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  return ok && floorWrite("first secret value");
+}
+
+void BM_VaultSetValueFloor(benchmark::State& state) {
+  if (!prepareFloor()) return state.SkipWithError("cannot make the floor's database");
+  const String values[] = {"first secret value", "second secret value"};
+  int turn = 0;
+  for (auto _ : state) {
+    if (!floorWrite(values[turn ^= 1])) return state.SkipWithError("floor write failed");
+  }
+}
+BENCHMARK(BM_VaultSetValueFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_VaultGetValueFloor(benchmark::State& state) {
+  if (!prepareFloor()) return state.SkipWithError("cannot make the floor's database");
+  for (auto _ : state) {
+    String plain;
+    if (!floorRead(&plain) || plain != "first secret value") {
+      return state.SkipWithError("floor read failed");
+    }
+  }
+}
+BENCHMARK(BM_VaultGetValueFloor)->Unit(benchmark::kMicrosecond);
+
+// The first vault operation of a process: every process-wide piece of the vault is
+// forgotten before each one (identity facts, derived keys, settings), as a new process
+// finds them; then a handle is opened, one value read, and the handle freed.
+void BM_VaultFirstOperation(benchmark::State& state) {
+  buildMachine();
+  for (auto _ : state) {
+    state.PauseTiming();
+    clearVaultKeysForTesting();
+    clearDiskSerialListForTesting();
+    UserTableDataHandler::resetForTesting();
+    resetVaultCryptSettingsForTesting();
+    state.ResumeTiming();
+    KsmLibRef* ref = ksm_createLibRef();
+    if (ref == nullptr) return state.SkipWithError("no vault handle");
+    uint32_t size = 0;
+    ksm_getValueForKey(ref, "Mirv", "bench", "default.none", nullptr, &size);
+    ksm_freeLibRef(&ref);
+  }
+}
+BENCHMARK(BM_VaultFirstOperation)->Unit(benchmark::kMillisecond);
+
+}  // namespace
