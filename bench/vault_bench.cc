@@ -18,6 +18,7 @@
 #include "support/fake_machine.h"
 #include "tavprefs/extension.h"
 #include "vault/db/ksd_key_store.h"
+#include "vault/db/ksd_schema_sql.h"
 #include "vault/db/ksd_user_table.h"
 #include "vault/ksm_api.h"
 
@@ -133,9 +134,6 @@ BENCHMARK(BM_VaultGetValue)->Unit(benchmark::kMicrosecond);
 
 std::string floorPath() { return bench::BenchSandbox::current()->path("floor/ksm.db"); }
 
-const char kCreate[] =
-    "CREATE TABLE IF NOT EXISTS ksm_data_v2 ( domain varchar(25), subDomain varchar(25), key "
-    "varchar(100), value TEXT, PRIMARY KEY (domain, subDomain, key) );";
 const char kInsert[] =
     "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) VALUES (?, ?, ?, ?)";
 const char kSelect[] = "SELECT * FROM ksm_data_v2 WHERE domain=? AND subDomain=? AND key=?";
@@ -190,12 +188,18 @@ bool floorRead(String* plain) {
 }
 
 bool prepareFloor() {
+  static bool prepared = false;
+  if (prepared) return true;
+  prepared = true;
   bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->path("floor"));
   sqlite3* db = nullptr;
-  const bool ok =
-      sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) == SQLITE_OK &&
-      sqlite3_exec(db, kCreate, nullptr, nullptr, nullptr) == SQLITE_OK;
+  // The vault's own schema: the same tables and triggers make the same SQLite work.
+  bool ok = sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+  for (const char* sql : {kKsdCreateLegacyTable, kKsdCreateCurrentTable, kKsdCreateMetaTable,
+                          kKsdCreateMirrorTrigger, kKsdCreateDeleteTrigger}) {
+    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
   sqlite3_close(db);
   return ok && floorWrite("first secret value");
 }
