@@ -1,53 +1,23 @@
 // tavconfig-sign, the built program: a key pair made with it, a configuration signed with
 // it, and the extension's own lookup reporting the signed file and refusing a tampered one.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "brumeutils/string_utils.h"
 #include "prefs/config_signing_key.h"
 #include "prefs/preference_commands.h"
 #include "support/sandbox.h"
+#include "tool_run.h"
 
 namespace {
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream data;
-  data << file.rdbuf();
-  return data.str();
-}
+using tooltest::ToolRun;
 
 class TavconfigSignTest : public testsupport::SandboxTest {
  protected:
   ToolRun sign(const std::vector<std::string>& args) {
-    const std::string out = sandbox().path("tmp/sign.out");
-    const std::string err = sandbox().path("tmp/sign.err");
-    std::string command = quote(std::string(TAVPREFS_BUILD_DIR) + "/bin/tavconfig-sign");
-    for (const std::string& arg : args) command += " " + quote(arg);
-    command += " > " + quote(out) + " 2> " + quote(err) + " < /dev/null";
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readAll(out);
-    run.err = readAll(err);
-    return run;
+    return tooltest::runTool(sandbox(), "tavconfig-sign", args);
   }
   std::string configPathAnswer() {
     const prefs::CommandAnswer answer =

@@ -1,0 +1,26 @@
+#include "inspect_command.h"
+
+#include "display_text.h"
+#include "exit_codes.h"
+#include "identity_switch.h"
+#include "inspection.h"
+#include "report.h"
+
+namespace tavvault {
+
+int inspect(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
+  VaultInspection inspection;
+  std::string reason;
+  if (!inspectVault(path, userIdentitySwitchOn(), &inspection, &reason)) {
+    err << "tavvault: " << printable(reason) << "\n";
+    return kExitFailed;
+  }
+  if (json) {
+    printJsonReport(inspection, out);
+  } else {
+    printTextReport(inspection, out);
+  }
+  return kExitOk;
+}
+
+}  // namespace tavvault

@@ -1,0 +1,60 @@
+#include "key_probe.h"
+
+#include <algorithm>
+
+#include "crypto/crypt_engine.h"
+#include "vault/db/ksd_decryption.h"
+
+namespace tavvault {
+namespace {
+
+constexpr char kKey1Name[] = "a1";
+constexpr char kKey2Name[] = "a2";
+constexpr char kKey3Prefix[] = "u";
+constexpr char kDefaultKeyName[] = "default";
+
+// The plain text is the secret itself: it is overwritten before its memory is let go.
+void wipe(String& text) {
+  std::fill(text.begin(), text.end(), '\0');
+  text.clear();
+}
+
+// One engine per key, as the vault's own tries do.
+bool opens(const String& key, const String& stored) {
+  CryptEngine engine;
+  if (!engine.initialise(key)) return false;
+  String plain;
+  const bool opened = ksd_decryptStoredText(engine, stored, plain) == kCryptSuccess;
+  wipe(plain);
+  return opened;
+}
+
+}  // namespace
+
+KeyProbe::KeyProbe(const VaultKeys& keys) {
+  auto add = [this](std::string name, const String& key) {
+    if (!key.empty()) keys_.push_back({std::move(name), key});
+  };
+  add(kKey1Name, keys.key1);
+  add(kKey2Name, keys.key2);
+  for (size_t i = 0; i < keys.key3List.size(); ++i) {
+    add(kKey3Prefix + std::to_string(i), keys.key3List[i]);
+  }
+  add(kDefaultKeyName, keys.defaultKey);
+}
+
+std::vector<std::string> KeyProbe::names() const {
+  std::vector<std::string> names;
+  for (const NamedKey& key : keys_) names.push_back(key.name);
+  return names;
+}
+
+std::string KeyProbe::openerOf(const String& stored) const {
+  if (stored.empty()) return kOpenedByEmpty;
+  for (const NamedKey& key : keys_) {
+    if (opens(key.key, stored)) return key.name;
+  }
+  return kOpenedByNone;
+}
+
+}  // namespace tavvault

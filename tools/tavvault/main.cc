@@ -1,0 +1,96 @@
+// tavvault: looks into a vault file for support staff and people moving their profile.
+// It tells which key of this machine and user opens each saved secret, and never shows a
+// value, a seed or a key. The file is only ever read.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "display_text.h"
+#include "exit_codes.h"
+#include "inspect_command.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: tavvault inspect --file PATH [--json]\n"
+    "       tavvault --help\n"
+    "\n"
+    "inspect  reads the vault file PATH without changing it and prints its schema version\n"
+    "         rows, which vault tables it has, whether the user key rows UIDA and UIDB\n"
+    "         exist, and one line per record of ksm_data_v2 and ksm_data: domain,\n"
+    "         sub-domain, key, the stored length and the key of this machine and user\n"
+    "         that opens it (a1 = key1, a2 = key2, u0, u1, ... = key3List, default,\n"
+    "         empty = nothing stored, none = no key opens it). Values, seeds and keys are\n"
+    "         never printed. Per-user identity follows the registry switch\n"
+    "         HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity\n"
+    "         \"Enabled\", as in the extension.\n"
+    "--json   prints one JSON object instead of aligned lines\n"
+    "\n"
+    "exit status: 0 inspected, 1 missing, unreadable or not a vault file, 2 usage error\n";
+
+int usageError(const std::string& message) {
+  std::cerr << "tavvault: " << tavvault::printable(message) << " (see tavvault --help)\n";
+  return tavvault::kExitUsage;
+}
+
+struct InspectArguments {
+  std::string path;
+  bool havePath = false;
+  bool json = false;
+};
+
+bool parseInspect(const std::vector<std::string>& args, InspectArguments* parsed,
+                  std::string* error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--file") {
+      if (i + 1 >= args.size()) {
+        *error = "--file needs a path";
+        return false;
+      }
+      if (parsed->havePath) {
+        *error = "--file given twice";
+        return false;
+      }
+      parsed->path = args[++i];
+      parsed->havePath = true;
+    } else if (arg == "--json") {
+      parsed->json = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *error = "unknown option " + arg;
+      return false;
+    } else {
+      *error = "unexpected argument " + arg;
+      return false;
+    }
+  }
+  if (!parsed->havePath || parsed->path.empty()) {
+    *error = "inspect needs --file PATH";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return tavvault::kExitOk;
+    }
+  }
+  if (args.empty()) {
+    std::cerr << kUsage;
+    return tavvault::kExitUsage;
+  }
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command != "inspect") return usageError("unknown command " + command);
+
+  InspectArguments parsed;
+  std::string error;
+  if (!parseInspect(args, &parsed, &error)) return usageError(error);
+  return tavvault::inspect(parsed.path, parsed.json, std::cout, std::cerr);
+}
