@@ -201,7 +201,7 @@ bool prepareFloor() {
     ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   sqlite3_close(db);
-  return ok && floorWrite("first secret value");
+  return ok;
 }
 
 void BM_VaultSetValueFloor(benchmark::State& state) {
@@ -215,7 +215,9 @@ void BM_VaultSetValueFloor(benchmark::State& state) {
 BENCHMARK(BM_VaultSetValueFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_VaultGetValueFloor(benchmark::State& state) {
-  if (!prepareFloor()) return state.SkipWithError("cannot make the floor's database");
+  if (!prepareFloor() || !floorWrite("first secret value")) {
+    return state.SkipWithError("cannot make the floor's database");
+  }
   for (auto _ : state) {
     String plain;
     if (!floorRead(&plain) || plain != "first secret value") {

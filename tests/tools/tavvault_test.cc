@@ -500,8 +500,21 @@ TEST_F(TavvaultTest, TheFileIsOnlyRead) {
   const ToolRun json = tavvault({"inspect", "--file", path, "--json"});
   EXPECT_EQ(json.exitCode, 0) << json.err;
   EXPECT_NE(json.out.find("\"openedBy\":\"a2\""), std::string::npos) << json.out;
+  // Without --file: the file the extension would open now, still without moving it to
+  // the roaming profile.
+  const ToolRun byDefault = tavvault({"inspect"});
+  EXPECT_EQ(byDefault.exitCode, 0) << byDefault.err;
+  EXPECT_EQ(byDefault.out, text.out);
+  EXPECT_FALSE(sandbox().exists("config/Varnell/Brume"));
   // No journal, no upgrade, no user table, no seeds: the folder is as it was.
   EXPECT_EQ(folderState(folder), before);
+}
+
+TEST_F(TavvaultTest, WithoutAVaultAtTheDefaultLocationNothingIsMade) {
+  const ToolRun run = tavvault({"inspect"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  EXPECT_FALSE(sandbox().exists("data/Varnell"));
 }
 
 // A copy of a file taken while a transaction of another connection had spilled into it,
@@ -591,7 +604,8 @@ TEST_F(TavvaultTest, AMissingOrNonVaultFileFailsWithOneLineAndIsLeftAlone) {
 TEST_F(TavvaultTest, HelpAndUsageErrors) {
   const ToolRun help = tavvault({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("usage: tavvault inspect --file PATH [--json]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("usage: tavvault inspect [--file PATH] [--json]\n", 0), 0u)
+      << help.out;
   EXPECT_EQ(tavvault({"inspect", "--help"}).exitCode, 0);
 
   const ToolRun bare = tavvault({});
@@ -602,8 +616,6 @@ TEST_F(TavvaultTest, HelpAndUsageErrors) {
   const std::string file = sandbox().path("tmp/ksm.db");
   const std::vector<std::vector<std::string>> usage = {
       {"bogus"},
-      {"inspect"},
-      {"inspect", "--json"},
       {"inspect", "--file"},
       {"inspect", "--file", ""},
       {"inspect", "--file", file, "extra"},

@@ -2,7 +2,7 @@
 
 #include "display_text.h"
 #include "exit_codes.h"
-#include "identity_switch.h"
+#include "vault/ksm_location.h"
 #include "inspection.h"
 #include "report.h"
 
@@ -11,7 +11,7 @@ namespace tavvault {
 int inspect(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
   VaultInspection inspection;
   std::string reason;
-  if (!inspectVault(path, userIdentitySwitchOn(), &inspection, &reason)) {
+  if (!inspectVault(path, ksm_readUserIdentitySwitch(), &inspection, &reason)) {
     err << "tavvault: " << printable(reason) << "\n";
     return kExitFailed;
   }

@@ -8,14 +8,15 @@
 #include "display_text.h"
 #include "exit_codes.h"
 #include "inspect_command.h"
+#include "vault/ksm_location.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: tavvault inspect --file PATH [--json]\n"
+    "usage: tavvault inspect [--file PATH] [--json]\n"
     "       tavvault --help\n"
     "\n"
-    "inspect  reads the vault file PATH without changing it and prints its schema version\n"
+    "inspect  reads the vault file without changing it and prints its schema version\n"
     "         rows, which vault tables it has, whether the user key rows UIDA and UIDB\n"
     "         exist, and one line per record of ksm_data_v2 and ksm_data: domain,\n"
     "         sub-domain, key, the stored length and the key of this machine and user\n"
@@ -24,6 +25,9 @@ constexpr char kUsage[] =
     "         never printed. Per-user identity follows the registry switch\n"
     "         HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity\n"
     "         \"Enabled\", as in the extension.\n"
+    "--file   the vault file to read; without it, the file the extension would open now\n"
+    "         (the local one, or the roaming one with per-user identity on), which is\n"
+    "         never moved or restored by this command\n"
     "--json   prints one JSON object instead of aligned lines\n"
     "\n"
     "exit status: 0 inspected, 1 missing, unreadable or not a vault file, 2 usage error\n";
@@ -64,8 +68,8 @@ bool parseInspect(const std::vector<std::string>& args, InspectArguments* parsed
       return false;
     }
   }
-  if (!parsed->havePath || parsed->path.empty()) {
-    *error = "inspect needs --file PATH";
+  if (parsed->havePath && parsed->path.empty()) {
+    *error = "--file needs a path";
     return false;
   }
   return true;
@@ -92,5 +96,10 @@ int main(int argc, char** argv) {
   InspectArguments parsed;
   std::string error;
   if (!parseInspect(args, &parsed, &error)) return usageError(error);
+  if (!parsed.havePath &&
+      !ksm_locationWithoutMigration(ksm_readUserIdentitySwitch(), &parsed.path)) {
+    std::cerr << "tavvault: the user's application-data folder is unknown\n";
+    return tavvault::kExitFailed;
+  }
   return tavvault::inspect(parsed.path, parsed.json, std::cout, std::cerr);
 }
