@@ -48,6 +48,8 @@ int redactMessage(NativeString& message, int level) {
     message = kTokenSkippedMessage;
     return kLogWarn;
   }
+  // Without a '<' there is no element to mask: most lines end here.
+  if (message.find(u'<') == NativeString::npos) return level;
   NativeString lower = asciiLowerCase(message);
   for (const char16_t* key : kCredentialKeys) maskFirstElement(key, message, lower);
   return level;
