@@ -168,13 +168,23 @@ TEST_P(KsdPassingFailureTest, NeverDeletesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Failure, KsdPassingFailureTest, ::testing::ValuesIn(kPassingFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// SQLite cannot write the file, and the file itself is why: it is read-only, or another
+// user's.
 TEST_F(KsdDamagedFileTest, FileWhosePermissionsKeepTheUserOutIsDeleted) {
-  makeLegacyFile();
-  vfs().openReadOnly("ksm.db");
-  fault().reportReadOnly("ksm.db");
-  KsdSession session;
-  EXPECT_EQ(openVault(session), kKsdErrAuth);
-  EXPECT_FALSE(std::filesystem::exists(dbPath()));
+  const std::function<void(platform::FaultInjectionEnv&)> causes[] = {
+      [](auto& fault) { fault.reportReadOnly("ksm.db"); },
+      [](auto& fault) { fault.reportOwner("ksm.db", fault.userId() + 1); },
+  };
+  for (const auto& cause : causes) {
+    makeLegacyFile();
+    vfs().openReadOnly("ksm.db");
+    cause(fault());
+    KsdSession session;
+    EXPECT_EQ(openVault(session), kKsdErrAuth);
+    EXPECT_FALSE(std::filesystem::exists(dbPath()));
+    vfs().clear();
+    fault().clear();
+  }
 }
 
 // ---- recovery ----

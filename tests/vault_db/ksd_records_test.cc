@@ -186,6 +186,54 @@ TEST_F(KsdRecordsTest, RowsBecomeRecordsByColumnName) {
   EXPECT_EQ(executeKsmDataSQLQuery(session_.connection, "", records), kKsdErrInvalidArgs);
 }
 
+// A write whose commit fails reports it and leaves no transaction open behind it.
+TEST_F(KsdRecordsTest, FailedCommitOfAWriteIsReportedAndRolledBack) {
+  ASSERT_EQ(set({"d", "s", "k", "old"}), kKsdSuccess);
+  vfs().failOnce(VfsOp::kSync, SQLITE_IOERR_FSYNC, "ksm.db");
+  EXPECT_EQ(set({"d", "s", "k", "new"}), kKsdErrTransaction);
+  EXPECT_TRUE(log().contains(
+      "50 KSM: Failed in end set transaction in ksd_setValueWithFields with error: 4"));
+  expectBothTables({{"d", "s", "k", "old"}});
+
+  vfs().failOnce(VfsOp::kSync, SQLITE_IOERR_FSYNC, "ksm.db");
+  EXPECT_EQ(ksd_deleteRecordWithFields(session_, "d", "s", "k"), kKsdErrTransaction);
+  expectBothTables({{"d", "s", "k", "old"}});
+
+  EXPECT_EQ(set({"d", "s", "k", "newer"}), kKsdSuccess);
+  expectBothTables({{"d", "s", "k", "newer"}});
+}
+
+// Inside a transaction of the vault manager's own, writes and deletes join it.
+TEST_F(KsdRecordsTest, WritesJoinAnOuterTransaction) {
+  ASSERT_EQ(set({"d", "s", "kept", "v"}), kKsdSuccess);
+  ASSERT_EQ(ksd_beginTransaction(session_, kKsdBeginImmediateVerb, "outer"), kKsdSuccess);
+  session_.inOuterTransaction = true;
+  EXPECT_EQ(set({"d", "s", "k", "v"}), kKsdSuccess);
+  EXPECT_EQ(ksd_deleteRecordWithFields(session_, "d", "s", "kept"), kKsdSuccess);
+  EXPECT_EQ(get("d", "s", ""), (std::vector<Row>{{"d", "s", "k", "v"}}));
+  session_.inOuterTransaction = false;
+  ASSERT_EQ(ksd_rollbackTransaction(session_, "outer"), kKsdSuccess);
+  expectBothTables({{"d", "s", "kept", "v"}});
+}
+
+TEST_F(KsdRecordsTest, FailedStatementsLogTheirTextAndSQLitesMessage) {
+  log().clear();
+  KsmRecordList records;
+  EXPECT_EQ(executeGeneralSQLQuery(session_.connection, "SELECT * FROM nowhere", nullptr),
+            kKsdErrFailed);
+  EXPECT_EQ(executeKsmDataSQLQuery(session_.connection, "SELECT * FROM nowhere", records),
+            kKsdErrFailed);
+  EXPECT_EQ(log().lines(),
+            (std::vector<std::string>{
+                "40 KSM: Error could not executeGeneralSQLQuery. error :1 errorMsg: no such "
+                "table: nowhere",
+                "40 KSM: Sql Query Failed SELECT * FROM nowhere.",
+                "40 KSM: Error could not executeGeneralSQLQuery. error :1 errorMsg:no such table: "
+                "nowhere",
+                "40 KSM: Sql Query Failed SELECT * FROM nowhere."}));
+  EXPECT_EQ(env().sleepCount(500), 0);
+}
+
 // ---- permission recovery ----
 
 class KsdPermissionRecoveryTest : public KsdRecordsTest {

@@ -7,6 +7,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <mutex>
+
+#include "vault/db/ksd_key_store.h"
+#include "vault/db/ksd_schema_sql.h"
 #include "vault_db_test_support.h"
 
 namespace {
@@ -145,25 +150,68 @@ TEST_F(KsdSessionTest, VersionRowsDecideTheVersionLine) {
   }
 }
 
-// Two handles (here two sessions on two threads) that find no file at once both make it,
-// and the file comes out whole.
-TEST_F(KsdSessionTest, TwoCreatorsAtOnceBothSucceed) {
+// Two handles (here two sessions on two threads) that open a file needing the same
+// schema work at once both succeed, and the file comes out whole.
+struct ConcurrentCase {
+  const char* name;
+  bool userIdentity;
+  std::function<void(const std::string& path)> make;  // the file before the opens
+  std::vector<std::string> tables;
+};
+
+const ConcurrentCase kConcurrentCases[] = {
+    {"AbsentFile", false, [](const std::string&) {}, kTablesWithoutUser},
+    {"LegacyFile", false,
+     [](const std::string& path) {
+       execSql(path, kKsdCreateLegacyTable);
+       insertRow(path, "ksm_data", {"d", "s", "k", encryptUnder(testKey('2'), "value")});
+     },
+     kTablesWithoutUser},
+    {"FileWithoutUserTable", true,
+     [](const std::string& path) {
+       KsdSession session;
+       EXPECT_EQ(ksd_initDbWithPath(session, path, true), kKsdSuccess);
+     },
+     kTablesWithUser},
+};
+
+class KsdConcurrentOpenTest : public VaultDbTest,
+                              public ::testing::WithParamInterface<ConcurrentCase> {};
+
+TEST_P(KsdConcurrentOpenTest, BothSucceed) {
+  const ConcurrentCase& c = GetParam();
+  {
+    std::lock_guard<std::recursive_mutex> hold(vaultKeyLock());
+    setVaultKeys({testKey('1'), testKey('2'), {}, testKey('d')});
+  }
   env().sleepBriefly(true);  // the loser really waits for the winner's commit
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
     const std::string path =
         sandbox().dataHome() + "/round" + std::to_string(round) + "/Vault/ksm.db";
+    c.make(path);
     KsdStatus results[2] = {-1, -1};
     {
       KsdSession sessions[2];
-      runAtOnce(2, [&](int i) { results[i] = ksd_initDbWithPath(sessions[i], path, true); });
+      runAtOnce(2, [&](int i) {
+        sessions[i].userIdentityEnabled = c.userIdentity;
+        results[i] = ksd_initDbWithPath(sessions[i], path, true);
+      });
     }
     EXPECT_EQ(results[0], kKsdSuccess);
     EXPECT_EQ(results[1], kKsdSuccess);
-    EXPECT_EQ(schemaNames(path), kTablesWithoutUser);
+    EXPECT_EQ(schemaNames(path), c.tables);
     EXPECT_EQ(queryColumn(path, "SELECT count(*) FROM ksm_meta"), std::vector<std::string>{"2"});
+    EXPECT_EQ(readRows(path, "ksm_data_v2"), readRows(path, "ksm_data"));
+    if (c.userIdentity) {
+      EXPECT_EQ(queryColumn(path, "SELECT key FROM ksm_user ORDER BY key"),
+                (std::vector<std::string>{"UIDA", "UIDB"}));
+    }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(File, KsdConcurrentOpenTest, ::testing::ValuesIn(kConcurrentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The commit of a fresh file's creation fails: the open fails with the commit's status,
 // leaves nothing open, and the next open makes the file whole.
