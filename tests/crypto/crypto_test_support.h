@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the crypto tests: a logger that keeps every line, an Env whose user is
-// fixed, a fixture that installs both over a sandboxed fake machine, and reference
-// computations made with the cryptography library directly, independent of the engine.
+// fixed, a fixture that installs both over a sandboxed fake machine, and the reference
+// computations of tests/support/crypto_reference.h, independent of the engine.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "log/logger.h"
 #include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
+#include "support/crypto_reference.h"
 #include "support/fake_machine.h"
 #include "support/sandbox.h"
 
@@ -73,18 +74,13 @@ class CryptoTest : public testsupport::SandboxTest {
 // Runs |body| on |threadCount| threads released together, and waits for all of them.
 void runAtOnce(int threadCount, const std::function<void(int thread)>& body);
 
-// ---- reference computations (the cryptography library called directly) ----
-
-std::string toHexUpper(const std::string& bytes);
-std::string referenceAesCbc(const std::string& key, const std::string& plain, char ivCharacter);
-std::string referenceSha256Hex(const std::string& bytes);
-// The vault key derivation, step by step, for ASCII |input| and |user|.
-std::string referenceUserKey(const std::string& input, const std::string& user,
-                             const std::string& derivationText, char ivCharacter);
-// MD5 with big-endian message words, built on the library's MD5 compression function.
-std::string referenceMd5WordSwapped(const std::string& bytes);
-std::string referenceBase64(const std::string& bytes);
-// B(t) of the machine signature.
-std::string referenceField(const std::string& text);
+// The reference computations, shared with the vault database tests.
+using testsupport::referenceAesCbc;
+using testsupport::referenceBase64;
+using testsupport::referenceField;
+using testsupport::referenceMd5WordSwapped;
+using testsupport::referenceSha256Hex;
+using testsupport::referenceUserKey;
+using testsupport::toHexUpper;
 
 }  // namespace cryptotest

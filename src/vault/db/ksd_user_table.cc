@@ -28,10 +28,12 @@ constexpr char16_t kNotConvertible[] = u"Unable to convert request code string t
 constexpr char16_t kKey1Failed[] = u"Unable to generate internal key 1";
 constexpr char16_t kKey2Failed[] = u"Unable to generate internal key 2";
 
-// One byte per character, as the seed of key1 is stored.
-String narrowed(const NativeString& text) {
+// The seed of key1 as stored: the serial's UTF-8 text, one byte per character for the
+// ASCII serials disks report. It is read back as UTF-8, so that the key derived from it is
+// the key derived from the serial itself; empty when it cannot be converted.
+String storedSerial(const NativeString& serial) {
   String out;
-  for (char16_t c : text) out.push_back(static_cast<char>(c & 0xff));
+  if (!utilConvertNativeToString(serial, out)) out.clear();
   return out;
 }
 
@@ -73,7 +75,7 @@ KsdStatus ksd_saveUserKeys(KsdSession& session) {
   if (!fillDiskSerialListIfEmpty(/*usbOnly=*/false)) {
     log.warn(kWideTag, kNoDiskSerial);
   } else {
-    seedA = narrowed(diskSerials().back());
+    seedA = storedSerial(diskSerials().back());
   }
   // 3. A random signature is not this machine's: stored, it would pin a key that no
   // process derives again.

@@ -1,0 +1,340 @@
+#include "vault_db_test_support.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "brumeutils/string_utils.h"
+#include "crypto/crypt_engine.h"
+#include "crypto/disk_identity.h"
+#include "crypto/vault_crypt_settings.h"
+#include "vault/db/ksd_key_store.h"
+#include "vault/db/ksd_records.h"
+#include "vault/db/ksd_user_table.h"
+#include "vault/ksm_key_set.h"
+
+namespace vaultdbtest {
+namespace {
+
+// Past the faulty VFS: the tests' own view of the file never meets an injected fault.
+constexpr char kPlainVfs[] = "unix";
+
+// One connection of the test's own, closed at the end of its scope.
+class Connection {
+ public:
+  explicit Connection(const std::string& path, bool create = false) {
+    if (create) std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int result = sqlite3_open_v2(path.c_str(), &db_, flags, kPlainVfs);
+    EXPECT_EQ(result, SQLITE_OK) << path << ": " << sqlite3_errstr(result);
+  }
+  ~Connection() { sqlite3_close_v2(db_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* db() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Prepares |sql| on |db|, binds |values| and collects the text of every column of every row.
+std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql,
+                                            const std::vector<std::string>& values = {}) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    return rows;
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(),
+                      static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
+  }
+  int result;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+    std::vector<std::string> row;
+    for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      row.emplace_back(text != nullptr ? std::string(text, sqlite3_column_bytes(statement, i))
+                                       : std::string());
+    }
+    rows.push_back(std::move(row));
+  }
+  EXPECT_EQ(result, SQLITE_DONE) << sql << ": " << sqlite3_errmsg(db);
+  sqlite3_finalize(statement);
+  return rows;
+}
+
+}  // namespace
+
+// ---- CapturingLogger ----
+
+void CapturingLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
+  std::lock_guard<std::mutex> hold(mu_);
+  lines_.push_back(std::to_string(level) + " " + brume::toUtf8(tag) + ": " + brume::toUtf8(text));
+}
+
+std::vector<std::string> CapturingLogger::lines() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return lines_;
+}
+
+std::vector<std::string> CapturingLogger::linesOf(const std::string& tag) const {
+  std::lock_guard<std::mutex> hold(mu_);
+  std::vector<std::string> lines;
+  const std::string marker = " " + tag + ": ";
+  for (const std::string& line : lines_) {
+    const size_t at = line.find(' ');
+    if (line.compare(at, marker.size(), marker) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+int CapturingLogger::count(const std::string& line) const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+int CapturingLogger::countContaining(const std::string& text) const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+    return l.find(text) != std::string::npos;
+  }));
+}
+
+void CapturingLogger::clear() {
+  std::lock_guard<std::mutex> hold(mu_);
+  lines_.clear();
+}
+
+// ---- TestEnv ----
+
+platform::Status TestEnv::userName(std::string* name) {
+  std::lock_guard<std::mutex> hold(mu_);
+  *name = userName_;
+  return platform::Status::ok();
+}
+
+void TestEnv::sleepMillis(int ms) {
+  bool briefly;
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    sleeps_.push_back(ms);
+    briefly = sleepBriefly_;
+  }
+  if (briefly) std::this_thread::sleep_for(std::chrono::microseconds(ms * 10));
+}
+
+platform::Status TestEnv::removeFile(const std::string& path) {
+  const platform::Status status = EnvWrapper::removeFile(path);
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    if (status && afterRemoval_ && path.find(removalSubstring_) != std::string::npos) {
+      action.swap(afterRemoval_);
+    }
+  }
+  if (action) action();
+  return status;
+}
+
+void TestEnv::setUserName(const std::string& name) {
+  std::lock_guard<std::mutex> hold(mu_);
+  userName_ = name;
+}
+
+std::vector<int> TestEnv::sleeps() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return sleeps_;
+}
+
+int TestEnv::sleepCount(int ms) const {
+  std::lock_guard<std::mutex> hold(mu_);
+  return static_cast<int>(std::count(sleeps_.begin(), sleeps_.end(), ms));
+}
+
+void TestEnv::clearSleeps() {
+  std::lock_guard<std::mutex> hold(mu_);
+  sleeps_.clear();
+}
+
+void TestEnv::sleepBriefly(bool really) {
+  std::lock_guard<std::mutex> hold(mu_);
+  sleepBriefly_ = really;
+}
+
+void TestEnv::afterRemoval(const std::string& pathSubstring, std::function<void()> action) {
+  std::lock_guard<std::mutex> hold(mu_);
+  removalSubstring_ = pathSubstring;
+  afterRemoval_ = std::move(action);
+}
+
+// ---- VaultDbTest ----
+
+VaultDbTest::VaultDbTest()
+    : testEnv_(&platform::defaultEnv()),
+      fault_(&testEnv_),
+      envOverride_(&fault_),
+      loggerOverride_(&logger_) {
+  buildMachine(MachineFacts());
+  resetProcessState();
+}
+
+VaultDbTest::~VaultDbTest() { resetProcessState(); }
+
+void VaultDbTest::resetProcessState() {
+  clearVaultKeysForTesting();
+  clearDiskSerialListForTesting();
+  UserTableDataHandler::resetForTesting();
+  resetPermissionRecoveryForTesting();
+  resetVaultCryptSettingsForTesting();
+}
+
+void VaultDbTest::buildMachine(const MachineFacts& facts) {
+  namespace fs = std::filesystem;
+  machine_.reset();
+  for (const char* folder : {"sys", "run", "proc"}) fs::remove_all(sandbox().sysrootPath(folder));
+  testsupport::FakeMachine& machine = machine_.emplace(sandbox().sysroot());
+  machine.addPciNetDevice({"0000:00:03.0", 0x10ec, 0x8168, 0x1043, 0x8677, 0x15});
+  machine.addNetInterface({"enp0s3", "0000:00:03.0", facts.mac});
+  machine.setDmi(facts.boardSerial, facts.productSerial);
+  machine.setCpuInfo("Example(R) CPU X9 @ 3.10GHz");
+  for (const testsupport::FakeBlockDevice& disk : facts.disks) machine.addBlockDevice(disk);
+  if (!facts.answers) machine.removeSysClass();
+}
+
+void VaultDbTest::setVaultSetting(const std::string& name, const std::string& text) {
+  sandbox().setRegistryValue(kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, name, text);
+  resetVaultCryptSettingsForTesting();
+}
+
+KsdStatus VaultDbTest::openVault(KsdSession& session, bool createIfMissing,
+                                 bool userIdentityEnabled) {
+  session.userIdentityEnabled = userIdentityEnabled;
+  return ksd_initDbWithPath(session, dbPath(), createIfMissing);
+}
+
+void VaultDbTest::fillKeySet(bool userIdentityEnabled) {
+  KsdSession closed;
+  ksm_generateKeySet(closed, userIdentityEnabled);
+}
+
+// ---- the database file ----
+
+bool Row::operator==(const Row& other) const {
+  return domain == other.domain && subDomain == other.subDomain && key == other.key &&
+         value == other.value;
+}
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+  return out << "{" << row.domain << ", " << row.subDomain << ", " << row.key << ", " << row.value
+             << "}";
+}
+
+void execSql(const std::string& path, const std::string& sql) {
+  Connection connection(path, /*create=*/true);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(connection.db(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << sql << ": " << (error != nullptr ? error : "");
+  sqlite3_free(error);
+}
+
+void insertRow(const std::string& path, const std::string& table, const Row& row) {
+  Connection connection(path);
+  query(connection.db(), "INSERT INTO " + table + " VALUES (?, ?, ?, ?)",
+        {row.domain, row.subDomain, row.key, row.value});
+}
+
+std::vector<Row> readRows(const std::string& path, const std::string& table) {
+  Connection connection(path);
+  std::vector<Row> rows;
+  for (const auto& columns :
+       query(connection.db(), "SELECT domain, subDomain, key, value FROM " + table +
+                                  " ORDER BY domain, subDomain, key")) {
+    rows.push_back({columns[0], columns[1], columns[2], columns[3]});
+  }
+  return rows;
+}
+
+std::vector<std::string> queryColumn(const std::string& path, const std::string& sql) {
+  Connection connection(path);
+  std::vector<std::string> column;
+  for (const auto& columns : query(connection.db(), sql)) column.push_back(columns.at(0));
+  return column;
+}
+
+std::vector<std::string> schemaNames(const std::string& path) {
+  return queryColumn(path,
+                     "SELECT name FROM sqlite_master WHERE type IN ('table', 'trigger') AND name "
+                     "NOT LIKE 'sqlite_%' ORDER BY name");
+}
+
+std::string tableValue(const std::string& path, const std::string& table, const std::string& key) {
+  Connection connection(path);
+  const auto rows = query(connection.db(), "SELECT value FROM " + table + " WHERE key = ?", {key});
+  return rows.empty() ? std::string() : rows[0].at(0);
+}
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  EXPECT_TRUE(out.good()) << path;
+}
+
+// ---- cryptography ----
+
+std::string encryptUnder(const String& key, const String& plain) {
+  CryptEngine engine;
+  EXPECT_TRUE(engine.initialise(key));
+  String cipher;
+  EXPECT_EQ(engine.encrypt(plain, cipher), kCryptSuccess);
+  return cipher;
+}
+
+std::optional<std::string> decryptUnder(const String& key, const String& cipher) {
+  CryptEngine engine;
+  String plain;
+  if (!engine.initialise(key) || engine.decrypt(cipher, plain) != kCryptSuccess) {
+    return std::nullopt;
+  }
+  return plain;
+}
+
+String testKey(char seed) { return String(32, seed); }
+
+String userKeyOf(const std::string& input) {
+  String key;
+  EXPECT_TRUE(CryptEngine().generateUserKey(NativeString(input.begin(), input.end()), key));
+  return key;
+}
+
+void runAtOnce(int threadCount, const std::function<void(int thread)>& body) {
+  std::promise<void> start;
+  const std::shared_future<void> released = start.get_future().share();
+  std::vector<std::thread> threads;
+  for (int i = 0; i < threadCount; ++i) {
+    threads.emplace_back([&body, released, i] {
+      released.wait();
+      body(i);
+    });
+  }
+  start.set_value();
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace vaultdbtest

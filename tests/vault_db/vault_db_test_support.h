@@ -1,0 +1,164 @@
+#pragma once
+// Shared pieces of the vault database tests: a sandboxed fake machine (a network adapter,
+// DMI serials, a processor name and two fixed disks), the user "alice", an Env that never
+// really sleeps but counts what it was asked, platform faults (fault()) and SQLite faults
+// (vfs()) on demand, every log line captured, and the process-wide vault state (keys,
+// disk serials, user table handler, permission recovery, cipher settings) reset before and
+// after each test. Rows are read and written with the sqlite3 API directly, beside the
+// code under test and past the faulty VFS.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brumeutils/strings.h"
+#include "log/logger.h"
+#include "platform/env_wrapper.h"
+#include "platform/fault_injection_env.h"
+#include "support/fake_machine.h"
+#include "support/faulty_sqlite_vfs.h"
+#include "support/sandbox.h"
+#include "vault/db/ksd_session.h"
+
+namespace vaultdbtest {
+
+// Keeps each line as "<level> <tag>: <text>" in UTF-8. Thread-safe.
+class CapturingLogger : public Logger {
+ public:
+  bool levelEnabled(int) const override { return true; }
+  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
+  std::vector<std::string> lines() const;
+  // The lines of the component |tag|, in order.
+  std::vector<std::string> linesOf(const std::string& tag) const;
+  bool contains(const std::string& line) const { return count(line) > 0; }
+  int count(const std::string& line) const;
+  // Lines holding |text| anywhere.
+  int countContaining(const std::string& text) const;
+  void clear();
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::string> lines_;  // GUARDED_BY(mu_)
+};
+
+// The backend with a fixed user name, sleeps that are only counted (or, for tests of
+// real contention, shortened a hundredfold), and a hook on file removal. Thread-safe.
+class TestEnv : public platform::EnvWrapper {
+ public:
+  explicit TestEnv(platform::Env* target) : EnvWrapper(target) {}
+  platform::Status userName(std::string* name) override;
+  void sleepMillis(int ms) override;
+  platform::Status removeFile(const std::string& path) override;
+
+  void setUserName(const std::string& name);
+  // Every sleep asked for, in milliseconds, in order.
+  std::vector<int> sleeps() const;
+  int sleepCount(int ms) const;
+  void clearSleeps();
+  // Sleeps really, for a hundredth of the time asked, so that another thread can finish.
+  void sleepBriefly(bool really);
+  // Runs |action| after the next successful removal of a path holding |pathSubstring|.
+  void afterRemoval(const std::string& pathSubstring, std::function<void()> action);
+
+ private:
+  mutable std::mutex mu_;
+  std::string userName_ = "alice";  // GUARDED_BY(mu_)
+  std::vector<int> sleeps_;         // GUARDED_BY(mu_)
+  bool sleepBriefly_ = false;       // GUARDED_BY(mu_)
+  std::string removalSubstring_;    // GUARDED_BY(mu_)
+  std::function<void()> afterRemoval_;
+};
+
+// The facts of a fake machine; the default is the machine every test starts on.
+struct MachineFacts {
+  std::string mac = "52:54:00:12:34:56";
+  std::string boardSerial = "BOARD-42";
+  std::string productSerial = "SYS-42";
+  std::vector<testsupport::FakeBlockDevice> disks = {{"sda", "WD-FIXED-0001"},
+                                                     {"sdb", "WD-FIXED-0002"}};
+  bool answers = true;  // false: R/sys/class is gone, the signature is of the random kind
+};
+
+// The hardware signature of the default machine (pinned by the machine signature tests).
+constexpr char kDefaultMachineSignature[] = "80007GuAyJnoWcymNRAmlNaJwSMyjBIE";
+constexpr char kUserName[] = "alice";
+
+class VaultDbTest : public testsupport::SandboxTest {
+ protected:
+  VaultDbTest();
+  ~VaultDbTest() override;
+
+  TestEnv& env() { return testEnv_; }
+  platform::FaultInjectionEnv& fault() { return fault_; }
+  testsupport::FaultySqliteVfs& vfs() { return vfs_; }
+  CapturingLogger& log() { return logger_; }
+
+  // Replaces the fake machine by one with |facts|.
+  void buildMachine(const MachineFacts& facts);
+  // Writes a vault cipher setting and forgets the settings read so far.
+  void setVaultSetting(const std::string& name, const std::string& text);
+  // A new process, as the vault sees one: no keys, no disk serials, no user table handler,
+  // permission recovery available, cipher settings unread.
+  void resetProcessState();
+
+  // <data>/Varnell/Brume/ksm.db.
+  std::string dbPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }
+  // ksd_initDbWithPath on dbPath().
+  KsdStatus openVault(KsdSession& session, bool createIfMissing = true,
+                      bool userIdentityEnabled = false);
+  // Fills the key set as a handle does: ksm_generateKeySet with a closed session.
+  void fillKeySet(bool userIdentityEnabled = false);
+
+ private:
+  std::optional<testsupport::FakeMachine> machine_;
+  TestEnv testEnv_;
+  platform::FaultInjectionEnv fault_;
+  platform::ScopedEnvOverride envOverride_;
+  CapturingLogger logger_;
+  ScopedProcessLoggerOverride loggerOverride_;
+  testsupport::FaultySqliteVfs vfs_;  // before every connection a test opens
+};
+
+// ---- the database file, read and written with the sqlite3 API directly ----
+
+struct Row {
+  std::string domain, subDomain, key, value;
+  bool operator==(const Row& other) const;
+};
+std::ostream& operator<<(std::ostream& out, const Row& row);
+
+// Runs |sql| (several statements allowed) on the file at |path|, creating the file when it
+// is absent; fails the test on error.
+void execSql(const std::string& path, const std::string& sql);
+// Inserts |row| into |table| with bound values.
+void insertRow(const std::string& path, const std::string& table, const Row& row);
+// The rows of |table| (domain, subDomain, key, value), sorted.
+std::vector<Row> readRows(const std::string& path, const std::string& table);
+// The text of the first column of every row of |sql|, in order.
+std::vector<std::string> queryColumn(const std::string& path, const std::string& sql);
+// The names of the tables and triggers of the file, sorted.
+std::vector<std::string> schemaNames(const std::string& path);
+// The value of |key| in the file's ksm_meta or ksm_user ("" when absent).
+std::string tableValue(const std::string& path, const std::string& table, const std::string& key);
+
+// The whole file's bytes ("" when it cannot be read).
+std::string fileBytes(const std::string& path);
+void writeBytes(const std::string& path, const std::string& bytes);
+
+// ---- cryptography with a CryptEngine on a given key ----
+
+std::string encryptUnder(const String& key, const String& plain);
+// The plain text, or std::nullopt when |cipher| does not decrypt under |key|.
+std::optional<std::string> decryptUnder(const String& key, const String& cipher);
+// A 32-byte key made of |seed| repeated; distinct seeds give distinct keys.
+String testKey(char seed);
+// generateUserKey(|input|) under the current user and settings.
+String userKeyOf(const std::string& input);
+
+// Runs |body| on |threadCount| threads released together, and waits for all of them.
+void runAtOnce(int threadCount, const std::function<void(int thread)>& body);
+
+}  // namespace vaultdbtest
