@@ -3,6 +3,7 @@
 // changes, and with several processes writing one vault file at once.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 
 #include "extension_library.h"
 #include "host_process.h"
+#include "support/crypto_reference.h"
 #include "support/fake_machine.h"
 
 namespace e2e {
@@ -251,6 +253,46 @@ TEST_F(VaultE2eTest, TheLogNeverHoldsAValueOrItsCipherText) {
   EXPECT_NE(log.find("Successfully updated ksm.db"), std::string::npos);
   EXPECT_EQ(log.find(secret), std::string::npos);
   EXPECT_EQ(log.find(stored.substr(0, 16)), std::string::npos);
+}
+
+// The stored form through every layer: a value a host sets is the AES text, under the key
+// of this machine's signature with the user name and the machine's derivation settings,
+// that the reference computation gives.
+class VaultKnownAnswerE2eTest : public testsupport::SandboxTest {
+ protected:
+  VaultKnownAnswerE2eTest() {
+    // The machine whose signature the machine signature tests pin.
+    machine_.addPciNetDevice({"0000:00:03.0", 0x10ec, 0x8168, 0x1043, 0x8677, 0x15});
+    machine_.addNetInterface({"enp0s3", "0000:00:03.0", "52:54:00:12:34:56"});
+    machine_.setDmi("BOARD-42", "SYS-42");
+    machine_.setCpuInfo("Example(R) CPU X9 @ 3.10GHz");
+    machine_.addBlockDevice({"sda", "WD-FIXED-0001"});
+    const std::string key = "SOFTWARE\\Varnell\\Brume\\Vault";
+    sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "KeyDerivationText", kDerivation);
+    sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "DefaultKeyNumber", "2147483647");
+    sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "IvCharacter", std::string(1, kIv));
+  }
+  static constexpr char kDerivation[] = "abcdefghijklmnopqrstuvwx";
+  static constexpr char kIv = '7';
+  testsupport::FakeMachine machine_{sandbox().sysroot()};
+};
+
+TEST_F(VaultKnownAnswerE2eTest, TheStoredValueIsTheReferenceCipherText) {
+  const HostRun set = runPrefsHost(sandbox(), {"--log-level", "70", "set", "app", "k",
+                                               "known answer", "--encrypted", "--global"});
+  ASSERT_EQ(set.out, "Success\n") << set.err;
+  struct passwd* user = getpwuid(geteuid());
+  ASSERT_NE(user, nullptr);
+  const std::string key2 = testsupport::referenceUserKey("80007GuAyJnoWcymNRAmlNaJwSMyjBIE",
+                                                         user->pw_name, kDerivation, kIv);
+  const std::string stored =
+      sqliteValue(sandbox().dataHome() + "/Varnell/Brume/ksm.db", "default.k");
+  EXPECT_EQ(stored,
+            testsupport::toHexUpper(testsupport::referenceAesCbc(key2, "known answer", kIv)));
+  // Another process reads it back.
+  const HostRun get =
+      runPrefsHost(sandbox(), {"--log-level", "70", "get", "app", "k", "--encrypted", "--global"});
+  EXPECT_EQ(get.out, "known answer\n") << get.err;
 }
 
 }  // namespace

@@ -74,6 +74,28 @@ TEST_F(KsmValuesTest, BufferProtocol) {
             kKsmErrInvalidArgs);
 }
 
+// Another process may write a longer value between the size call and the read call: the
+// read call still answers the value its size was given for.
+TEST_F(KsmValuesTest, TheReadCallAnswersTheValueTheSizeCallFound) {
+  Handle handle;
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.k", "short"), 0);
+  uint32_t size = 0;
+  ASSERT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", nullptr, &size), 0);
+  {
+    Handle other;  // the other writer
+    ASSERT_EQ(ksm_setValueForKey(other.get(), kDomain, kApp, "default.k", "much longer value"), 0);
+  }
+  std::vector<char> buffer(size);
+  char* data = buffer.data();
+  ASSERT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", &data, &size), 0);
+  EXPECT_STREQ(buffer.data(), "short");
+  // The next read is a read of its own.
+  std::string value;
+  EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
+  EXPECT_EQ(value, "much longer value");
+}
+
 TEST_F(KsmValuesTest, StoredValueIsTheCipherTextUnderKey2AndAnEmptyValueIsStoredAsIs) {
   Handle handle;
   ASSERT_TRUE(handle);
