@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -226,6 +227,60 @@ void BM_VaultGetValueFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VaultGetValueFloor)->Unit(benchmark::kMicrosecond);
+
+// Each operation and its floor in turn, so that both meet the same state of the machine;
+// the counters give their means and the ratio.
+template <typename Operation, typename Floor>
+void runBesideFloor(benchmark::State& state, Operation operation, Floor floor) {
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent{}, floorSpent{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    if (!operation()) return state.SkipWithError("the operation failed");
+    const Clock::time_point middle = Clock::now();
+    if (!floor()) return state.SkipWithError("the floor failed");
+    spent += middle - start;
+    floorSpent += Clock::now() - middle;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double us = std::chrono::duration<double, std::micro>(spent).count() / n;
+  const double floorUs = std::chrono::duration<double, std::micro>(floorSpent).count() / n;
+  state.counters["op_us"] = us;
+  state.counters["floor_us"] = floorUs;
+  state.counters["ratio"] = us / floorUs;
+}
+
+void BM_VaultGetValueBesideFloor(benchmark::State& state) {
+  Extension& extension = Extension::get();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  if (extension.send(u"SetValue", setBody(kValues[0])) != u"Success" || !prepareFloor() ||
+      !floorWrite("first secret value")) {
+    return state.SkipWithError("cannot write the values");
+  }
+  runBesideFloor(
+      state, [&] { return extension.send(u"GetValue", kGetBody) == kValues[0]; },
+      [] {
+        String plain;
+        return floorRead(&plain) && plain == "first secret value";
+      });
+}
+BENCHMARK(BM_VaultGetValueBesideFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_VaultSetValueBesideFloor(benchmark::State& state) {
+  Extension& extension = Extension::get();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  if (!prepareFloor()) return state.SkipWithError("cannot make the floor's database");
+  const String values[] = {"first secret value", "second secret value"};
+  int turn = 0;
+  runBesideFloor(
+      state,
+      [&] {
+        turn ^= 1;
+        return extension.send(u"SetValue", setBody(kValues[turn])) == u"Success";
+      },
+      [&] { return floorWrite(values[turn]); });
+}
+BENCHMARK(BM_VaultSetValueBesideFloor)->Unit(benchmark::kMicrosecond);
 
 // The first vault operation of a process: every process-wide piece of the vault is
 // forgotten before each one (identity facts, derived keys, settings), as a new process

@@ -75,7 +75,7 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
   // 18), never a table taken for present or absent.
   KsdTransactionGuard look(session, kLookTransaction);
   look.begin();
-  bool legacyPresent = false, currentPresent = false, userPresent = true, metaPresent = false;
+  bool legacyPresent = false, currentPresent = false, userPresent = true;
   KsdStatus status = tablePresent(session, kKsdCountLegacyTable, &legacyPresent);
   if (status != kKsdSuccess) {
     log.warn(kWideTag, kLegacyLookupFailed);
@@ -96,10 +96,10 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
   // 5. A current file: the version check (in the same look when the file has its
   // metadata), then the seeds.
   if (legacyPresent && currentPresent && userPresent) {
-    status = tablePresent(session, kKsdCountMetaTable, &metaPresent);
-    if (status == kKsdSuccess && metaPresent) status = ksd_updateKSDSchema(session);
+    status = ksd_updateKSDSchema(session);
     look.end();
-    if (status == kKsdSuccess && !metaPresent) {
+    // A file an older writer upgraded has no ksm_meta: it gets one, so that it opens.
+    if (status != kKsdSuccess && ksd_metaMissing(session)) {
       status = ksd_addMissingMeta(session);
       if (status == kKsdSuccess) status = ksd_updateKSDSchema(session);
     }

@@ -17,3 +17,5 @@ KsdStatus ksd_updateKSDSchema(KsdSession& session);
 // Gives a file that an older writer upgraded without metadata its ksm_meta and both
 // version rows, in a transaction of its own.
 KsdStatus ksd_addMissingMeta(KsdSession& session);
+// True when the file has no ksm_meta table (a failed lookup counts as not missing).
+bool ksd_metaMissing(KsdSession& session);

@@ -171,3 +171,8 @@ KsdStatus ksd_addMissingMeta(KsdSession& session) {
   if (status == kKsdSuccess) status = transaction.end();
   return status;
 }
+
+bool ksd_metaMissing(KsdSession& session) {
+  String count;
+  return run(session, kKsdCountMetaTable, &count) == kKsdSuccess && count == "0";
+}
