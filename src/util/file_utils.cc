@@ -52,19 +52,6 @@ Status makeFolderPath(const String& folder, uint32_t mode) {
   }
 }
 
-// True when |a| and |b| name one file, links followed: deleting one destroys the other.
-bool sameFile(const String& a, const String& b) {
-  platform::Env& env = platform::env();
-  String realA;
-  String realB;
-  if (!env.realPath(a, &realA) || !env.realPath(b, &realB)) return false;
-  if (realA == realB) return true;
-  const platform::PathInfo infoA = env.pathInfo(realA);
-  const platform::PathInfo infoB = env.pathInfo(realB);
-  return infoA.type != PathType::kMissing && infoA.inode != 0 && infoA.device == infoB.device &&
-         infoA.inode == infoB.inode;
-}
-
 }  // namespace
 
 bool utilFileExists(const NativeString& path) {
@@ -134,7 +121,7 @@ bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& de
   // 2. A copy onto the source itself would delete the source first.
   const String from = pathOf(source);
   const String target = pathOf(destination);
-  if (sameFile(from, target)) {
+  if (utilNamesOneItem(from, target)) {
     const int code = platform::errorCodeFor(ErrorKind::kInvalidArgument);
     processLogger().error(kTag, kCopyFailed, destination.c_str(), code);
     return false;
@@ -150,4 +137,16 @@ bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& de
   utilFlushFileToDisk(destination);
   env.setReadOnly(target, false);
   return true;
+}
+
+bool utilNamesOneItem(const String& a, const String& b) {
+  platform::Env& env = platform::env();
+  String realA;
+  String realB;
+  if (!env.realPath(a, &realA) || !env.realPath(b, &realB)) return false;
+  if (realA == realB) return true;
+  const platform::PathInfo infoA = env.pathInfo(realA);
+  const platform::PathInfo infoB = env.pathInfo(realB);
+  return infoA.type != PathType::kMissing && infoA.inode != 0 && infoA.device == infoB.device &&
+         infoA.inode == infoB.inode;
 }

@@ -26,3 +26,6 @@ bool utilFlushFileToDisk(const NativeString& path);
 // there (a read-only destination too). Two names of one file (the same path, or a path
 // through a link) are refused before anything is deleted.
 bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& destination);
+// True when |a| and |b| name one file or folder, links followed (device and inode): a
+// copy of one onto the other, or a delete of one, destroys the other.
+bool utilNamesOneItem(const String& a, const String& b);

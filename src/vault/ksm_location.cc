@@ -6,6 +6,7 @@
 #include "log/logger.h"
 #include "platform/env.h"
 #include "util/backup_files.h"
+#include "util/file_utils.h"
 #include "util/native_conversions.h"
 #include "util/registry_reader.h"
 #include "vault/ksm_location_lock.h"
@@ -109,7 +110,7 @@ bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location) {
   const String roamingAppData = platform::env().roamingAppDataFolder();
   const String roamingPath = vaultPathIn(roamingAppData);
   const bool roams = userIdentityEnabled && !roamingAppData.empty() &&
-                     !namesOneItem(folder + kVaultSubfolder, vaultFolderIn(roamingAppData));
+                     !utilNamesOneItem(folder + kVaultSubfolder, vaultFolderIn(roamingAppData));
   // What the next open would decide, step by step: a backup left alone is put back first;
   // the move links an absent local path, uses a roaming file already there, copies a local
   // file (same bytes as the local one until then) and keeps a file beside an older backup

@@ -110,7 +110,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   // Roaming and local are one folder (the same variables, or a linked folder): the file is
   // already where it belongs, and a link would point at itself. (A file hard-linked into
   // both places needs no care: the move keeps the roaming name of it.)
-  if (namesOneItem(folderOf(local), roamingFolder)) return kDone;
+  if (utilNamesOneItem(folderOf(local), roamingFolder)) return kDone;
   // 5. A roaming file already there is used as it is.
   const bool existed = utilFileExists(roamingPath);
   // 6. Nothing local: link to the roaming file, which the session creates when missing.

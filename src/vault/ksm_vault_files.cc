@@ -27,18 +27,6 @@ bool isSymlink(const String& path) {
   return platform::env().pathInfo(path).type == PathType::kSymlink;
 }
 
-bool namesOneItem(const String& a, const String& b) {
-  platform::Env& env = platform::env();
-  String realA;
-  String realB;
-  if (!env.realPath(a, &realA) || !env.realPath(b, &realB)) return false;
-  if (realA == realB) return true;
-  const platform::PathInfo infoA = env.pathInfo(realA);
-  const platform::PathInfo infoB = env.pathInfo(realB);
-  return infoA.type != PathType::kMissing && infoA.inode != 0 && infoA.device == infoB.device &&
-         infoA.inode == infoB.inode;
-}
-
 String realVaultFile(const String& path) {
   platform::Env& env = platform::env();
   if (!isSymlink(path)) return path;

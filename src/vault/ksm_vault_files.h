@@ -24,9 +24,6 @@ String backupPathOf(const String& path);
 // True when something, a dangling link too, is at |path| (links not followed).
 bool somethingAt(const String& path);
 bool isSymlink(const String& path);
-// True when |a| and |b| both exist and name one file or folder, links followed (the same
-// device and inode).
-bool namesOneItem(const String& a, const String& b);
 // The file |path| stands for: the link's target when |path| is a symbolic link (resolved
 // fully when it exists; taken from the link's text, beside the link when relative, when it
 // does not), else |path| itself.

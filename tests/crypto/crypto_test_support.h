@@ -14,22 +14,13 @@
 #include "platform/fault_injection_env.h"
 #include "support/crypto_reference.h"
 #include "support/fake_machine.h"
+#include "support/logging/line_logger.h"
+#include "support/run_at_once.h"
 #include "support/sandbox.h"
 
 namespace cryptotest {
 
-// Keeps each line as "<level> <tag>: <text>" in UTF-8.
-class CapturingLogger : public Logger {
- public:
-  bool levelEnabled(int) const override { return true; }
-  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(const std::string& line) const;
-  void clear() { lines_.clear(); }
-
- private:
-  std::vector<std::string> lines_;
-};
+using CapturingLogger = testsupport::LineLogger;
 
 // The backend with a fixed user name.
 class FixedUserEnv : public platform::EnvWrapper {
@@ -71,8 +62,7 @@ class CryptoTest : public testsupport::SandboxTest {
   ScopedProcessLoggerOverride loggerOverride_;
 };
 
-// Runs |body| on |threadCount| threads released together, and waits for all of them.
-void runAtOnce(int threadCount, const std::function<void(int thread)>& body);
+using testsupport::runAtOnce;
 
 // The reference computations, shared with the vault database tests.
 using testsupport::referenceAesCbc;

@@ -54,9 +54,7 @@ class VaultCryptSettingsTest : public cryptotest::CryptoTest {
   }
 
   // The lines of the log equal to |line|.
-  long count(const std::string& line) {
-    return std::count(log().lines().begin(), log().lines().end(), line);
-  }
+  long count(const std::string& line) { return log().count(line); }
 };
 
 TEST_F(VaultCryptSettingsTest, BuiltInValuesWhenNothingIsSet) {

@@ -23,27 +23,6 @@ std::string quoted(const std::string& value) { return "'" + value + "'"; }
 
 }  // namespace
 
-void CapturingLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
-  std::lock_guard<std::mutex> lock(mu_);
-  lines_.push_back(std::to_string(level) + " " + brume::utf16ToUtf8(tag) + ": " +
-                   brume::utf16ToUtf8(text));
-}
-
-std::vector<std::string> CapturingLogger::lines() const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return lines_;
-}
-
-bool CapturingLogger::contains(const std::string& line) const {
-  std::lock_guard<std::mutex> lock(mu_);
-  return std::find(lines_.begin(), lines_.end(), line) != lines_.end();
-}
-
-void CapturingLogger::clear() {
-  std::lock_guard<std::mutex> lock(mu_);
-  lines_.clear();
-}
-
 LocationTest::LocationTest()
     : fault_(&platform::defaultEnv()), envOverride_(&fault_), loggerOverride_(&logger_) {}
 

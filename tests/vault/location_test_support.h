@@ -11,23 +11,12 @@
 #include "brumeutils/strings.h"
 #include "log/logger.h"
 #include "platform/fault_injection_env.h"
+#include "support/logging/line_logger.h"
 #include "support/sandbox.h"
 
 namespace locationtest {
 
-// Keeps each line as "<level> <tag>: <text>" in UTF-8; safe from several threads.
-class CapturingLogger : public Logger {
- public:
-  bool levelEnabled(int) const override { return true; }
-  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
-  std::vector<std::string> lines() const;
-  bool contains(const std::string& line) const;
-  void clear();
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::string> lines_;  // GUARDED_BY(mu_)
-};
+using CapturingLogger = testsupport::LineLogger;
 
 // Commits one more row to the vault-like SQLite file at |absolutePath|.
 void addRow(const std::string& absolutePath, const std::string& value);

@@ -10,24 +10,6 @@
 
 namespace vaulttest {
 
-void LineLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
-  lines_.push_back(std::to_string(level) + " " + brume::toUtf8(tag) + ": " + brume::toUtf8(text));
-}
-
-bool LineLogger::contains(const std::string& line) const {
-  for (const std::string& seen : lines_) {
-    if (seen == line) return true;
-  }
-  return false;
-}
-
-bool LineLogger::mentions(const std::string& text) const {
-  for (const std::string& seen : lines_) {
-    if (seen.find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 platform::Status QuietEnv::userName(std::string* name) {
   *name = user;
   return platform::Status::ok();

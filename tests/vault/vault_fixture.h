@@ -15,25 +15,13 @@
 #include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
 #include "support/fake_machine.h"
+#include "support/logging/line_logger.h"
 #include "support/sandbox.h"
 #include "vault/db/ksm_record.h"
 
 namespace vaulttest {
 
-// Keeps each line as "<level> <tag>: <text>" in UTF-8.
-class LineLogger : public Logger {
- public:
-  bool levelEnabled(int) const override { return true; }
-  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
-  const std::vector<std::string>& lines() const { return lines_; }
-  bool contains(const std::string& line) const;
-  // True when some line holds |text| anywhere.
-  bool mentions(const std::string& text) const;
-  void clear() { lines_.clear(); }
-
- private:
-  std::vector<std::string> lines_;
-};
+using LineLogger = testsupport::LineLogger;
 
 // The backend with a fixed user name and sleeps that return at once.
 class QuietEnv : public platform::EnvWrapper {

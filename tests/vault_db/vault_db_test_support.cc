@@ -76,44 +76,6 @@ std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql,
 
 // ---- CapturingLogger ----
 
-void CapturingLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
-  std::lock_guard<std::mutex> hold(mu_);
-  lines_.push_back(std::to_string(level) + " " + brume::toUtf8(tag) + ": " + brume::toUtf8(text));
-}
-
-std::vector<std::string> CapturingLogger::lines() const {
-  std::lock_guard<std::mutex> hold(mu_);
-  return lines_;
-}
-
-std::vector<std::string> CapturingLogger::linesOf(const std::string& tag) const {
-  std::lock_guard<std::mutex> hold(mu_);
-  std::vector<std::string> lines;
-  const std::string marker = " " + tag + ": ";
-  for (const std::string& line : lines_) {
-    const size_t at = line.find(' ');
-    if (line.compare(at, marker.size(), marker) == 0) lines.push_back(line);
-  }
-  return lines;
-}
-
-int CapturingLogger::count(const std::string& line) const {
-  std::lock_guard<std::mutex> hold(mu_);
-  return static_cast<int>(std::count(lines_.begin(), lines_.end(), line));
-}
-
-int CapturingLogger::countContaining(const std::string& text) const {
-  std::lock_guard<std::mutex> hold(mu_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
-    return l.find(text) != std::string::npos;
-  }));
-}
-
-void CapturingLogger::clear() {
-  std::lock_guard<std::mutex> hold(mu_);
-  lines_.clear();
-}
-
 // ---- TestEnv ----
 
 platform::Status TestEnv::userName(std::string* name) {
@@ -321,20 +283,6 @@ String userKeyOf(const std::string& input) {
   String key;
   EXPECT_TRUE(CryptEngine().generateUserKey(NativeString(input.begin(), input.end()), key));
   return key;
-}
-
-void runAtOnce(int threadCount, const std::function<void(int thread)>& body) {
-  std::promise<void> start;
-  const std::shared_future<void> released = start.get_future().share();
-  std::vector<std::thread> threads;
-  for (int i = 0; i < threadCount; ++i) {
-    threads.emplace_back([&body, released, i] {
-      released.wait();
-      body(i);
-    });
-  }
-  start.set_value();
-  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace vaultdbtest

@@ -20,29 +20,14 @@
 #include "platform/fault_injection_env.h"
 #include "support/fake_machine.h"
 #include "support/faulty_sqlite_vfs.h"
+#include "support/logging/line_logger.h"
+#include "support/run_at_once.h"
 #include "support/sandbox.h"
 #include "vault/db/ksd_session.h"
 
 namespace vaultdbtest {
 
-// Keeps each line as "<level> <tag>: <text>" in UTF-8. Thread-safe.
-class CapturingLogger : public Logger {
- public:
-  bool levelEnabled(int) const override { return true; }
-  void writeMessage(int level, const NativeString& tag, const NativeString& text) override;
-  std::vector<std::string> lines() const;
-  // The lines of the component |tag|, in order.
-  std::vector<std::string> linesOf(const std::string& tag) const;
-  bool contains(const std::string& line) const { return count(line) > 0; }
-  int count(const std::string& line) const;
-  // Lines holding |text| anywhere.
-  int countContaining(const std::string& text) const;
-  void clear();
-
- private:
-  mutable std::mutex mu_;
-  std::vector<std::string> lines_;  // GUARDED_BY(mu_)
-};
+using CapturingLogger = testsupport::LineLogger;
 
 // The backend with a fixed user name, sleeps that are only counted (or, for tests of
 // real contention, shortened a hundredfold), and a hook on file removal. Thread-safe.
@@ -158,7 +143,6 @@ String testKey(char seed);
 // generateUserKey(|input|) under the current user and settings.
 String userKeyOf(const std::string& input);
 
-// Runs |body| on |threadCount| threads released together, and waits for all of them.
-void runAtOnce(int threadCount, const std::function<void(int thread)>& body);
+using testsupport::runAtOnce;
 
 }  // namespace vaultdbtest

@@ -45,6 +45,16 @@ constexpr char kNewRangeFailed[] =
 
 enum class Try { kDecrypted, kWrongKey, kNoEngine };
 
+// key1 or key2 with the lines its tries log.
+struct NamedKey {
+  const String* key;
+  const char* empty;
+  const char* initFailed;
+  const char* worked;
+  const char* failed;
+  bool failureIsError;  // key2's failure is an ERROR, key1's a WARN
+};
+
 // One key on one cipher text, with a fresh engine.
 Try tryKey(const String& key, const String& cipher, String& plain) {
   CryptEngine engine;
@@ -111,35 +121,29 @@ KsdStatus ksd_tryDecrypting(const String& cipher, String& plain, bool regenerate
     return kKsdErrCrypt;
   }
   const VaultKeys keys = vaultKeys();
-  // 2.
-  if (keys.key1.empty()) {
-    log.warn(kTag, "%s", kKey1Empty);
-  } else {
-    switch (tryKey(keys.key1, cipher, plain)) {
-      case Try::kNoEngine:
-        log.error(kTag, "%s", kKey1InitFailed);
-        return kKsdErrCrypt;
-      case Try::kDecrypted:
-        log.trace(kTag, "%s", kKey1Worked);
-        return kKsdSuccess;
-      case Try::kWrongKey:
-        log.warn(kTag, "%s", kKey1Failed);
-        break;
+  // 2-3.
+  const NamedKey named[] = {
+      {&keys.key1, kKey1Empty, kKey1InitFailed, kKey1Worked, kKey1Failed, false},
+      {&keys.key2, kKey2Empty, kKey2InitFailed, kKey2Worked, kKey2Failed, true},
+  };
+  for (const NamedKey& key : named) {
+    if (key.key->empty()) {
+      log.warn(kTag, "%s", key.empty);
+      continue;
     }
-  }
-  // 3.
-  if (keys.key2.empty()) {
-    log.warn(kTag, "%s", kKey2Empty);
-  } else {
-    switch (tryKey(keys.key2, cipher, plain)) {
+    switch (tryKey(*key.key, cipher, plain)) {
       case Try::kNoEngine:
-        log.error(kTag, "%s", kKey2InitFailed);
+        log.error(kTag, "%s", key.initFailed);
         return kKsdErrCrypt;
       case Try::kDecrypted:
-        log.trace(kTag, "%s", kKey2Worked);
+        log.trace(kTag, "%s", key.worked);
         return kKsdSuccess;
       case Try::kWrongKey:
-        log.error(kTag, "%s", kKey2Failed);
+        if (key.failureIsError) {
+          log.error(kTag, "%s", key.failed);
+        } else {
+          log.warn(kTag, "%s", key.failed);
+        }
         break;
     }
   }
