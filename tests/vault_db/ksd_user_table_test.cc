@@ -4,7 +4,9 @@
 #include "vault/db/ksd_user_table.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <atomic>
 
 #include <filesystem>
 #include <functional>
@@ -227,6 +229,26 @@ TEST_F(KsdUserTableTest, HandlerIsCreatedOnceForFirstCallersAtOnce) {
   EXPECT_EQ(log().count("20 KSM_USER_DATA_HANDLER: Succesfully created instance of User Table "
                         "Data Handler, User Key generated"),
             1);
+}
+
+// The handler's one engine is used by every thread that opens a vault: seeds encrypted and
+// decrypted on several threads at once all come back as they went in.
+TEST_F(KsdUserTableTest, TheHandlerServesSeveralThreadsAtOnce) {
+  UserTableDataHandler* handler = UserTableDataHandler::instance();
+  ASSERT_NE(handler, nullptr);
+  std::atomic<int> wrong{0};
+  runAtOnce(8, [&](int thread) {
+    for (int i = 0; i < 200; ++i) {
+      const std::string seed = "seed-" + std::to_string(thread) + "-" + std::to_string(i);
+      String sql, plain;
+      std::vector<String> values;
+      if (!handler->generateSql(kKsdUserKeyA, seed, sql, values) || values.size() != 2 ||
+          !handler->decrypt(values[1], plain) || plain != seed) {
+        ++wrong;
+      }
+    }
+  });
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(KsdUserTableTest, FailedHandlerCreationIsTriedAgain) {

@@ -4,6 +4,7 @@
 // keys stay the same on every machine the file is opened on. The first seeds written are
 // never replaced.
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "crypto/crypt_engine.h"
@@ -32,7 +33,10 @@ class UserTableDataHandler {
  private:
   UserTableDataHandler() = default;
   String userKey_;
-  std::unique_ptr<CryptEngine> engine_;
+  // One engine for the process, and an engine holds per-call state: every use of it is
+  // made under engineLock_.
+  std::mutex engineLock_;
+  std::unique_ptr<CryptEngine> engine_;  // GUARDED_BY(engineLock_) once published
 };
 
 // Inserts (|key|, |value| encrypted) unless a row of |key| exists.

@@ -78,6 +78,7 @@ bool UserTableDataHandler::decrypt(const String& stored, String& plain) {
     log.warn(kTag, "%s", kNoEngine);
     return false;
   }
+  std::lock_guard<std::mutex> hold(engineLock_);
   const CryptResult code = ksd_decryptStoredText(*engine_, stored, plain);
   if (code != kCryptSuccess) {
     log.error(kTag, kCryptFailed, static_cast<int>(code));
@@ -100,6 +101,7 @@ bool UserTableDataHandler::generateSql(const String& key, const String& value, S
   }
   // 3.
   String encrypted;
+  std::unique_lock<std::mutex> hold(engineLock_);
   if (value.empty()) {
     log.warn(kTag, "%s", kInvalidString);
   } else if (!engine_) {
@@ -108,6 +110,7 @@ bool UserTableDataHandler::generateSql(const String& key, const String& value, S
     log.error(kTag, kCryptFailed, static_cast<int>(code));
     encrypted.clear();
   }
+  hold.unlock();
   if (encrypted.empty()) {
     log.error(kTag, "%s", kSkipping);
     return false;
