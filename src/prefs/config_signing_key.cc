@@ -18,6 +18,9 @@ std::vector<uint8_t> bigEndianBytes(const CryptoPP::Integer& value) {
 
 constexpr char16_t kTextValueType[] = u"REG_SZ";
 
+// A shorter modulus is within reach of a determined forger: such a key counts as no key.
+constexpr unsigned int kMinimumModulusBits = 2048;
+
 }  // namespace
 
 const char16_t kConfigSigningKeyPath[] = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume";
@@ -33,6 +36,7 @@ bool decodeConfigSigningKeyDer(const String& der, ConfigSigningKey* key) {
     const CryptoPP::Integer& modulus = publicKey.GetModulus();
     const CryptoPP::Integer& exponent = publicKey.GetPublicExponent();
     if (modulus.IsZero() || exponent.IsZero()) return false;
+    if (modulus.BitCount() < kMinimumModulusBits) return false;
     key->modulus = bigEndianBytes(modulus);
     key->exponent = bigEndianBytes(exponent);
     return true;

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cryptopp/osrng.h>
+#include <cryptopp/rsa.h>
+
 #include <cstdio>
 
 #include "platform/env_wrapper.h"
@@ -255,7 +258,7 @@ TEST(SigningKeyTest, DecodesTheSettingTextAndRefusesAnythingElse) {
   const TestPublisher& publisher = testPublisher();
   ConfigSigningKey key;
   ASSERT_TRUE(decodeConfigSigningKey(publisher.publicBase64, &key));
-  EXPECT_EQ(key.modulus.size(), 128u);
+  EXPECT_EQ(key.modulus.size(), 256u);
   EXPECT_EQ(key.exponent, std::vector<uint8_t>{17});
   for (const std::string& bad : {std::string(), std::string("not base64 !"), std::string("AAAA"),
                                  publisher.publicBase64 + "AAAA"}) {
@@ -263,6 +266,20 @@ TEST(SigningKeyTest, DecodesTheSettingTextAndRefusesAnythingElse) {
   }
   // The private key is not a public key.
   EXPECT_FALSE(decodeConfigSigningKeyDer(publisher.privateDer, &key));
+}
+
+// A key below 2048 bits verifies signatures anyone can forge: it is no key at all.
+TEST(SigningKeyTest, KeysBelow2048BitsAreRefused) {
+  CryptoPP::AutoSeededRandomPool rng;
+  for (const unsigned int bits : {512u, 1024u, 2047u, 2048u}) {
+    CryptoPP::InvertibleRSAFunction privateKey;
+    privateKey.Initialize(rng, bits, CryptoPP::Integer(17));
+    std::string der;
+    CryptoPP::StringSink sink(der);
+    CryptoPP::RSA::PublicKey(privateKey).DEREncode(sink);
+    ConfigSigningKey key;
+    EXPECT_EQ(decodeConfigSigningKeyDer(der, &key), bits >= 2048) << bits;
+  }
 }
 
 TEST(SignaturePathTest, ReplacesTheLastThreeCharacters) {

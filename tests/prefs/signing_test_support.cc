@@ -14,7 +14,7 @@ namespace {
 TestPublisher makePublisher() {
   CryptoPP::AutoSeededRandomPool rng;
   CryptoPP::RSA::PrivateKey privateKey;
-  privateKey.Initialize(rng, 1024, CryptoPP::Integer(17));
+  privateKey.Initialize(rng, 2048, CryptoPP::Integer(17));
   CryptoPP::RSA::PublicKey publicKey(privateKey);
   TestPublisher publisher;
   CryptoPP::StringSink privateSink(publisher.privateDer);
