@@ -56,7 +56,10 @@ int errorCodeNotFound();
 // The backend's usual error number for |kind| (0 for kNone); what a made-up failure carries.
 int errorCodeFor(ErrorKind kind);
 
-enum class PathType { kMissing, kFile, kDirectory, kSymlink, kOther };
+// kUnreadable: something may be there, but it cannot be looked at (no right to search a
+// folder above, a file too large or too new for this build, an I/O error): never taken for
+// missing, so that nothing is made or written over in its place.
+enum class PathType { kMissing, kFile, kDirectory, kSymlink, kOther, kUnreadable };
 
 struct PathInfo {
   PathType type = PathType::kMissing;  // of the path itself (links are not followed)

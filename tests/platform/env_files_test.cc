@@ -1,6 +1,9 @@
 // The POSIX Env's file and folder services, against a real sandboxed file system.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "platform/env.h"
@@ -46,6 +49,7 @@ TEST_F(EnvFilesTest, PathInfoTellsTheKindOfEachPath) {
   sandbox().makeDirectories("folder");
   sandbox().makeSymlink(file, "link");
   sandbox().makeSymlink(sandbox().path("nowhere"), "dangling");
+  const std::string tooLong = "folder/" + std::string(300, 'x');  // longer than a name may be
   struct Case {
     const char* relative;
     PathType type;
@@ -53,7 +57,10 @@ TEST_F(EnvFilesTest, PathInfoTellsTheKindOfEachPath) {
                {"folder", PathType::kDirectory},
                {"link", PathType::kSymlink},
                {"dangling", PathType::kSymlink},
-               {"missing", PathType::kMissing}};
+               {"missing", PathType::kMissing},
+               {"a.txt/below", PathType::kMissing},  // a file is no folder: nothing below it
+               // Something that cannot be looked at is not missing: nothing takes its place.
+               {tooLong.c_str(), PathType::kUnreadable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.relative);
     EXPECT_EQ(env_.pathInfo(sandbox().path(c.relative)).type, c.type);
@@ -63,6 +70,18 @@ TEST_F(EnvFilesTest, PathInfoTellsTheKindOfEachPath) {
   EXPECT_EQ(info.size, 5u);
   EXPECT_EQ(info.ownerId, env_.userId());
   EXPECT_GT(info.modifiedMicros, 0);
+}
+
+// A 32-bit build still sees a file stamped after 2038, with its time.
+TEST_F(EnvFilesTest, PathInfoSeesFilesStampedAfter2038) {
+  const std::string file = write("future.txt", "x");
+  const int64_t seconds2040 = 2208988800;  // 2040-01-01
+  struct timespec times[2] = {{static_cast<time_t>(seconds2040), 0},
+                              {static_cast<time_t>(seconds2040), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  const PathInfo info = env_.pathInfo(file);
+  EXPECT_EQ(info.type, PathType::kFile);
+  EXPECT_EQ(info.modifiedMicros, seconds2040 * 1000000);
 }
 
 TEST_F(EnvFilesTest, ReadOnlyIsTheAbsenceOfEveryWriteBit) {

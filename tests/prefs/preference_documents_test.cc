@@ -2,7 +2,9 @@
 // refused names, damaged documents and failing writes.
 #include "prefs/preference_documents.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/fault_injection_env.h"
 #include "prefs_test_support.h"
@@ -37,6 +39,19 @@ TEST_F(PreferenceDocumentsTest, WritesOneFilePerAppAndScopeInTheDocumentFormat) 
             "<prefs><property key=\"k1\">person</property></prefs>");
   EXPECT_EQ(readBack("A", "default", "k1"), "v1");
   EXPECT_EQ(readBack("A", "{guid}", "k1"), "person");
+}
+
+// A document stamped after 2038 is a document like any other, also in a 32-bit build: a
+// write keeps its other values.
+TEST_F(PreferenceDocumentsTest, ADocumentStampedAfter2038KeepsItsValues) {
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k1", u"v1"));
+  const std::string document = docPath("A.default.prefs");
+  struct timespec times[2] = {{static_cast<time_t>(2208988800), 0},
+                              {static_cast<time_t>(2208988800), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k2", u"v2"));
+  EXPECT_EQ(readBack("A", "default", "k1"), "v1");
+  EXPECT_EQ(readBack("A", "default", "k2"), "v2");
 }
 
 TEST_F(PreferenceDocumentsTest, AChangedValueKeepsItsPlace) {

@@ -84,7 +84,10 @@ class PosixEnv final : public Env {
   PathInfo pathInfo(const std::string& path) override {
     PathInfo info;
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return info;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR) info.type = PathType::kUnreadable;
+      return info;
+    }
     info.type = pathTypeOf(st.st_mode);
     info.size = static_cast<uint64_t>(st.st_size);
     info.modifiedMicros =
