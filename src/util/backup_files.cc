@@ -34,7 +34,7 @@ bool utilCreateBackupFile(const String& path, String& backupPath) {
   platform::Env& env = platform::env();
   // 1. Convert.
   NativeString nativePath;
-  if (!utilConvertStringToNative(path, nativePath)) {
+  if (!utilConvertPathToNative(path, nativePath)) {
     processLogger().trace(kTag, kPathNotConverted);
     return false;
   }
@@ -85,8 +85,8 @@ bool utilRestoreBackupFile(const String& backupPath, const String& homePath) {
   // 1. Convert both.
   NativeString nativeBackup;
   NativeString nativeHome;
-  if (!utilConvertStringToNative(backupPath, nativeBackup) ||
-      !utilConvertStringToNative(homePath, nativeHome)) {
+  if (!utilConvertPathToNative(backupPath, nativeBackup) ||
+      !utilConvertPathToNative(homePath, nativeHome)) {
     processLogger().info(kTag, kRestorePathsNotConverted);
     return false;
   }

@@ -99,7 +99,7 @@ bool utilDeleteFile(const NativeString& path, bool retryReadOnly) {
 
 bool utilDeleteFileAtPath(const String& path) {
   NativeString native;
-  if (!utilConvertStringToNative(path, native)) {
+  if (!utilConvertPathToNative(path, native)) {
     processLogger().error("Utilities", kConvertFailed);
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "brumeutils/utf.h"
 #include "log/logger.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -46,6 +47,16 @@ bool utilConvertStringToNative(const String& in, NativeString& out) {
     processLogger().info(kTag, kStringToNativeFailed, kTooLongErrorCode);
   }
   return false;
+}
+
+bool utilConvertPathToNative(const String& path, NativeString& out) {
+  const std::string_view text(path.c_str());
+  if (!brume::isWellFormedUtf8(text)) {
+    processLogger().info(kTag, kStringToNativeFailed,
+                         platform::errorCodeFor(platform::ErrorKind::kInvalidArgument));
+    return false;
+  }
+  return utilConvertStringToNative(path, out);
 }
 
 bool utilConvertCharsToNative(const char* in, NativeString& out) {

@@ -9,3 +9,8 @@ bool utilConvertNativeToString(const NativeString& in, String& out);
 bool utilConvertStringToNative(const String& in, NativeString& out);
 // |in| is a zero-terminated UTF-8 array and may be null (refused with a warning).
 bool utilConvertCharsToNative(const char* in, NativeString& out);
+
+// utilConvertStringToNative for a file path: a path that is not well-formed UTF-8 is
+// refused (logged like a failed conversion), since its wide form would name another file
+// and an operation on it would report success for a file it never touched.
+bool utilConvertPathToNative(const String& path, NativeString& out);

@@ -1,4 +1,5 @@
 #include "util/backup_files.h"
+#include "util/file_utils.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +18,20 @@ using platform::ErrorKind;
 using platform::PathType;
 
 using Lines = std::vector<std::string>;
+
+// A name that is not UTF-8 has no exact wide form: deleting or moving it aside is refused,
+// never reported done while the file stays.
+TEST_F(FileTest, PathsThatAreNotUtf8AreRefusedNotReportedDone) {
+  const std::string name = std::string("bad\xff") + "name";
+  sandbox().writeFile(name, "kept");
+  const String path = sandbox().path(name);
+  String backup = "untouched";
+  EXPECT_FALSE(utilDeleteFileAtPath(path));
+  EXPECT_FALSE(utilCreateBackupFile(path, backup));
+  EXPECT_EQ(backup, "untouched");
+  EXPECT_FALSE(utilRestoreBackupFile(path, sandbox().path("elsewhere")));
+  EXPECT_EQ(sandbox().readFile(name), "kept");
+}
 
 TEST_F(FileTest, BackupOfNothingSucceedsAndLeavesTheOutput) {
   std::string backup = "untouched";
