@@ -108,10 +108,11 @@ bool keepLogsRequested(const std::string& logFolder) {
   return content == kKeepLogsText;
 }
 
-void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName) {
+std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
+                                                  const std::string& logFileName) {
   platform::Env& env = platform::env();
   std::vector<std::string> names;
-  if (!env.listDirectory(logFolder, &names)) return;
+  if (!env.listDirectory(logFolder, &names)) return {};
   // 1. Gather the plain files whose names are rotated copies of this log.
   std::vector<RotatedCopy> copies;
   for (const std::string& name : names) {
@@ -121,12 +122,20 @@ void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFi
     if (info.type != platform::PathType::kFile) continue;
     copies.push_back({name, *stamp, info.modifiedMicros});
   }
-  if (copies.size() <= kRotatedCopiesKept) return;
-  // 2. Oldest first; delete all but the last ones.
+  // 2. Oldest first.
   std::sort(copies.begin(), copies.end(),
             [](const RotatedCopy& a, const RotatedCopy& b) { return sortKey(a) < sortKey(b); });
+  std::vector<std::string> paths;
+  paths.reserve(copies.size());
+  for (const RotatedCopy& copy : copies) paths.push_back(logFolder + "/" + copy.name);
+  return paths;
+}
+
+void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName) {
+  const std::vector<std::string> copies = rotatedCopiesOldestFirst(logFolder, logFileName);
+  // All but the newest ones go.
   for (size_t i = 0; i + kRotatedCopiesKept < copies.size(); ++i) {
-    fileUtilsDeleteFile(utf8ToUtf16(logFolder + "/" + copies[i].name));
+    fileUtilsDeleteFile(utf8ToUtf16(copies[i]));
   }
 }
 

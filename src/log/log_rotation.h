@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 
@@ -28,9 +29,14 @@ std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
 // True when "nim.trace" in |logFolder| holds exactly "keeplogs".
 bool keepLogsRequested(const std::string& logFolder);
 
-// Deletes all but the newest kRotatedCopiesKept rotated copies of |logFileName| in
-// |logFolder|. Newest by the date in the name, then (since a 12-hour time cannot tell
-// morning from afternoon) by the copy's modification time, then by the time in the name.
+// The paths of the rotated copies of |logFileName| in |logFolder| (plain files with the
+// names parseRotatedCopyName accepts), oldest first: by the date in the name, then (since
+// a 12-hour time cannot tell morning from afternoon) by the copy's modification time, then
+// by the time in the name. Empty when the folder cannot be listed.
+std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
+                                                  const std::string& logFileName);
+
+// Deletes all but the newest kRotatedCopiesKept of rotatedCopiesOldestFirst().
 void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName);
 
 }  // namespace brume

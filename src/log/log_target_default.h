@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "brumeutils/log_levels.h"
+#include "log/log_location.h"
 #include "log/log_target.h"
 
 namespace brume {
@@ -21,8 +22,8 @@ struct LogTargetOptions {
   // The folder where the marker files lie and under which the log folder is made; "" for
   // platform::env().tempFolder().
   std::string tempFolder;
-  std::string logSubFolder = "Quillane/Pexa";
-  std::string fileName = "Korrin.log";
+  std::string logSubFolder = kLogSubFolder;
+  std::string fileName = kLogFileName;
   // The level asked for, before the marker files raise it.
   int level = kLogInfo;
   // Rotation size limits: at TRACE, at DEBUG, and at every other level.

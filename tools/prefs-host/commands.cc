@@ -21,6 +21,8 @@ const std::vector<Command>& commandTable() {
       {"person", "GUID", "SetPersonGuid (--person GUID does it first for any command)", 1, 16,
        &runPerson},
       {"config-path", "APP", "GetLocalConfigXmlPath", 1, 16, &runConfigPath},
+      {"log", "[--follow [--interval MS]] [--level N] [--file PATH] [--all]",
+       "print the extension's log file as UTF-8 text (see below)", 0, 10, nullptr, &runLog},
   };
   return table;
 }

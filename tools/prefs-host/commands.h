@@ -1,7 +1,8 @@
 #pragma once
 // prefs-host's commands: one row of the table in commands.cc each. A command runs on an
-// initialised extension and returns the exit code (exit_codes.h); its arguments were
-// counted against minArguments/maxArguments before it runs.
+// initialised extension (run), or without loading it at all (runAlone), and returns the
+// exit code (exit_codes.h); its arguments were counted against minArguments/maxArguments
+// before it runs.
 #include <cstddef>
 #include <iosfwd>
 #include <string>
@@ -17,6 +18,8 @@ struct CommandContext {
 };
 
 using CommandFunction = int (*)(CommandContext& context, const std::vector<std::string>& args);
+using StandaloneFunction = int (*)(const std::vector<std::string>& args, std::ostream& out,
+                                   std::ostream& err);
 
 struct Command {
   const char* name;
@@ -24,7 +27,8 @@ struct Command {
   const char* summary;
   size_t minArguments;
   size_t maxArguments;
-  CommandFunction run;
+  CommandFunction run;                    // null for a command that runs alone
+  StandaloneFunction runAlone = nullptr;  // set instead of run
 };
 
 const std::vector<Command>& commandTable();
@@ -50,6 +54,8 @@ int runSave(CommandContext& context, const std::vector<std::string>& args);
 int runClearCache(CommandContext& context, const std::vector<std::string>& args);
 int runPerson(CommandContext& context, const std::vector<std::string>& args);
 int runConfigPath(CommandContext& context, const std::vector<std::string>& args);
+// log_command.cc: prints the extension's log file; never loads the extension.
+int runLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Runs |line| when it is one of the preference commands above with its arguments (words,
 // quoted with '...' or "..."); false when it is not.
 bool runPreferenceLine(CommandContext& context, const std::string& line);

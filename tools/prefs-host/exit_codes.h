@@ -1,6 +1,7 @@
 #pragma once
 // prefs-host's exit codes.
 constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;      // a command was answered "Failure"
-constexpr int kExitUsage = 2;        // the command line is wrong
-constexpr int kExitUnavailable = 3;  // the extension could not be loaded or initialised
+constexpr int kExitFailure = 1;        // a command was answered "Failure"
+constexpr int kExitLogUnreadable = 1;  // "log": the file is missing, unreadable, foreign or damaged
+constexpr int kExitUsage = 2;          // the command line is wrong
+constexpr int kExitUnavailable = 3;    // the extension could not be loaded or initialised

@@ -5,12 +5,12 @@
 #include "brumeutils/string_utils.h"
 #include "host_callbacks.h"
 #include "host_options.h"
+#include "library_location.h"
 #include "platform/env.h"
 #include "startup_document.h"
 
 namespace {
 
-constexpr char kDefaultLibrary[] = "../lib/libTavPrefsCoreExt.so";
 constexpr char16_t kFinalizeText[] = u"prefs-host exit";
 // The requests go to this core extension's default processor.
 constexpr char16_t kTargetKind[] = u"Core";
@@ -38,13 +38,14 @@ std::string executableFolder() {
 std::unique_ptr<ExtensionSession> ExtensionSession::open(const HostOptions& options,
                                                          std::string& error) {
   std::string libraryPath = options.libraryPath;
-  if (libraryPath.empty()) libraryPath = executableFolder() + "/" + kDefaultLibrary;
+  if (libraryPath.empty()) libraryPath = defaultLibraryPath();
 
   std::unique_ptr<ExtensionSession> session(new ExtensionSession());
   session->library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (session->library_ == nullptr) {
     const char* reason = dlerror();
     error = "cannot load " + libraryPath + ": " + (reason ? reason : "unknown error");
+    if (options.libraryPath.empty()) error += " (give its path with --lib PATH)";
     return nullptr;
   }
   if (!lookUp(session->library_, "initialize", session->initialize_, error) ||

@@ -100,8 +100,13 @@ std::string usageText() {
       "one command and finalises it. Host log lines go to stderr, answers to stdout.\n"
       "\n"
       "Options:\n"
-      "  --lib PATH              the extension (default: ../lib/libTavPrefsCoreExt.so\n"
-      "                          beside this program)\n"
+      "  --lib PATH              the extension; without it " TAVPREFS_LIBRARY_SONAME
+      " is\n"
+      "                          looked for in " TAVPREFS_INSTALLED_LIBRARY_DIR
+      " from this program's folder,\n"
+      "                          then in " TAVPREFS_BUILT_LIBRARY_DIR
+      " (the build tree), then by the dynamic\n"
+      "                          linker (LD_LIBRARY_PATH, the system's library folders)\n"
       "  --applet-id ID          start-up document values (defaults: prefs-host, 1.0.0,\n"
       "  --applet-version V      prefs-host-1, this program's folder, 0)\n"
       "  --instance-id ID\n"
@@ -126,7 +131,16 @@ std::string usageText() {
       "In the preference commands, \"--\" ends the options: a value after it may start\n"
       "with \"--\".\n"
       "\n"
-      "Exit codes: 0 done, 1 the extension answered \"Failure\", 2 usage error,\n"
-      "3 the extension could not be loaded or initialised.\n";
+      "log reads the file the extension writes, $TMPDIR/Quillane/Pexa/Korrin.log (/tmp/ when\n"
+      "TMPDIR is unset), or --file PATH, without loading the extension:\n"
+      "  --level N    only messages of level N and above (10, 20, 30, 40, 50, 60 or TRACE,\n"
+      "               DEBUG, INFO, WARN, ERROR, FATAL); the header after a rotation is left out\n"
+      "  --all        the rotated copies beside the file first, oldest first\n"
+      "  --follow     keep printing what is written, across rotations, until interrupted;\n"
+      "               --interval MS sets how often it looks (default 250)\n"
+      "\n"
+      "Exit codes: 0 done, 1 the extension answered \"Failure\" (log: the file is missing,\n"
+      "unreadable, not a log file or damaged), 2 usage error, 3 the extension could not be\n"
+      "loaded or initialised.\n";
   return text;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 struct HostOptions {
-  std::string libraryPath;  // empty: ../lib/libTavPrefsCoreExt.so beside the executable
+  std::string libraryPath;  // empty: defaultLibraryPath() (library_location.h)
   std::string appletID = "prefs-host";
   std::string appletVersion = "1.0.0";
   std::string appletInstanceID = "prefs-host-1";

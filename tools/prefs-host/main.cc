@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
     std::cout << usageText();
     return kExitOk;
   }
+  const Command* command = findCommand(options.command);
+  if (command->runAlone != nullptr)
+    return command->runAlone(options.arguments, std::cout, std::cerr);
 
   std::string problem;
   if (!ensurePreferenceFolder(problem)) std::cerr << "prefs-host: " << problem << "\n";
@@ -36,5 +39,5 @@ int main(int argc, char** argv) {
     const int status = sendPersonGuid(context, options.personGuid);
     if (status != kExitOk) return status;
   }
-  return findCommand(options.command)->run(context, options.arguments);
+  return command->run(context, options.arguments);
 }

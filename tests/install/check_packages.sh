@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Checks the three Debian packages in PACKAGE_DIR: their names, versions and dependencies
+# (the Debian runtime packages of SQLite, Crypto++ and pugixml, and the library package
+# by exact version), what each one holds (no file in two of them), and that the programs
+# run from a scratch root the packages are extracted into with `dpkg -x`: prefs-host finds
+# the extracted library by itself.
+#
+# usage: check_packages.sh PACKAGE_DIR
+set -euo pipefail
+dir=$1
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+package_file() {
+  local found=("$dir/$1"_*.deb)
+  [ "${#found[@]}" -eq 1 ] && [ -f "${found[0]}" ] || fail "no single package $1 in $dir"
+  echo "${found[0]}"
+}
+# The package names of a package's Depends field, one a line.
+depended_on() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/[ (].*//'; }
+# The paths (and link targets) a package holds.
+contents() { dpkg-deb -c "$1" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }'; }
+holds() {
+  contents "$1" | grep -qE "$2" || fail "$(basename "$1") holds nothing matching $2"
+}
+
+runtime=$(package_file libtavprefscoreext1)
+dev=$(package_file libtavprefscoreext-dev)
+tools=$(package_file tavprefs-tools)
+[ "$(find "$dir" -maxdepth 1 -name '*.deb' | wc -l)" -eq 3 ] || fail "more packages than three in $dir"
+version=$(dpkg-deb -f "$runtime" Version)
+for deb in "$dev" "$tools"; do
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$(basename "$deb") is not version $version"
+done
+echo "ok: three packages of version $version"
+
+for needed in libsqlite3-0 libcrypto++8 libpugixml1v5 libc6 libstdc++6; do
+  depended_on "$runtime" | grep -qxF "$needed" || fail "libtavprefscoreext1 does not depend on $needed"
+done
+for deb in "$dev" "$tools"; do
+  dpkg-deb -f "$deb" Depends | grep -qF "libtavprefscoreext1 (= $version)" ||
+    fail "$(basename "$deb") does not depend on libtavprefscoreext1 (= $version)"
+done
+echo "ok: dependencies"
+
+holds "$runtime" '/libTavPrefsCoreExt\.so\.1 -> libTavPrefsCoreExt\.so\.1\.[0-9]+\.[0-9]+$'
+holds "$runtime" '/libTavPrefsCoreExt\.so\.1\.[0-9]+\.[0-9]+$'
+holds "$runtime" '^\./usr/share/doc/libtavprefscoreext1/copyright$'
+if contents "$runtime" | grep -qE '/libTavPrefsCoreExt\.so( |$)'; then
+  fail "the runtime package holds the unversioned link"
+fi
+holds "$dev" '/libTavPrefsCoreExt\.so -> libTavPrefsCoreExt\.so\.1$'
+holds "$dev" '^\./usr/include/tavprefs/extension\.h$'
+holds "$dev" '/pkgconfig/tavprefs\.pc$'
+holds "$dev" '/cmake/TavPrefs/TavPrefsConfig\.cmake$'
+holds "$dev" '/cmake/TavPrefs/TavPrefsTargets\.cmake$'
+for program in prefs-host tavconfig-sign tavvault; do
+  holds "$tools" "^\./usr/bin/$program\$"
+  holds "$tools" "^\./usr/share/man/man1/$program\.1\.gz\$"
+done
+duplicates=$(for deb in "$runtime" "$dev" "$tools"; do contents "$deb" | grep -v '/$'; done | sort | uniq -d)
+[ -z "$duplicates" ] || fail "files in two packages: $duplicates"
+echo "ok: contents"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tavprefs-root.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+for deb in "$runtime" "$dev" "$tools"; do dpkg -x "$deb" "$root"; done
+export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
+export TMPDIR=$scratch/tmp/ BRUME_SYSROOT=$scratch/sysroot
+mkdir -p "$HOME" "$TMPDIR"
+unset LD_LIBRARY_PATH
+
+"$root/usr/bin/prefs-host" --help >"$scratch/help.out" || fail "prefs-host --help: exit $?"
+head -1 "$scratch/help.out" | grep -q '^usage: prefs-host ' || fail "prefs-host --help: $(head -3 "$scratch/help.out")"
+"$root/usr/bin/prefs-host" send Anything >/dev/null 2>"$scratch/send.err" ||
+  fail "prefs-host send from the scratch root: $(cat "$scratch/send.err")"
+grep -q "MethodNotFound: WARN: Anything message is not defined" "$scratch/send.err" ||
+  fail "prefs-host send from the scratch root: $(cat "$scratch/send.err")"
+for program in tavconfig-sign tavvault; do
+  "$root/usr/bin/$program" --help >/dev/null || fail "$program --help: exit $?"
+done
+pc=$(find "$root" -name tavprefs.pc)
+[ -f "$(PKG_CONFIG_PATH=$(dirname "$pc") pkg-config --variable=extension tavprefs)" ] ||
+  fail "tavprefs.pc in the scratch root names no library"
+echo "ok: the programs run from the scratch root"
