@@ -35,6 +35,22 @@ NativeString formatLogLine(const LogLineFields& fields) {
   return line;
 }
 
+NativeString escapeLineBreaks(const NativeString& text) {
+  if (text.find_first_of(u"\r\n") == NativeString::npos) return text;
+  NativeString escaped;
+  escaped.reserve(text.size() + 8);
+  for (char16_t unit : text) {
+    if (unit == u'\r') {
+      escaped += u"\\r";
+    } else if (unit == u'\n') {
+      escaped += u"\\n";
+    } else {
+      escaped += unit;
+    }
+  }
+  return escaped;
+}
+
 std::string utf16LeBytes(const NativeString& text) {
   std::string bytes;
   bytes.reserve(text.size() * 2);

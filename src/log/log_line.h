@@ -34,6 +34,10 @@ NativeString logTimestamp(int64_t micros);
 // timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
 NativeString formatLogLine(const LogLineFields& fields);
 
+// |text| with each CR written as "\r" and each LF as "\n" (a backslash and a letter), so
+// that a message never starts what would look like a line of its own.
+NativeString escapeLineBreaks(const NativeString& text);
+
 // |text| as UTF-16 little-endian bytes (no byte-order mark).
 std::string utf16LeBytes(const NativeString& text);
 

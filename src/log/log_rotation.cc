@@ -5,9 +5,6 @@
 #include <tuple>
 #include <vector>
 
-#include "brumeutils/file_delete.h"
-#include "brumeutils/utf.h"
-
 namespace brume {
 namespace {
 
@@ -100,24 +97,21 @@ std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
   return s;
 }
 
-bool keepLogsRequested(const std::string& logFolder) {
+bool keepLogsRequested(platform::DirectoryHandle& logFolder) {
   std::string content;
-  if (!platform::env().readFile(logFolder + "/" + kKeepLogsMarker, &content, kKeepLogsReadBytes)) {
-    return false;
-  }
+  if (!logFolder.readFile(kKeepLogsMarker, &content, kKeepLogsReadBytes)) return false;
   return content == kKeepLogsText;
 }
 
-void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName) {
-  platform::Env& env = platform::env();
+void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName) {
   std::vector<std::string> names;
-  if (!env.listDirectory(logFolder, &names)) return;
+  if (!logFolder.list(&names)) return;
   // 1. Gather the plain files whose names are rotated copies of this log.
   std::vector<RotatedCopy> copies;
   for (const std::string& name : names) {
     const std::optional<RotatedCopyStamp> stamp = parseRotatedCopyName(name, logFileName);
     if (!stamp) continue;
-    const platform::PathInfo info = env.pathInfo(logFolder + "/" + name);
+    const platform::PathInfo info = logFolder.entryInfo(name);
     if (info.type != platform::PathType::kFile) continue;
     copies.push_back({name, *stamp, info.modifiedMicros});
   }
@@ -126,7 +120,7 @@ void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFi
   std::sort(copies.begin(), copies.end(),
             [](const RotatedCopy& a, const RotatedCopy& b) { return sortKey(a) < sortKey(b); });
   for (size_t i = 0; i + kRotatedCopiesKept < copies.size(); ++i) {
-    fileUtilsDeleteFile(utf8ToUtf16(logFolder + "/" + copies[i].name));
+    logFolder.removeFile(copies[i].name);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/directory_handle.h"
 #include "platform/env.h"
 
 namespace brume {
@@ -25,12 +26,13 @@ struct RotatedCopyStamp {
 std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
                                                      const std::string& logFileName);
 
-// True when "nim.trace" in |logFolder| holds exactly "keeplogs".
-bool keepLogsRequested(const std::string& logFolder);
+// True when "nim.trace" in the log folder holds exactly "keeplogs".
+bool keepLogsRequested(platform::DirectoryHandle& logFolder);
 
-// Deletes all but the newest kRotatedCopiesKept rotated copies of |logFileName| in
-// |logFolder|. Newest by the date in the name, then (since a 12-hour time cannot tell
-// morning from afternoon) by the copy's modification time, then by the time in the name.
-void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName);
+// Deletes all but the newest kRotatedCopiesKept rotated copies of |logFileName| in the
+// log folder (regular files only; a link of such a name is left alone). Newest by the
+// date in the name, then (since a 12-hour time cannot tell morning from afternoon) by the
+// copy's modification time, then by the time in the name.
+void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName);
 
 }  // namespace brume

@@ -80,7 +80,9 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
   }
 
  private:
-  std::string entry(const std::string& name) const { return path_ + "/" + name; }
+  std::string entry(const std::string& name) const {
+    return !path_.empty() && path_.back() == '/' ? path_ + name : path_ + "/" + name;
+  }
 
   FaultInjectionEnv* fault_;
   const std::string path_;
