@@ -47,7 +47,7 @@ void FileLogger::writeMessage(int level, const NativeString& tag, const NativeSt
   message.module = kModule;
   message.tag = tag;
   message.text = text;
-  target_.write(message);
+  target_.write(std::move(message));
 }
 
 }  // namespace brume

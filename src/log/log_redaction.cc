@@ -76,12 +76,20 @@ void maskElements(const NativeString& key, NativeString& message, NativeString& 
 }  // namespace
 
 int redactMessage(NativeString& message, int level) {
-  if (holdsToken(message)) {
+  // Two branch-free passes tell whether there is anything to look at: most lines have
+  // neither a '<' nor the start of a token, and end here.
+  const size_t size = message.size();
+  bool tag = false;
+  for (size_t i = 0; i < size; ++i) tag |= message[i] == u'<';
+  bool tokenStart = false;
+  for (size_t i = 0; i + 2 < size; ++i) {
+    tokenStart |= (message[i] == u'e') & (message[i + 1] == u'y') & (message[i + 2] == u'J');
+  }
+  if (tokenStart && holdsToken(message)) {
     message = kTokenSkippedMessage;
     return kLogWarn;
   }
-  // Without a '<' there is no element to mask: most lines end here.
-  if (message.find(u'<') == NativeString::npos) return level;
+  if (!tag) return level;
   NativeString lower = asciiLowerCase(message);
   for (const char16_t* key : kCredentialKeys) maskElements(key, message, lower);
   return level;

@@ -42,10 +42,11 @@ std::string folderPath(const std::string& tempFolder, const std::string& subFold
   return folder;
 }
 
-NativeString cutMessage(const NativeString& text) {
-  if (text.size() <= kMaxLineMessageLength) return text;
-  const std::u16string_view head(text.data(), kMaxLineMessageLength);
-  return NativeString(head.substr(0, utf16CompletePrefix(head)));
+// Never between the two halves of a surrogate pair.
+void cutMessage(NativeString& text) {
+  if (text.size() <= kMaxLineMessageLength) return;
+  text.resize(kMaxLineMessageLength);
+  text.resize(utf16CompletePrefix(text));
 }
 
 bool isOurFile(const PathInfo& info, uint32_t userId) {
@@ -88,7 +89,9 @@ bool LogTargetDefault::mutexUsable() const {
   return mutexUsable_;
 }
 
-void LogTargetDefault::write(const LogMessage& message) {
+void LogTargetDefault::write(const LogMessage& message) { write(LogMessage(message)); }
+
+void LogTargetDefault::write(LogMessage&& message) {
   bool folderNotPrivate = false;
   {
     std::lock_guard<std::mutex> hold(mu_);
@@ -101,7 +104,7 @@ void LogTargetDefault::write(const LogMessage& message) {
 }
 
 // REQUIRES: mu_ held.
-bool LogTargetDefault::writeLine(const LogMessage& message, bool* folderNotPrivate) {
+bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   platform::Env& env = platform::env();
   // 1. The log folder, held since the location was settled. Once it vanished, only a
   //    folder of ours back at its path is used: nothing is made in its place.
@@ -131,18 +134,20 @@ bool LogTargetDefault::writeLine(const LogMessage& message, bool* folderNotPriva
   PathInfo info;
   if (!openLog(&file, &info)) return false;
   // 3. Rotation check on the first line, then at most every interval.
-  if (!rotationChecked_ ||
-      env.monotonicMillis() - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs) {
+  const int64_t nowMs = env.monotonicMillis();
+  if (!rotationChecked_ || nowMs - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs) {
     rotationChecked_ = true;
-    lastRotationCheckMs_ = env.monotonicMillis();
+    lastRotationCheckMs_ = nowMs;
     if (info.size >= sizeLimit()) rotate(&file, &info);
   }
   // 4. One write: the mark when the log is empty (new, emptied, or left without it by a
   //    failed write), the header after a rotation, the line.
+  const NativeString line = formatLogLine(lineFields(message));
   std::string bytes;
+  bytes.reserve(2 + 2 * ((rotated_ ? header_.size() : 0) + line.size()));
   if (info.size == 0) bytes.assign(kUtf16LeBom, 2);
-  if (rotated_) bytes += utf16LeBytes(header_);
-  bytes += utf16LeBytes(formatLogLine(lineFields(message)));
+  if (rotated_) appendUtf16LeBytes(header_, &bytes);
+  appendUtf16LeBytes(line, &bytes);
   if (!file->append(bytes)) return false;
   // Written: a close that fails now does not unwrite it, nor the header.
   rotated_ = false;
@@ -217,21 +222,23 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   if (!keepLogsRequested(*folder_)) cleanUpRotatedCopies(*folder_, name);
 }
 
-// Redact, cut, and escape the line breaks, so that one message is one line.
-LogLineFields LogTargetDefault::lineFields(const LogMessage& message) const {
+// Redact, cut, and escape the line breaks, so that one message is one line. Takes the
+// message's texts over.
+LogLineFields LogTargetDefault::lineFields(LogMessage& message) {
   platform::Env& env = platform::env();
-  NativeString text = message.text;
+  NativeString& text = message.text;
   LogLineFields fields;
   fields.level = redactMessage(text, message.level);
-  fields.timestamp = logTimestamp(env.nowMicros());
-  fields.processId = message.processId;
-  fields.component = message.component;
-  fields.module = message.module;
-  fields.tag = escapeLineBreaks(message.tag);
-  fields.field1 = message.field1;
-  fields.field2 = message.field2;
+  fields.timestamp = timestamps_.at(env.nowMicros());
+  fields.processId = std::move(message.processId);
+  fields.component = std::move(message.component);
+  fields.module = std::move(message.module);
+  fields.tag = escapeLineBreaks(std::move(message.tag));
+  fields.field1 = std::move(message.field1);
+  fields.field2 = std::move(message.field2);
   fields.threadId = utf8ToUtf16(std::to_string(env.threadId()));
-  fields.message = escapeLineBreaks(cutMessage(text));
+  cutMessage(text);
+  fields.message = escapeLineBreaks(std::move(text));
   return fields;
 }
 

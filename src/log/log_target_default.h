@@ -48,6 +48,8 @@ class LogTargetDefault : public LogTargetBase {
 
   int level() const override { return level_; }
   void write(const LogMessage& message) override;
+  // The same, taking the message over.
+  void write(LogMessage&& message);
 
   const std::string& logFolder() const { return logFolder_; }
   const std::string& logPath() const { return logPath_; }
@@ -60,11 +62,11 @@ class LogTargetDefault : public LogTargetBase {
   bool mutexUsable() const;
 
  private:
-  bool writeLine(const LogMessage& message, bool* folderNotPrivate);
+  bool writeLine(LogMessage& message, bool* folderNotPrivate);
   bool openLog(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   bool replaceForeignFile(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   void rotate(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
-  LogLineFields lineFields(const LogMessage& message) const;
+  LogLineFields lineFields(LogMessage& message);
   void reportFolderNotPrivate() const;
 
   const LogTargetOptions options_;
@@ -90,6 +92,7 @@ class LogTargetDefault : public LogTargetBase {
   bool foreignChecked_ = false;      // GUARDED_BY(mu_)
   bool rotationChecked_ = false;     // GUARDED_BY(mu_)
   int64_t lastRotationCheckMs_ = 0;  // GUARDED_BY(mu_)
+  LogTimestamps timestamps_;         // GUARDED_BY(mu_)
 };
 
 }  // namespace brume

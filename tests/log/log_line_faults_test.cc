@@ -91,14 +91,16 @@ TEST_F(LogLineFaultsTest, RefusedTruncationCopiesNoLineTwice) {
   fault_.runBefore(Op::kCopyFile, "", [this] {
     fault_.failOnce(Op::kOpenWritable, ErrorKind::kAccessDenied, "Korrin.log");
   });
-  for (int i = 0; i < 12; ++i) {
-    logger.info("T", "line %d", i);
+  int written = 0;
+  for (int after = 0; written < 40 && after < 2; ++written) {
+    logger.info("T", "line %d", written);
     clock_.advanceMillis(1000);
+    if (!rotatedCopies().empty()) ++after;
   }
   EXPECT_EQ(fault_.injectedCount(Op::kOpenWritable), 1);
   ASSERT_FALSE(rotatedCopies().empty());
   for (const auto& [message, count] : occurrences()) EXPECT_EQ(count, 1) << message;
-  EXPECT_EQ(occurrences().size(), 14u);
+  EXPECT_EQ(occurrences().size(), static_cast<size_t>(written + 2));
 }
 
 // A close that fails after the line was written does not unwrite it: the header that
