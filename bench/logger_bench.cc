@@ -1,7 +1,14 @@
 // The process logger rejects a message below its level by a bool test before any
 // formatting: a disabled call must cost a small, fixed amount next to an enabled one, which
-// formats the line and appends it to "Korrin.log" under the sandbox's TMPDIR.
+// formats the line and appends it to "Korrin.log" under the sandbox's TMPDIR. And a written
+// line beside its floor: the system calls any writer of a shared, locked log must make.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
 
 #include "brumeutils/log_levels.h"
 #include "log/file_logger.h"
@@ -75,5 +82,70 @@ void BM_LoggerEnabledLevel(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoggerEnabledLevel);
+
+// The floor of one line: take a lock file's flock, open a file with append, one write of
+// the line's bytes, close both; beside the log, in the same folder.
+class LineFloor {
+ public:
+  LineFloor(const std::string& folder, size_t lineBytes)
+      : lockPath_(folder + "/floor.log.lock"),
+        path_(folder + "/floor.log"),
+        bytes_(lineBytes, 'x') {}
+  ~LineFloor() {
+    ::unlink(path_.c_str());
+    ::unlink(lockPath_.c_str());
+  }
+
+  bool write() {
+    const int lock = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) return false;
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const bool written =
+        fd >= 0 && ::write(fd, bytes_.data(), bytes_.size()) == static_cast<ssize_t>(bytes_.size());
+    if (fd >= 0) ::close(fd);
+    ::close(lock);
+    return written;
+  }
+
+ private:
+  const std::string lockPath_;
+  const std::string path_;
+  const std::string bytes_;
+};
+
+// One written line and its floor in turn in one loop, so that both meet the same state of
+// the machine; counters op_us, floor_us and their ratio.
+void BM_LoggerLineBesideFloor(benchmark::State& state) {
+  auto* fileLogger = dynamic_cast<brume::FileLogger*>(&processLogger());
+  if (fileLogger == nullptr)
+    return state.SkipWithError("the process logger is not the file logger");
+  Logger& log = processLogger();
+  auto line = [&log] {
+    log.warn(kTag, kLine, "Mirv", "com.varnell.app", "default.windowWidth", 0);
+  };
+  const uint64_t sizeBefore = logFileSize();
+  line();
+  const uint64_t sizeAfter = logFileSize();
+  if (sizeAfter <= sizeBefore) return state.SkipWithError("the line did not reach the log");
+  LineFloor floor(fileLogger->target().logFolder(), static_cast<size_t>(sizeAfter - sizeBefore));
+  using Clock = std::chrono::steady_clock;
+  Clock::duration spent{}, floorSpent{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    line();
+    const Clock::time_point middle = Clock::now();
+    if (!floor.write()) return state.SkipWithError("the floor failed");
+    spent += middle - start;
+    floorSpent += Clock::now() - middle;
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double us = std::chrono::duration<double, std::micro>(spent).count() / n;
+  const double floorUs = std::chrono::duration<double, std::micro>(floorSpent).count() / n;
+  state.counters["op_us"] = us;
+  state.counters["floor_us"] = floorUs;
+  state.counters["ratio"] = us / floorUs;
+  state.counters["line_bytes"] = static_cast<double>(sizeAfter - sizeBefore);
+}
+BENCHMARK(BM_LoggerLineBesideFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -87,10 +87,30 @@ void appendUtf16(char32_t c, NativeString& out) {
 }
 
 NativeString utf8ToUtf16(std::string_view in) {
-  NativeString out;
-  out.reserve(in.size());
+  // Every sequence, and every ill-formed part, gives at most as many UTF-16 units as it has
+  // bytes: the result is written in place and cut to its length at the end.
+  NativeString out(in.size(), u'\0');
+  size_t length = 0;
   size_t pos = 0;
-  while (pos < in.size()) appendUtf16(decodeUtf8(in, pos), out);
+  while (pos < in.size()) {
+    // Runs of ASCII, most of every text, need no decoding.
+    const auto byte = static_cast<unsigned char>(in[pos]);
+    if (byte < 0x80) {
+      out[length++] = static_cast<char16_t>(byte);
+      ++pos;
+      continue;
+    }
+    char32_t c = decodeUtf8(in, pos);
+    if (isSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
+    if (c < 0x10000) {
+      out[length++] = static_cast<char16_t>(c);
+    } else {
+      c -= 0x10000;
+      out[length++] = static_cast<char16_t>(0xD800 | (c >> 10));
+      out[length++] = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    }
+  }
+  out.resize(length);
   return out;
 }
 

@@ -26,9 +26,7 @@ int switchIndex(int level) {
 
 }  // namespace
 
-FileLogger::FileLogger(LogTargetOptions options)
-    : target_(std::move(options)),
-      processId_(utf8ToUtf16(std::to_string(platform::env().processId()))) {
+FileLogger::FileLogger(LogTargetOptions options) : target_(std::move(options)) {
   for (int i = 0; i < 6; ++i) levelSwitches_[i] = target_.level() <= kSwitchLevels[i];
   info(kStartupTag, kBuildVersionLine, kBuildVersion);
   info(kStartupTag, kVerbosityLine, kVerbosity);
@@ -43,12 +41,13 @@ bool FileLogger::levelEnabled(int level) const {
 void FileLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
   LogMessage message;
   message.level = level;
-  message.processId = processId_;
+  // Asked on every line: a forked child is another process with an id of its own.
+  message.processId = utf8ToUtf16(std::to_string(platform::env().processId()));
   message.component = kComponent;
   message.module = kModule;
   message.tag = tag;
   message.text = text;
-  target_.write(message);
+  target_.write(std::move(message));
 }
 
 }  // namespace brume

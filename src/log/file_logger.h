@@ -19,7 +19,6 @@ class FileLogger : public Logger {
 
  private:
   LogTargetDefault target_;
-  const NativeString processId_;
   // TRACE, DEBUG, INFO, WARN, ERROR, FATAL: on when the target's level is at most theirs.
   bool levelSwitches_[6];
 };

@@ -1,5 +1,7 @@
 #include "log/log_line.h"
 
+#include <cstring>
+
 #include "brumeutils/utf.h"
 #include "brumeutils/wide_format.h"
 #include "log/log_level_names.h"
@@ -11,6 +13,14 @@ namespace {
 constexpr char kTimestampFormat[] = "%x %X";
 constexpr char16_t kTimestampWithMillis[] = u"%s:%.3d";
 
+// Folded to a constant by the compiler.
+bool littleEndianHost() {
+  const char16_t probe = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &probe, 1);
+  return first == 1;
+}
+
 }  // namespace
 
 NativeString logTimestamp(int64_t micros) {
@@ -19,8 +29,36 @@ NativeString logTimestamp(int64_t micros) {
   return formatWide(kTimestampWithMillis, dateTime.c_str(), env.localTime(micros).millisecond);
 }
 
+NativeString LogTimestamps::at(int64_t micros) {
+  int64_t second = micros / 1000000;
+  int64_t remainder = micros % 1000000;
+  if (remainder < 0) {
+    remainder += 1000000;
+    --second;
+  }
+  if (second != second_ || dateTime_.empty()) {
+    dateTime_ = utf8ToUtf16(platform::env().formatLocalTime(micros, kTimestampFormat));
+    second_ = second;
+  }
+  const int millisecond = static_cast<int>(remainder / 1000);
+  NativeString stamp = dateTime_;
+  stamp += u':';
+  stamp += static_cast<char16_t>(u'0' + millisecond / 100);
+  stamp += static_cast<char16_t>(u'0' + millisecond / 10 % 10);
+  stamp += static_cast<char16_t>(u'0' + millisecond % 10);
+  return stamp;
+}
+
 NativeString formatLogLine(const LogLineFields& fields) {
-  NativeString line = fields.timestamp;
+  size_t size = fields.timestamp.size() + 16 + 9 * 3 + 2;
+  for (const NativeString* field :
+       {&fields.processId, &fields.component, &fields.module, &fields.tag, &fields.field1,
+        &fields.field2, &fields.threadId, &fields.message}) {
+    size += field->size();
+  }
+  NativeString line;
+  line.reserve(size);
+  line += fields.timestamp;
   line += kLogSeparator;
   line += u"[";
   line += logLevelName(fields.level);
@@ -35,13 +73,41 @@ NativeString formatLogLine(const LogLineFields& fields) {
   return line;
 }
 
+NativeString escapeLineBreaks(NativeString text) {
+  bool lineBreak = false;
+  for (char16_t unit : text) lineBreak |= (unit == u'\r') | (unit == u'\n');
+  if (!lineBreak) return text;
+  NativeString escaped;
+  escaped.reserve(text.size() + 8);
+  for (char16_t unit : text) {
+    if (unit == u'\r') {
+      escaped += u"\\r";
+    } else if (unit == u'\n') {
+      escaped += u"\\n";
+    } else {
+      escaped += unit;
+    }
+  }
+  return escaped;
+}
+
+void appendUtf16LeBytes(const NativeString& text, std::string* bytes) {
+  const size_t start = bytes->size();
+  bytes->resize(start + text.size() * 2);
+  char* out = &(*bytes)[start];
+  if (littleEndianHost()) {
+    std::memcpy(out, text.data(), text.size() * 2);
+    return;
+  }
+  for (char16_t unit : text) {
+    *out++ = static_cast<char>(unit & 0xFF);
+    *out++ = static_cast<char>((unit >> 8) & 0xFF);
+  }
+}
+
 std::string utf16LeBytes(const NativeString& text) {
   std::string bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
-  }
+  appendUtf16LeBytes(text, &bytes);
   return bytes;
 }
 

@@ -31,10 +31,26 @@ struct LogLineFields {
 // milliseconds as three digits.
 NativeString logTimestamp(int64_t micros);
 
+// The same timestamps for the lines of one writer: the date and time text is made once a
+// second, which spares most lines the time zone and strftime. Not thread-safe.
+class LogTimestamps {
+ public:
+  NativeString at(int64_t micros);
+
+ private:
+  int64_t second_ = 0;
+  NativeString dateTime_;  // of second_; empty until the first call
+};
+
 // timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
 NativeString formatLogLine(const LogLineFields& fields);
 
-// |text| as UTF-16 little-endian bytes (no byte-order mark).
+// |text| with each CR written as "\r" and each LF as "\n" (a backslash and a letter), so
+// that a message never starts what would look like a line of its own.
+NativeString escapeLineBreaks(NativeString text);
+
+// |text| as UTF-16 little-endian bytes (no byte-order mark), returned or appended.
 std::string utf16LeBytes(const NativeString& text);
+void appendUtf16LeBytes(const NativeString& text, std::string* bytes);
 
 }  // namespace brume

@@ -1,5 +1,7 @@
 #include "log/log_redaction.h"
 
+#include <string>
+
 #include "brumeutils/log_levels.h"
 
 namespace brume {
@@ -9,7 +11,7 @@ constexpr char16_t kTokenStart[] = u"eyJ";
 constexpr char16_t kTokenSecondPart[] = u".eyJ";
 constexpr char16_t kMask[] = u"****";
 
-// In this order; only the first element of each key is masked.
+// In this order.
 constexpr const char16_t* kCredentialKeys[] = {
     u"proxyusername",  u"proxy-user",    u"proxyuser", u"user",      u"username",
     u"proxy-password", u"proxypassword", u"password",  u"proxypass",
@@ -28,30 +30,68 @@ NativeString asciiLowerCase(NativeString text) {
   return text;
 }
 
-void maskFirstElement(const NativeString& key, NativeString& message, NativeString& lower) {
+// Where the element whose text starts at |textAt| ends: at the closing tag that balances
+// it, counting the same key's opening tags inside; an element left open ends at the
+// last closing tag found. npos when no closing tag follows at all.
+size_t elementEnd(const NativeString& lower, const NativeString& open, const NativeString& close,
+                  size_t textAt) {
+  size_t end = NativeString::npos;
+  size_t cursor = textAt;
+  for (int depth = 1; depth > 0;) {
+    const size_t closeAt = lower.find(close, cursor);
+    if (closeAt == NativeString::npos) break;
+    const size_t openAt = lower.find(open, cursor);
+    if (openAt < closeAt) {
+      ++depth;
+      cursor = openAt + open.size();
+      continue;
+    }
+    --depth;
+    end = closeAt;
+    cursor = closeAt + close.size();
+  }
+  return end;
+}
+
+// Masks the text of every element of |key|. A closing tag with no opening tag before it
+// encloses nothing and is passed over.
+void maskElements(const NativeString& key, NativeString& message, NativeString& lower) {
   const NativeString open = u"<" + key + u">";
   const NativeString close = u"</" + key + u">";
-  const size_t openAt = lower.find(open);
-  const size_t closeAt = lower.find(close);
-  if (openAt == NativeString::npos || closeAt == NativeString::npos) return;
-  const size_t textAt = openAt + open.size();
-  // A closing tag before the opening one encloses nothing.
-  if (closeAt <= textAt) return;
-  message.replace(textAt, closeAt - textAt, kMask);
-  lower.replace(textAt, closeAt - textAt, kMask);
+  for (size_t openAt = lower.find(open); openAt != NativeString::npos;
+       openAt = lower.find(open, openAt)) {
+    const size_t textAt = openAt + open.size();
+    const size_t end = elementEnd(lower, open, close, textAt);
+    if (end == NativeString::npos) return;
+    size_t closeAt = end;
+    if (end > textAt) {
+      message.replace(textAt, end - textAt, kMask);
+      lower.replace(textAt, end - textAt, kMask);
+      closeAt = textAt + std::char_traits<char16_t>::length(kMask);
+    }
+    openAt = closeAt + close.size();
+  }
 }
 
 }  // namespace
 
 int redactMessage(NativeString& message, int level) {
-  if (holdsToken(message)) {
+  // Two branch-free passes tell whether there is anything to look at: most lines have
+  // neither a '<' nor the start of a token, and end here.
+  const size_t size = message.size();
+  bool tag = false;
+  for (size_t i = 0; i < size; ++i) tag |= message[i] == u'<';
+  bool tokenStart = false;
+  for (size_t i = 0; i + 2 < size; ++i) {
+    tokenStart |= (message[i] == u'e') & (message[i + 1] == u'y') & (message[i + 2] == u'J');
+  }
+  if (tokenStart && holdsToken(message)) {
     message = kTokenSkippedMessage;
     return kLogWarn;
   }
-  // Without a '<' there is no element to mask: most lines end here.
-  if (message.find(u'<') == NativeString::npos) return level;
+  if (!tag) return level;
   NativeString lower = asciiLowerCase(message);
-  for (const char16_t* key : kCredentialKeys) maskFirstElement(key, message, lower);
+  for (const char16_t* key : kCredentialKeys) maskElements(key, message, lower);
   return level;
 }
 

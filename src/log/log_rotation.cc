@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <tuple>
 #include <vector>
-
-#include "brumeutils/file_delete.h"
-#include "brumeutils/utf.h"
 
 namespace brume {
 namespace {
@@ -100,42 +98,48 @@ std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
   return s;
 }
 
-bool keepLogsRequested(const std::string& logFolder) {
+bool keepLogsRequested(platform::DirectoryHandle& logFolder) {
   std::string content;
-  if (!platform::env().readFile(logFolder + "/" + kKeepLogsMarker, &content, kKeepLogsReadBytes)) {
-    return false;
-  }
+  if (!logFolder.readFile(kKeepLogsMarker, &content, kKeepLogsReadBytes)) return false;
   return content == kKeepLogsText;
 }
 
-std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
+std::vector<std::string> rotatedCopiesOldestFirst(platform::DirectoryHandle& logFolder,
                                                   const std::string& logFileName) {
-  platform::Env& env = platform::env();
   std::vector<std::string> names;
-  if (!env.listDirectory(logFolder, &names)) return {};
+  if (!logFolder.list(&names)) return {};
   // 1. Gather the plain files whose names are rotated copies of this log.
   std::vector<RotatedCopy> copies;
   for (const std::string& name : names) {
     const std::optional<RotatedCopyStamp> stamp = parseRotatedCopyName(name, logFileName);
     if (!stamp) continue;
-    const platform::PathInfo info = env.pathInfo(logFolder + "/" + name);
+    const platform::PathInfo info = logFolder.entryInfo(name);
     if (info.type != platform::PathType::kFile) continue;
     copies.push_back({name, *stamp, info.modifiedMicros});
   }
   // 2. Oldest first.
   std::sort(copies.begin(), copies.end(),
             [](const RotatedCopy& a, const RotatedCopy& b) { return sortKey(a) < sortKey(b); });
-  std::vector<std::string> paths;
-  paths.reserve(copies.size());
-  for (const RotatedCopy& copy : copies) paths.push_back(logFolder + "/" + copy.name);
+  std::vector<std::string> ordered;
+  ordered.reserve(copies.size());
+  for (const RotatedCopy& copy : copies) ordered.push_back(copy.name);
+  return ordered;
+}
+
+std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
+                                                  const std::string& logFileName) {
+  std::unique_ptr<platform::DirectoryHandle> folder;
+  if (!platform::env().openDirectory(logFolder, &folder)) return {};
+  std::vector<std::string> paths = rotatedCopiesOldestFirst(*folder, logFileName);
+  for (std::string& path : paths) path = logFolder + "/" + path;
   return paths;
 }
 
-void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName) {
+void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName) {
   const std::vector<std::string> copies = rotatedCopiesOldestFirst(logFolder, logFileName);
   // All but the newest ones go.
   for (size_t i = 0; i + kRotatedCopiesKept < copies.size(); ++i) {
-    fileUtilsDeleteFile(utf8ToUtf16(copies[i]));
+    logFolder.removeFile(copies[i]);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_handle.h"
 #include "platform/env.h"
 
 namespace brume {
@@ -26,17 +27,21 @@ struct RotatedCopyStamp {
 std::optional<RotatedCopyStamp> parseRotatedCopyName(const std::string& name,
                                                      const std::string& logFileName);
 
-// True when "nim.trace" in |logFolder| holds exactly "keeplogs".
-bool keepLogsRequested(const std::string& logFolder);
+// True when "nim.trace" in the log folder holds exactly "keeplogs".
+bool keepLogsRequested(platform::DirectoryHandle& logFolder);
 
-// The paths of the rotated copies of |logFileName| in |logFolder| (plain files with the
-// names parseRotatedCopyName accepts), oldest first: by the date in the name, then (since
-// a 12-hour time cannot tell morning from afternoon) by the copy's modification time, then
-// by the time in the name. Empty when the folder cannot be listed.
+// The names of the rotated copies of |logFileName| in the log folder (regular files with
+// the names parseRotatedCopyName accepts; a link of such a name is left out), oldest first:
+// by the date in the name, then (since a 12-hour time cannot tell morning from afternoon)
+// by the copy's modification time, then by the time in the name. Empty when the folder
+// cannot be listed.
+std::vector<std::string> rotatedCopiesOldestFirst(platform::DirectoryHandle& logFolder,
+                                                  const std::string& logFileName);
+// The same for the folder at |logFolder|, as paths; for readers of the log.
 std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
                                                   const std::string& logFileName);
 
 // Deletes all but the newest kRotatedCopiesKept of rotatedCopiesOldestFirst().
-void cleanUpRotatedCopies(const std::string& logFolder, const std::string& logFileName);
+void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName);
 
 }  // namespace brume

@@ -3,9 +3,10 @@
 #include <memory>
 
 #include "brumeutils/utf.h"
+#include "brumeutils/utility_log_sink.h"
+#include "log/log_folder.h"
 #include "log/log_header.h"
 #include "log/log_level_markers.h"
-#include "log/log_line.h"
 #include "log/log_machine_summary.h"
 #include "log/log_redaction.h"
 #include "log/log_rotation.h"
@@ -15,44 +16,41 @@ namespace brume {
 namespace {
 
 using platform::ErrorKind;
+using platform::OpenMode;
 using platform::PathInfo;
 using platform::PathType;
 
 constexpr char kLockSuffix[] = ".lock";
-// The log folder and the folders above it that we make: the owner only.
-constexpr uint32_t kOwnerOnlyFolderMode = 0700;
+// The log, its lock and its rotated copies: the owner's alone.
+constexpr uint32_t kOwnerOnlyFileMode = 0600;
 // A message is cut to this many characters before its line is built.
 constexpr size_t kMaxLineMessageLength = 4095;
+// To the host's log, when the log folder is ours but others may enter it.
+constexpr char16_t kClassName[] = u"LogTargetDefault";
+constexpr char16_t kFolderNotPrivate[] =
+    u"The log folder %s is open to other users and cannot be made private: nothing is "
+    u"written to it.";
 
 std::string withFinalSlash(std::string folder) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
 
-// Makes |folder| and its missing parents (the temporary folder itself may be missing).
-bool makeFolderPath(const std::string& folder) {
-  platform::Env& env = platform::env();
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-    const std::string prefix = folder.substr(0, at);
-    if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
-      platform::Status status = env.createDirectory(prefix, kOwnerOnlyFolderMode);
-      if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
-    }
-    if (at == std::string::npos) break;
-  }
-  return true;
+std::string folderPath(const std::string& tempFolder, const std::string& subFolder) {
+  std::string folder = tempFolder + subFolder;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
 }
 
-// A real folder (not a link) of the current user.
-bool isOurFolder(const std::string& path) {
-  const PathInfo info = platform::env().pathInfo(path);
-  return info.type == PathType::kDirectory && info.ownerId == platform::env().userId();
+// Never between the two halves of a surrogate pair.
+void cutMessage(NativeString& text) {
+  if (text.size() <= kMaxLineMessageLength) return;
+  text.resize(kMaxLineMessageLength);
+  text.resize(utf16CompletePrefix(text));
 }
 
-NativeString cutMessage(const NativeString& text) {
-  if (text.size() <= kMaxLineMessageLength) return text;
-  const std::u16string_view head(text.data(), kMaxLineMessageLength);
-  return NativeString(head.substr(0, utf16CompletePrefix(head)));
+bool isOurFile(const PathInfo& info, uint32_t userId) {
+  return info.type == PathType::kFile && info.ownerId == userId;
 }
 
 }  // namespace
@@ -62,8 +60,17 @@ LogTargetDefault::LogTargetDefault(LogTargetOptions options)
       tempFolder_(withFinalSlash(options_.tempFolder.empty() ? platform::env().tempFolder()
                                                              : options_.tempFolder)),
       level_(levelFromMarkerFiles(options_.level, tempFolder_, options_.fileName)),
-      header_(logHeaderText(summarizeMachine())) {
-  locationSettled_ = settleLocation();
+      header_(logHeaderText(summarizeMachine())),
+      userId_(platform::env().userId()),
+      logFolder_(folderPath(tempFolder_, options_.logSubFolder)),
+      logPath_(logFolder_ + "/" + options_.fileName),
+      lockName_(options_.fileName + kLockSuffix),
+      lockPath_(logFolder_ + "/" + lockName_) {
+  // Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
+  const LogFolderResult opened =
+      openLogFolder(tempFolder_, options_.logSubFolder, userId_, true, &folder_);
+  locationSettled_ = opened == LogFolderResult::kOpened;
+  if (opened == LogFolderResult::kNotPrivate) reportFolderNotPrivate();
 }
 
 uint64_t LogTargetDefault::sizeLimit() const {
@@ -82,177 +89,161 @@ bool LogTargetDefault::mutexUsable() const {
   return mutexUsable_;
 }
 
-// Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
-bool LogTargetDefault::settleLocation() {
-  logFolder_ = tempFolder_ + options_.logSubFolder;
-  while (logFolder_.size() > 1 && logFolder_.back() == '/') logFolder_.pop_back();
-  logPath_ = logFolder_ + "/" + options_.fileName;
-  lockPath_ = logPath_ + kLockSuffix;
-  if (!makeFolderPath(tempFolder_)) return false;
-  platform::Env& env = platform::env();
-  std::string folder = tempFolder_;
-  size_t start = 0;
-  const std::string& sub = options_.logSubFolder;
-  while (start < sub.size()) {
-    size_t end = sub.find('/', start);
-    if (end == std::string::npos) end = sub.size();
-    if (end > start) {
-      folder += sub.substr(start, end - start);
-      if (env.pathInfo(folder).type == PathType::kMissing) {
-        platform::Status status = env.createDirectory(folder, kOwnerOnlyFolderMode);
-        if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
-      }
-      if (!isOurFolder(folder)) return false;
-      ownedFolders_.push_back(folder);
-      folder += "/";
-    }
-    start = end + 1;
+void LogTargetDefault::write(const LogMessage& message) { write(LogMessage(message)); }
+
+void LogTargetDefault::write(LogMessage&& message) {
+  bool folderNotPrivate = false;
+  {
+    std::lock_guard<std::mutex> hold(mu_);
+    // Only lines at or above the level, and only while the lock can be had.
+    if (message.level < level_ || !mutexUsable_) return;
+    lastOpenSucceeded_ = writeLine(message, &folderNotPrivate);
   }
-  return true;
+  // Outside the target's lock: the host's callback may take its own.
+  if (folderNotPrivate) reportFolderNotPrivate();
 }
 
-bool LogTargetDefault::foldersStillOurs() {
-  for (const std::string& folder : ownedFolders_) {
-    if (!isOurFolder(folder)) return false;
-  }
-  return true;
-}
-
-void LogTargetDefault::write(const LogMessage& message) {
-  std::lock_guard<std::mutex> hold(mu_);
+// REQUIRES: mu_ held.
+bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   platform::Env& env = platform::env();
-  // 1. Only lines at or above the level, and only while the lock can be had.
-  if (message.level < level_ || !mutexUsable_) return;
-  if (!locationSettled_ || !foldersStillOurs()) {
-    lastOpenSucceeded_ = false;
-    return;
+  // 1. The log folder, held since the location was settled. Once it vanished, only a
+  //    folder of ours back at its path is used: nothing is made in its place.
+  if (!locationSettled_) return false;
+  if (!folder_) {
+    const LogFolderResult opened =
+        openLogFolder(tempFolder_, options_.logSubFolder, userId_, false, &folder_);
+    *folderNotPrivate = opened == LogFolderResult::kNotPrivate;
+    if (opened != LogFolderResult::kOpened) return false;
   }
   // 2. Every line is written under the lock that all processes share.
   std::unique_ptr<platform::FileLock> lock;
-  const platform::Status locked = env.lockFile(lockPath_, options_.lockTimeoutMs, &lock);
+  const platform::Status locked =
+      folder_->lockFile(lockName_, options_.lockTimeoutMs, kOwnerOnlyFileMode, &lock);
   if (!locked) {
     // The lock file lives in the log folder: when that folder has just vanished the line
     // is lost like any line whose file cannot be opened, but the lock itself is not
     // refused, so later lines may still be written once the folder is back.
     if (locked.kind() == ErrorKind::kNotFound) {
-      lastOpenSucceeded_ = false;
+      folder_.reset();
     } else {
       mutexUsable_ = false;
     }
-    return;
-  }
-  lastOpenSucceeded_ = prepareFile();
-  if (!lastOpenSucceeded_) return;
-  // 3. Rotation check on the first line, then at most every interval.
-  if (!rotationChecked_ ||
-      env.monotonicMillis() - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs) {
-    checkRotation();
-  }
-  // 4. Redact, build the line, header first after a rotation.
-  NativeString text = cutMessage(message.text);
-  LogLineFields fields;
-  fields.level = redactMessage(text, message.level);
-  fields.timestamp = logTimestamp(env.nowMicros());
-  fields.processId = message.processId;
-  fields.component = message.component;
-  fields.module = message.module;
-  fields.tag = message.tag;
-  fields.field1 = message.field1;
-  fields.field2 = message.field2;
-  fields.threadId = utf8ToUtf16(std::to_string(env.threadId()));
-  fields.message = std::move(text);
-  std::string bytes = rotated_ ? utf16LeBytes(header_) : std::string();
-  bytes += utf16LeBytes(formatLogLine(fields));
-  if (appendToLog(bytes)) {
-    rotated_ = false;
-  } else {
-    lastOpenSucceeded_ = false;
-  }
-}
-
-// REQUIRES: mu_ and the lock file held.
-bool LogTargetDefault::prepareFile() {
-  platform::Env& env = platform::env();
-  PathInfo info = env.pathInfo(logPath_);
-  // Never write through a link: the link goes, a fresh file takes its place.
-  if (info.type == PathType::kSymlink) {
-    if (!env.removeFile(logPath_)) return false;
-    info = env.pathInfo(logPath_);
-  }
-  if (info.type == PathType::kFile) {
-    if (info.ownerId != env.userId()) return false;
-    if (!foreignChecked_) {
-      if (!replaceForeignFile()) return false;
-      foreignChecked_ = true;
-      info = env.pathInfo(logPath_);
-    }
-  }
-  if (info.type == PathType::kMissing) return makeFreshLog(false);
-  return info.type == PathType::kFile;
-}
-
-// A file that does not start with a UTF-16 byte-order mark is not ours: it moves to the
-// dated name of a rotated copy (unless that name is taken) and a fresh log replaces it.
-// REQUIRES: mu_ and the lock file held.
-bool LogTargetDefault::replaceForeignFile() {
-  platform::Env& env = platform::env();
-  std::string start;
-  if (!env.readFile(logPath_, &start, 2)) return false;
-  if (start == kUtf16LeBom || start == kUtf16BeBom) return true;
-  // An empty file (the remains of an interrupted creation) only lacks its mark.
-  if (start.empty()) return makeFreshLog(true);
-  const std::string aside = rotatedCopyPath(logPath_, env.localTime(env.nowMicros()));
-  if (!env.exists(aside) && env.rename(logPath_, aside)) return makeFreshLog(false);
-  return makeFreshLog(true);
-}
-
-// Creates the log (or empties it when |truncate|) holding only the byte-order mark.
-bool LogTargetDefault::makeFreshLog(bool truncate) {
-  std::unique_ptr<platform::WritableFile> file;
-  const platform::OpenMode mode =
-      truncate ? platform::OpenMode::kTruncate : platform::OpenMode::kCreateNew;
-  if (!platform::env().openWritable(logPath_, mode, &file)) return false;
-  return file->append(std::string(kUtf16LeBom, 2)) && file->close();
-}
-
-// REQUIRES: mu_ and the lock file held.
-void LogTargetDefault::checkRotation() {
-  platform::Env& env = platform::env();
-  const PathInfo info = env.pathInfo(logPath_);
-  if (info.type != PathType::kFile) return;
-  rotationChecked_ = true;
-  lastRotationCheckMs_ = env.monotonicMillis();
-  if (info.size >= sizeLimit()) rotate();
-}
-
-// Copy the log to its dated name, empty it, then clean up older copies.
-// REQUIRES: mu_ and the lock file held.
-void LogTargetDefault::rotate() {
-  platform::Env& env = platform::env();
-  const std::string copy = rotatedCopyPath(logPath_, env.localTime(env.nowMicros()));
-  const PathInfo copyInfo = env.pathInfo(copy);
-  // A link at the name is never written through.
-  if (copyInfo.type == PathType::kSymlink && !env.removeFile(copy)) return;
-  // The name is taken (a rotation in the same second, or twelve hours apart on the
-  // 12-hour clock): copying over it would lose that copy, so the log waits for the next
-  // check, which comes with another name.
-  if (copyInfo.type != PathType::kSymlink && copyInfo.type != PathType::kMissing) return;
-  // A failed copy leaves the log as it is.
-  if (!env.copyFile(logPath_, copy)) return;
-  // The emptied log keeps its byte-order mark, so that the next opener knows it as ours.
-  if (!makeFreshLog(true)) return;
-  rotated_ = true;
-  if (!keepLogsRequested(logFolder_)) cleanUpRotatedCopies(logFolder_, options_.fileName);
-}
-
-// REQUIRES: mu_ and the lock file held; prepareFile() succeeded.
-bool LogTargetDefault::appendToLog(const std::string& bytes) {
-  std::unique_ptr<platform::WritableFile> file;
-  if (!platform::env().openWritable(logPath_, platform::OpenMode::kAppendExisting, &file)) {
     return false;
   }
-  const bool appended = static_cast<bool>(file->append(bytes));
-  return file->close() && appended;
+  std::unique_ptr<platform::WritableFile> file;
+  PathInfo info;
+  if (!openLog(&file, &info)) return false;
+  // 3. Rotation check on the first line, then at most every interval.
+  const int64_t nowMs = env.monotonicMillis();
+  if (!rotationChecked_ || nowMs - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs) {
+    rotationChecked_ = true;
+    lastRotationCheckMs_ = nowMs;
+    if (info.size >= sizeLimit()) rotate(&file, &info);
+  }
+  // 4. One write: the mark when the log is empty (new, emptied, or left without it by a
+  //    failed write), the header after a rotation, the line.
+  const NativeString line = formatLogLine(lineFields(message));
+  std::string bytes;
+  bytes.reserve(2 + 2 * ((rotated_ ? header_.size() : 0) + line.size()));
+  if (info.size == 0) bytes.assign(kUtf16LeBom, 2);
+  if (rotated_) appendUtf16LeBytes(header_, &bytes);
+  appendUtf16LeBytes(line, &bytes);
+  if (!file->append(bytes)) return false;
+  // Written: a close that fails now does not unwrite it, nor the header.
+  rotated_ = false;
+  return static_cast<bool>(file->close());
+}
+
+// Opens the log for appending (made when missing), never through a link: a link at its
+// name goes and a fresh log takes its place. What is opened must be a regular file of
+// ours, asked of the opened file itself.
+// REQUIRES: mu_ and the lock file held.
+bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, PathInfo* info) {
+  const std::string& name = options_.fileName;
+  platform::Status status =
+      folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+  if (!status && folder_->entryInfo(name).type == PathType::kSymlink) {
+    if (!folder_->removeFile(name)) return false;
+    status = folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+  }
+  if (!status) {
+    if (status.kind() == ErrorKind::kNotFound) folder_.reset();
+    return false;
+  }
+  if (!isOurFile(*info, userId_)) return false;
+  if (!foreignChecked_ && info->size > 0 && !replaceForeignFile(file, info)) return false;
+  foreignChecked_ = true;
+  return true;
+}
+
+// A log that does not start with a UTF-16 byte-order mark is not ours: it moves to the
+// dated name of a rotated copy (unless that name is taken, when it is emptied instead)
+// and a fresh log takes its place.
+// REQUIRES: mu_ and the lock file held; *file is the log, not empty.
+bool LogTargetDefault::replaceForeignFile(std::unique_ptr<platform::WritableFile>* file,
+                                          PathInfo* info) {
+  platform::Env& env = platform::env();
+  const std::string& name = options_.fileName;
+  std::string start;
+  if (!folder_->readFile(name, &start, 2)) return false;
+  if (start == kUtf16LeBom || start == kUtf16BeBom) return true;
+  file->reset();
+  const std::string aside = rotatedCopyPath(name, env.localTime(env.nowMicros()));
+  const OpenMode fresh = folder_->rename(name, aside) ? OpenMode::kCreateNew : OpenMode::kTruncate;
+  return folder_->openWritable(name, fresh, kOwnerOnlyFileMode, file, info) &&
+         isOurFile(*info, userId_);
+}
+
+// Copy the log to its dated name, empty it, then clean up older copies. On success *file
+// and *info are the emptied log.
+// REQUIRES: mu_ and the lock file held.
+void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, PathInfo* info) {
+  platform::Env& env = platform::env();
+  const std::string& name = options_.fileName;
+  const std::string copy = rotatedCopyPath(name, env.localTime(env.nowMicros()));
+  // A link at the name is never written through.
+  if (folder_->entryInfo(copy).type == PathType::kSymlink && !folder_->removeFile(copy)) return;
+  // A failed copy leaves the log as it is. So does a taken name (a rotation in the same
+  // second, or twelve hours apart on the 12-hour clock), which the copy never replaces:
+  // the log waits for the next check, which comes with another name.
+  if (!folder_->copyFile(name, copy, kOwnerOnlyFileMode)) return;
+  // Emptied through an opening of its own. When that is refused the copy goes again, so
+  // that the next rotation copies these lines only once.
+  std::unique_ptr<platform::WritableFile> emptied;
+  PathInfo emptiedInfo;
+  if (!folder_->openWritable(name, OpenMode::kTruncate, kOwnerOnlyFileMode, &emptied,
+                             &emptiedInfo)) {
+    folder_->removeFile(copy);
+    return;
+  }
+  *file = std::move(emptied);
+  *info = emptiedInfo;
+  rotated_ = true;
+  if (!keepLogsRequested(*folder_)) cleanUpRotatedCopies(*folder_, name);
+}
+
+// Redact, cut, and escape the line breaks, so that one message is one line. Takes the
+// message's texts over.
+LogLineFields LogTargetDefault::lineFields(LogMessage& message) {
+  platform::Env& env = platform::env();
+  NativeString& text = message.text;
+  LogLineFields fields;
+  fields.level = redactMessage(text, message.level);
+  fields.timestamp = timestamps_.at(env.nowMicros());
+  fields.processId = std::move(message.processId);
+  fields.component = std::move(message.component);
+  fields.module = std::move(message.module);
+  fields.tag = escapeLineBreaks(std::move(message.tag));
+  fields.field1 = std::move(message.field1);
+  fields.field2 = std::move(message.field2);
+  fields.threadId = utf8ToUtf16(std::to_string(env.threadId()));
+  cutMessage(text);
+  fields.message = escapeLineBreaks(std::move(text));
+  return fields;
+}
+
+void LogTargetDefault::reportFolderNotPrivate() const {
+  utilityLog(kLogError, kClassName, kFolderNotPrivate, utf8ToUtf16(logFolder_).c_str());
 }
 
 }  // namespace brume

@@ -4,17 +4,22 @@
 // lock file beside the log ("Korrin.log.lock", at most 2000 ms per wait) around every line
 // and every rotation; a writer that cannot get it writes nothing more in its process.
 //
-// The temporary folder is shared between users, so the log folder is made owner-only and
-// nothing is written into a folder or file that belongs to another user or is a symbolic
-// link (a link at the log path itself is deleted and a fresh file made).
+// The temporary folder is shared between users, so the log folder is reached one folder at
+// a time (each ours, none a link), made the owner's alone (0700) and then held open: every
+// file of the log (the log, its lock, the rotated copies, the keep-logs marker) is opened
+// through that handle and never through a link, so that a folder or file swapped for a
+// link after the checks redirects nothing. The files are made 0600. A link at the log's
+// own name is deleted and a fresh log made.
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "brumeutils/log_levels.h"
+#include "log/log_line.h"
 #include "log/log_location.h"
 #include "log/log_target.h"
+#include "platform/directory_handle.h"
 
 namespace brume {
 
@@ -36,13 +41,16 @@ struct LogTargetOptions {
 
 class LogTargetDefault : public LogTargetBase {
  public:
-  // Sets the level (marker files included), makes the log folder, builds the header.
+  // Sets the level (marker files included), makes and holds the log folder, builds the
+  // header.
   explicit LogTargetDefault(LogTargetOptions options = LogTargetOptions());
   LogTargetDefault(const LogTargetDefault&) = delete;
   LogTargetDefault& operator=(const LogTargetDefault&) = delete;
 
   int level() const override { return level_; }
   void write(const LogMessage& message) override;
+  // The same, taking the message over.
+  void write(LogMessage&& message);
 
   const std::string& logFolder() const { return logFolder_; }
   const std::string& logPath() const { return logPath_; }
@@ -55,33 +63,37 @@ class LogTargetDefault : public LogTargetBase {
   bool mutexUsable() const;
 
  private:
-  bool settleLocation();
-  bool foldersStillOurs();
-  bool prepareFile();
-  bool replaceForeignFile();
-  bool makeFreshLog(bool truncate);
-  void checkRotation();
-  void rotate();
-  bool appendToLog(const std::string& bytes);
+  bool writeLine(LogMessage& message, bool* folderNotPrivate);
+  bool openLog(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
+  bool replaceForeignFile(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
+  void rotate(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
+  LogLineFields lineFields(LogMessage& message);
+  void reportFolderNotPrivate() const;
 
   const LogTargetOptions options_;
   const std::string tempFolder_;  // with its final "/"
   const int level_;
   const NativeString header_;
-  std::string logFolder_;
-  std::string logPath_;
-  std::string lockPath_;
-  // The folders made under the temporary folder, checked before every line.
-  std::vector<std::string> ownedFolders_;
+  // Read once: every check of an owner compares with it.
+  const uint32_t userId_;
+  const std::string logFolder_;
+  const std::string logPath_;
+  const std::string lockName_;
+  const std::string lockPath_;
+  // False when the log folder could not be had as the target was made: nothing is ever
+  // written then.
   bool locationSettled_ = false;
 
   mutable std::mutex mu_;
-  bool lastOpenSucceeded_ = false;   // GUARDED_BY(mu_)
-  bool mutexUsable_ = true;          // GUARDED_BY(mu_)
+  // The log folder; null once it vanished, until a folder of ours is back at its path.
+  std::unique_ptr<platform::DirectoryHandle> folder_;  // GUARDED_BY(mu_)
+  bool lastOpenSucceeded_ = false;                     // GUARDED_BY(mu_)
+  bool mutexUsable_ = true;                            // GUARDED_BY(mu_)
   bool rotated_ = false;             // GUARDED_BY(mu_): write the header before the next line
   bool foreignChecked_ = false;      // GUARDED_BY(mu_)
   bool rotationChecked_ = false;     // GUARDED_BY(mu_)
   int64_t lastRotationCheckMs_ = 0;  // GUARDED_BY(mu_)
+  LogTimestamps timestamps_;         // GUARDED_BY(mu_)
 };
 
 }  // namespace brume

@@ -6,6 +6,7 @@
 #include "brumeutils/utf.h"
 #include "brumeutils/wide_format.h"
 #include "log/file_logger.h"
+#include "log/log_redaction.h"
 
 namespace {
 
@@ -27,13 +28,18 @@ void Logger::logV(int level, const char* tag, const char* format, va_list args) 
   NativeString wideText;
   brume::StringUtils::UTF8ToNative(tag ? tag : "", wideTag);
   brume::StringUtils::UTF8ToNative(brume::formatNarrowV(format, args), wideText);
-  writeMessage(level, wideTag, cut(std::move(wideText)));
+  writeRedacted(level, wideTag, std::move(wideText));
 }
 
 void Logger::logV(int level, const char16_t* tag, const char16_t* format, va_list args) {
   if (!levelEnabled(level)) return;
-  writeMessage(level, tag ? NativeString(tag) : NativeString(),
-               cut(brume::formatWideV(format, args)));
+  writeRedacted(level, tag ? NativeString(tag) : NativeString(), brume::formatWideV(format, args));
+}
+
+// Secrets go before the cut, so that an element the cut runs through is masked whole.
+void Logger::writeRedacted(int level, const NativeString& tag, NativeString text) {
+  const int redactedLevel = brume::redactMessage(text, level);
+  writeMessage(redactedLevel, tag, cut(std::move(text)));
 }
 
 #define TAVPREFS_LOGGER_LEVEL(name, level)                              \

@@ -13,7 +13,8 @@ class Logger {
 
   // True when a message of |level| would be written.
   virtual bool levelEnabled(int level) const = 0;
-  // Takes one formatted message (already cut to its maximum length).
+  // Takes one formatted message, its secrets masked (see log_redaction.h) and then cut to
+  // its maximum length; |level| is the one redaction gave it.
   virtual void writeMessage(int level, const NativeString& tag, const NativeString& text) = 0;
 
   void logV(int level, const char* tag, const char* format, va_list args);
@@ -33,8 +34,11 @@ class Logger {
   void error(const char16_t* tag, const char16_t* format, ...);
   void fatal(const char16_t* tag, const char16_t* format, ...);
 
-  // A message is cut to this many characters after formatting.
+  // A message is cut to this many characters after formatting and redaction.
   static constexpr size_t kMaxMessageLength = 1023;
+
+ private:
+  void writeRedacted(int level, const NativeString& tag, NativeString text);
 };
 
 // The process-wide logger, built on first use; lives until the process ends.

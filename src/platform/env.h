@@ -107,6 +107,11 @@ class FileLock {
   virtual ~FileLock() = default;
 };
 
+// ==== folders held open ====
+// Defined in platform/directory_handle.h.
+class DirectoryHandle;
+// ==== end of folders held open ====
+
 // One PCI device of network class (0x02xxxx), as the device-setup service lists it.
 struct PciNetDevice {
   std::string slot;  // e.g. "0000:00:03.0"
@@ -190,6 +195,14 @@ class Env {
   // it stays held by another process.
   virtual Status lockFile(const std::string& lockPath, int timeoutMs,
                           std::unique_ptr<FileLock>* lock) = 0;
+
+  // ---- folders held open ----
+  // Opens the folder at |path| and holds it (see DirectoryHandle): links along the path,
+  // the last one included, are followed as open(2) follows them; what is then opened
+  // through the handle never goes through a link. On failure *dir is left null
+  // (kNotADirectory for anything but a folder).
+  virtual Status openDirectory(const std::string& path, std::unique_ptr<DirectoryHandle>* dir) = 0;
+  // ---- end of folders held open ----
 
   // ---- locations ----
   virtual std::optional<std::string> getEnvironmentVariable(const std::string& name) = 0;

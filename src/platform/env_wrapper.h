@@ -1,6 +1,7 @@
 #pragma once
 // EnvWrapper: an Env that forwards every call to a target Env. Tests derive from it and
 // override only what they fake. |target| must outlive the wrapper.
+#include "platform/directory_handle.h"
 #include "platform/env.h"
 
 namespace platform {
@@ -63,6 +64,12 @@ class EnvWrapper : public Env {
                   std::unique_ptr<FileLock>* lock) override {
     return target_->lockFile(lockPath, timeoutMs, lock);
   }
+
+  // ---- folders held open ----
+  Status openDirectory(const std::string& path, std::unique_ptr<DirectoryHandle>* dir) override {
+    return target_->openDirectory(path, dir);
+  }
+  // ---- end of folders held open ----
 
   // ---- locations ----
   std::optional<std::string> getEnvironmentVariable(const std::string& name) override {

@@ -1,5 +1,7 @@
 #include "platform/fault_injection_env.h"
 
+#include "platform/faulty_directory_handle.h"
+
 namespace platform {
 namespace {
 
@@ -162,6 +164,7 @@ void FaultInjectionEnv::clear() {
   comInitResult_.reset();
   rules_.clear();
   pathOverrides_.clear();
+  hooks_.clear();
   kernelInfo_.reset();
   userName_.reset();
   userId_.reset();
@@ -180,6 +183,7 @@ int FaultInjectionEnv::injectedCount(Op op) const {
 }
 
 Status FaultInjectionEnv::check(Op op, const std::string& path, const std::string& otherPath) {
+  runHook(op, path, otherPath);
   std::lock_guard<std::mutex> lock(mu_);
   ++calls_[static_cast<int>(op)];
   for (Rule& rule : rules_) {
@@ -200,19 +204,7 @@ Status FaultInjectionEnv::check(Op op, const std::string& path, const std::strin
 // ---- the faulted calls ----
 
 PathInfo FaultInjectionEnv::pathInfo(const std::string& path) {
-  PathInfo info = EnvWrapper::pathInfo(path);
-  std::lock_guard<std::mutex> lock(mu_);
-  for (const PathOverride& override : pathOverrides_) {
-    if (!matches(override.pathSubstring, path)) continue;
-    if (override.missing) return PathInfo();
-    if (info.type == PathType::kMissing) continue;
-    if (override.readOnly) {
-      info.readOnly = true;
-      info.mode &= ~0222u;
-    }
-    if (override.ownerId) info.ownerId = *override.ownerId;
-  }
-  return info;
+  return overridePathInfo(path, EnvWrapper::pathInfo(path));
 }
 
 Status FaultInjectionEnv::openRandomAccess(const std::string& path,
@@ -399,5 +391,64 @@ Status FaultInjectionEnv::osRelease(std::map<std::string, std::string>* fields) 
   Status status = check(Op::kOsRelease, "");
   return status ? EnvWrapper::osRelease(fields) : status;
 }
+
+// ---- folders held open ----
+
+void FaultInjectionEnv::runBefore(Op op, const std::string& pathSubstring,
+                                  std::function<void()> action) {
+  std::lock_guard<std::mutex> lock(mu_);
+  hooks_.push_back({op, pathSubstring, std::move(action)});
+}
+
+// Takes the first hook for this call out of the list and runs it without the lock.
+void FaultInjectionEnv::runHook(Op op, const std::string& path, const std::string& otherPath) {
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (auto hook = hooks_.begin(); hook != hooks_.end(); ++hook) {
+      if (hook->op != op) continue;
+      if (!matches(hook->pathSubstring, path) &&
+          (otherPath.empty() || !matches(hook->pathSubstring, otherPath))) {
+        continue;
+      }
+      action = std::move(hook->action);
+      hooks_.erase(hook);
+      break;
+    }
+  }
+  if (action) action();
+}
+
+PathInfo FaultInjectionEnv::overridePathInfo(const std::string& path, PathInfo info) {
+  std::lock_guard<std::mutex> lock(mu_);
+  for (const PathOverride& override : pathOverrides_) {
+    if (!matches(override.pathSubstring, path)) continue;
+    if (override.missing) return PathInfo();
+    if (info.type == PathType::kMissing) continue;
+    if (override.readOnly) {
+      info.readOnly = true;
+      info.mode &= ~0222u;
+    }
+    if (override.ownerId) info.ownerId = *override.ownerId;
+  }
+  return info;
+}
+
+std::unique_ptr<WritableFile> FaultInjectionEnv::wrapWritable(const std::string& path,
+                                                              std::unique_ptr<WritableFile> file) {
+  return std::make_unique<FaultyWritableFile>(this, path, std::move(file));
+}
+
+Status FaultInjectionEnv::openDirectory(const std::string& path,
+                                        std::unique_ptr<DirectoryHandle>* dir) {
+  Status status = check(Op::kOpenDirectory, path);
+  if (!status) return status;
+  std::unique_ptr<DirectoryHandle> opened;
+  status = EnvWrapper::openDirectory(path, &opened);
+  if (status) *dir = makeFaultyDirectoryHandle(this, path, std::move(opened));
+  return status;
+}
+
+// ---- end of folders held open ----
 
 }  // namespace platform

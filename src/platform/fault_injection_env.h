@@ -11,6 +11,7 @@
 //   fault.reportReadOnly("Korrin.log");        // pathInfo says readOnly for such paths
 //   fault.reportOwner("Pexa", 1234);           // ... and a foreign owner
 //   fault.callCount(Op::kRename);               // calls seen, failed or not
+//   fault.runBefore(Op::kOpenWritable, "Korrin.log", [&] { swapForLink(); });  // a race
 //
 // A rule applies to the calls of its operation whose path contains |pathSubstring| (every
 // call when it is empty; for two-path calls either path; registry calls match against
@@ -20,6 +21,15 @@
 //
 // Files opened through this Env stay subject to kAppend, kSync and kClose; they must not
 // outlive it. Every method is thread-safe.
+//
+// Folders held open (openDirectory) go through the same rules: a call through a handle
+// counts as the operation of the same name (openWritable as kOpenWritable, readFile as
+// kReadFile, lockFile as kLockFile, rename, removeFile, copyFile, createDirectory,
+// list as kListDirectory, setPermissions) on the path "<folder>/<name>" (the folder's
+// own path for list and setPermissions); opening a folder, by path or through a handle,
+// is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
+// folder's info(), entryInfo() and the opened file's description.
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -62,6 +72,9 @@ class FaultInjectionEnv : public EnvWrapper {
     kListBlockDevices,
     kUserName,
     kOsRelease,
+    // ---- folders held open ----
+    kOpenDirectory,  // Env::openDirectory and DirectoryHandle::openDirectory
+    // ---- end of folders held open ----
     kCount  // number of operations, not an operation
   };
 
@@ -93,6 +106,13 @@ class FaultInjectionEnv : public EnvWrapper {
   // comInitialize() answers |result| without taking a reference (e.g. kChangedMode, a
   // thread already in another apartment), until clear().
   void setComInitResult(ComInitResult result);
+
+  // ---- races ----
+  // Runs |action| once, right before the next call of |op| whose path contains
+  // |pathSubstring| goes on (before its rules are consulted), so that a test can change
+  // the file system between a check and the call it guards. |action| runs outside the
+  // wrapper's lock and may use the wrapper.
+  void runBefore(Op op, const std::string& pathSubstring, std::function<void()> action);
 
   // Removes every rule and override and resets the counts.
   void clear();
@@ -145,6 +165,15 @@ class FaultInjectionEnv : public EnvWrapper {
   Status osRelease(std::map<std::string, std::string>* fields) override;
   ComInitResult comInitialize() override;
 
+  // ---- folders held open ----
+  Status openDirectory(const std::string& path, std::unique_ptr<DirectoryHandle>* dir) override;
+  // For the handles it hands out: |info| of |path| with the pathInfo overrides applied,
+  // and |file| (opened at |path|) subject to the kAppend, kSync and kClose rules.
+  PathInfo overridePathInfo(const std::string& path, PathInfo info);
+  std::unique_ptr<WritableFile> wrapWritable(const std::string& path,
+                                             std::unique_ptr<WritableFile> file);
+  // ---- end of folders held open ----
+
  private:
   struct Rule {
     Op op = Op::kReadFile;
@@ -156,6 +185,11 @@ class FaultInjectionEnv : public EnvWrapper {
     int matchingCalls = 0;
     bool fired = false;
   };
+  struct Hook {
+    Op op = Op::kReadFile;
+    std::string pathSubstring;
+    std::function<void()> action;
+  };
   struct PathOverride {
     std::string pathSubstring;
     std::optional<uint32_t> ownerId;
@@ -165,10 +199,12 @@ class FaultInjectionEnv : public EnvWrapper {
 
   void addRule(Op op, int n, bool persistent, ErrorKind kind, const std::string& pathSubstring,
                int code);
+  void runHook(Op op, const std::string& path, const std::string& otherPath);
 
   mutable std::mutex mu_;
   std::vector<Rule> rules_;                          // GUARDED_BY(mu_)
   std::vector<PathOverride> pathOverrides_;          // GUARDED_BY(mu_)
+  std::vector<Hook> hooks_;                          // GUARDED_BY(mu_)
   std::optional<KernelInfo> kernelInfo_;             // GUARDED_BY(mu_)
   std::optional<std::string> userName_;              // GUARDED_BY(mu_)
   std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)

@@ -3,6 +3,7 @@
 #include "log/file_logger.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -105,6 +106,51 @@ TEST_F(FileLoggerTest, RedactsBeforeWriting) {
   EXPECT_EQ(parseLogLine(content.lines[2]).message, "<Password>****</Password> <user></user>");
   EXPECT_EQ(parseLogLine(content.lines[3]).level, "WARN");
   EXPECT_EQ(parseLogLine(content.lines[3]).message, "Found access/device token. Log skipped.");
+}
+
+// The cut comes after the masking: an element that straddles it is masked all the same,
+// and no part of its text reaches the file.
+TEST_F(FileLoggerTest, RedactsBeforeCutting) {
+  brume::FileLogger logger;
+  const std::string before(1000, 'a');
+  logger.info("T", "%s<password>hunter2-and-then-some-more</password>", before.c_str());
+  const std::string message = messages().back();
+  EXPECT_EQ(message, (before + "<password>****</password>").substr(0, Logger::kMaxMessageLength));
+  std::string bytes;
+  ASSERT_TRUE(platform::defaultEnv().readFile(logPathOf(sandbox()), &bytes));
+  EXPECT_EQ(brume::utf16ToUtf8(
+                std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2))
+                .find("hunter"),
+            std::string::npos);
+}
+
+// A line break inside a message would start what looks like a line of its own.
+TEST_F(FileLoggerTest, LineBreaksInsideAMessageAreEscaped) {
+  brume::FileLogger logger;
+  logger.info("T", "one\r\n01/01/70 00:00:00:000 | [FATAL] | forged\ntwo\rthree");
+  const logtest::LogFileContent content = log();
+  ASSERT_EQ(content.lines.size(), 3u);
+  EXPECT_EQ(parseLogLine(content.lines[2]).message,
+            "one\\r\\n01/01/70 00:00:00:000 | [FATAL] | forged\\ntwo\\rthree");
+}
+
+// A process forked from one that logged writes its own id, not its parent's.
+TEST_F(FileLoggerTest, ForkedProcessWritesItsOwnProcessId) {
+  brume::FileLogger logger;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    logger.info("T", "from the child");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  logger.info("T", "from the parent");
+  const logtest::LogFileContent content = log();
+  ASSERT_EQ(content.lines.size(), 4u);
+  EXPECT_EQ(parseLogLine(content.lines[2]).message, "from the child");
+  EXPECT_EQ(parseLogLine(content.lines[2]).processId, std::to_string(child));
+  EXPECT_EQ(parseLogLine(content.lines[3]).processId, std::to_string(::getpid()));
 }
 
 struct LevelCase {

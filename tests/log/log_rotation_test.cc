@@ -76,6 +76,14 @@ TEST(ParseRotatedCopyNameTest, AcceptsOnlyRotatedCopies) {
 class CleanUpTest : public SandboxTest {
  protected:
   std::string folder() { return sandbox().path("tmp/logs"); }
+  // The log folder, held open as the log target holds it.
+  platform::DirectoryHandle& held() {
+    if (!held_) {
+      sandbox().makeDirectories("tmp/logs");
+      EXPECT_TRUE(platform::env().openDirectory(folder(), &held_));
+    }
+    return *held_;
+  }
   void make(const std::string& name) { sandbox().writeFile("tmp/logs/" + name, "x"); }
   std::vector<std::string> names() {
     std::vector<std::string> result;
@@ -83,6 +91,9 @@ class CleanUpTest : public SandboxTest {
     std::sort(result.begin(), result.end());
     return result;
   }
+
+ private:
+  std::unique_ptr<platform::DirectoryHandle> held_;
 };
 
 // By the date in the name: "2021-10-1" is newer than "2021-6-25", which sorts after it as
@@ -94,7 +105,7 @@ TEST_F(CleanUpTest, KeepsTheNewestThreeByDate) {
         "Korrin 2021-10-12 02-00-00.log", "Korrin.log", "other.log", "Korrin 2019-1-1 x.log"}) {
     make(name);
   }
-  brume::cleanUpRotatedCopies(folder(), "Korrin.log");
+  brume::cleanUpRotatedCopies(held(), "Korrin.log");
   EXPECT_EQ(names(),
             (std::vector<std::string>{"Korrin 2019-1-1 x.log", "Korrin 2021-10-1 01-00-00.log",
                                       "Korrin 2021-10-12 02-00-00.log",
@@ -116,7 +127,7 @@ TEST_F(CleanUpTest, SameDayGoesByModificationTime) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     micros += 60LL * 1000000;
   }
-  brume::cleanUpRotatedCopies(folder(), "Korrin.log");
+  brume::cleanUpRotatedCopies(held(), "Korrin.log");
   EXPECT_EQ(names(), (std::vector<std::string>{"Korrin 2021-6-25 08-00-00.log",
                                                "Korrin 2021-6-25 10-00-00.log",
                                                "Korrin 2021-6-25 11-00-00.log"}));
@@ -126,7 +137,7 @@ TEST_F(CleanUpTest, ThreeOrFewerStay) {
   make("Korrin 2021-6-25 08-54-58.log");
   make("Korrin 2021-6-26 08-54-58.log");
   make("Korrin 2021-6-27 08-54-58.log");
-  brume::cleanUpRotatedCopies(folder(), "Korrin.log");
+  brume::cleanUpRotatedCopies(held(), "Korrin.log");
   EXPECT_EQ(names().size(), 3u);
 }
 
@@ -141,10 +152,22 @@ TEST_F(CleanUpTest, KeepLogsMarkerMustHoldExactlyKeeplogs) {
   };
   for (const Case& c : cases) {
     sandbox().writeFile("tmp/logs/nim.trace", c.content);
-    EXPECT_EQ(brume::keepLogsRequested(folder()), c.keep) << c.content;
+    EXPECT_EQ(brume::keepLogsRequested(held()), c.keep) << c.content;
   }
   platform::env().removeFile(folder() + "/nim.trace");
-  EXPECT_FALSE(brume::keepLogsRequested(folder()));
+  EXPECT_FALSE(brume::keepLogsRequested(held()));
+}
+
+// The marker is read in the log folder itself: a link there is not followed, and a FIFO
+// answers at once instead of blocking the writer that holds the log's lock.
+TEST_F(CleanUpTest, KeepLogsMarkerIsNeverReadThroughALinkOrAFifo) {
+  sandbox().writeFile("elsewhere/marker", "keeplogs");
+  held();
+  sandbox().makeSymlink(sandbox().path("elsewhere/marker"), "tmp/logs/nim.trace");
+  EXPECT_FALSE(brume::keepLogsRequested(held()));
+  ASSERT_TRUE(platform::env().removeFile(folder() + "/nim.trace"));
+  ASSERT_EQ(::mkfifo((folder() + "/nim.trace").c_str(), 0600), 0);
+  EXPECT_FALSE(brume::keepLogsRequested(held()));
 }
 
 }  // namespace

@@ -12,57 +12,22 @@
 #include "log/log_file_reader.h"
 #include "log/log_rotation.h"
 #include "log/log_target_default.h"
+#include "log/log_target_fixture.h"
 #include "log/log_test_env.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
 
 namespace {
 
-using logtest::ClockEnv;
+using logtest::kRule;
 using logtest::logFolderOf;
 using logtest::logPathOf;
+using logtest::LogTargetFileTest;
 using logtest::messagesOf;
 using logtest::readLogFile;
 using platform::ErrorKind;
 using Op = platform::FaultInjectionEnv::Op;
 using testsupport::SandboxTest;
-
-constexpr char kRule[] =
-    "******************************************************************************";
-
-class LogTargetFileTest : public SandboxTest {
- protected:
-  LogTargetFileTest() : fault_(&platform::defaultEnv()), clock_(&fault_), use_(&clock_) {}
-
-  // Small limits so that a few lines rotate; the check runs on every line unless asked.
-  brume::LogTargetOptions smallLimits(uint64_t limit, int intervalMs = 0) {
-    brume::LogTargetOptions options;
-    options.traceSizeLimit = options.debugSizeLimit = options.sizeLimit = limit;
-    options.rotationCheckIntervalMs = intervalMs;
-    return options;
-  }
-  std::string logPath() { return logPathOf(sandbox()); }
-  std::string folder() { return logFolderOf(sandbox()); }
-  std::vector<std::string> messages() { return messagesOf(readLogFile(logPath())); }
-  // Rotated copies in the log folder, oldest name first.
-  std::vector<std::string> rotatedCopies() {
-    std::vector<std::string> names;
-    platform::defaultEnv().listDirectory(folder(), &names);
-    std::vector<std::string> copies;
-    for (const std::string& name : names) {
-      if (brume::parseRotatedCopyName(name, "Korrin.log")) copies.push_back(name);
-    }
-    std::sort(copies.begin(), copies.end());
-    return copies;
-  }
-  std::string copyNameNow() {
-    return brume::rotatedCopyPath(logPath(), clock_.localTime(clock_.nowMicros()));
-  }
-
-  platform::FaultInjectionEnv fault_;
-  ClockEnv clock_;
-  platform::ScopedEnvOverride use_;
-};
 
 TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
   sandbox().writeFile("sysroot/opt/Varnell/Varnell Quillane/Pexa/Quillane.version", "1.2.3.4\n");

@@ -24,6 +24,7 @@
 #include "platform/posix/kernel_machine.h"
 #include "platform/posix/machine_facts_posix.h"
 #include "platform/posix/os_release.h"
+#include "platform/posix/posix_directory_handle.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_file_handles.h"
 #include "platform/posix/registry_layout.h"
@@ -277,6 +278,14 @@ class PosixEnv final : public Env {
     *lock = std::make_unique<PosixFileLock>(fd.release());
     return Status::ok();
   }
+
+  // ---- folders held open ----
+
+  Status openDirectory(const std::string& path, std::unique_ptr<DirectoryHandle>* dir) override {
+    return posix::openDirectoryAt(path, dir);
+  }
+
+  // ---- end of folders held open ----
 
   // ---- locations ----
 

@@ -1,0 +1,86 @@
+#include "log/log_folder.h"
+
+#include <vector>
+
+#include "platform/env.h"
+
+namespace brume {
+namespace {
+
+using platform::ErrorKind;
+using platform::PathType;
+
+// The folders we make, and what the log folder is made: the owner only.
+constexpr uint32_t kOwnerOnlyFolderMode = 0700;
+constexpr uint32_t kGroupAndOtherBits = 0077;
+
+// Makes |folder| and its missing parents (the temporary folder itself may be missing).
+bool makeFolderPath(const std::string& folder) {
+  platform::Env& env = platform::env();
+  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+    const std::string prefix = folder.substr(0, at);
+    if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
+      platform::Status status = env.createDirectory(prefix, kOwnerOnlyFolderMode);
+      if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
+    }
+    if (at == std::string::npos) break;
+  }
+  return true;
+}
+
+std::vector<std::string> folderNames(const std::string& subFolder) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= subFolder.size()) {
+    size_t end = subFolder.find('/', start);
+    if (end == std::string::npos) end = subFolder.size();
+    if (end > start) names.push_back(subFolder.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+// Holds the folder |name| of |parent| when it is a real folder of |userId| (asked of the
+// opened folder, not of the name); makes it first when missing and |create|.
+bool openOwnFolder(platform::DirectoryHandle& parent, const std::string& name, uint32_t userId,
+                   bool create, std::unique_ptr<platform::DirectoryHandle>* folder) {
+  platform::Status status = parent.openDirectory(name, folder);
+  if (!status && status.kind() == ErrorKind::kNotFound && create) {
+    status = parent.createDirectory(name, kOwnerOnlyFolderMode);
+    if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
+    status = parent.openDirectory(name, folder);
+  }
+  if (!status) return false;
+  const platform::PathInfo info = (*folder)->info();
+  return info.type == PathType::kDirectory && info.ownerId == userId;
+}
+
+}  // namespace
+
+LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& subFolder,
+                              uint32_t userId, bool create,
+                              std::unique_ptr<platform::DirectoryHandle>* folder) {
+  // 1. The temporary folder, wherever the system's links take it.
+  if (create && !makeFolderPath(tempFolder)) return LogFolderResult::kUnavailable;
+  std::unique_ptr<platform::DirectoryHandle> current;
+  if (!platform::env().openDirectory(tempFolder, &current)) return LogFolderResult::kUnavailable;
+  // 2. Each folder below it: ours, never through a link.
+  const std::vector<std::string> names = folderNames(subFolder);
+  if (names.empty()) return LogFolderResult::kUnavailable;
+  for (const std::string& name : names) {
+    std::unique_ptr<platform::DirectoryHandle> next;
+    if (!openOwnFolder(*current, name, userId, create, &next)) {
+      return LogFolderResult::kUnavailable;
+    }
+    current = std::move(next);
+  }
+  // 3. The log folder: the owner's alone, or not used.
+  if ((current->info().mode & kGroupAndOtherBits) != 0 &&
+      !current->setPermissions(kOwnerOnlyFolderMode)) {
+    return LogFolderResult::kNotPrivate;
+  }
+  *folder = std::move(current);
+  return LogFolderResult::kOpened;
+}
+
+}  // namespace brume

@@ -1,0 +1,165 @@
+// Another user who can rename entries of a shared temporary folder swaps the log, its
+// folder or the folder above for a link between the logger's checks and its writes: no
+// line may land outside our folder, and the other user can read none of it.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "log/file_logger.h"
+#include "log/log_file_reader.h"
+#include "log/log_target_fixture.h"
+
+namespace {
+
+using logtest::LogTargetFileTest;
+using logtest::messagesOf;
+using logtest::readLogFile;
+using Op = platform::FaultInjectionEnv::Op;
+
+constexpr char kLine[] = "after the swap";
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  platform::defaultEnv().listDirectory(folder, &names);
+  return names;
+}
+
+struct SwapCase {
+  const char* name;
+  const char* swapped;   // the folder renamed away and replaced by a link
+  const char* linkedTo;  // the other user's folder the link points at
+  Op before;             // the call right before which the swap happens
+};
+
+const SwapCase kSwaps[] = {
+    {"log_folder_before_the_lock", "tmp/Quillane/Pexa", "elsewhere/Pexa", Op::kLockFile},
+    {"log_folder_before_the_open", "tmp/Quillane/Pexa", "elsewhere/Pexa", Op::kOpenWritable},
+    {"parent_folder_before_the_open", "tmp/Quillane", "elsewhere", Op::kOpenWritable},
+};
+
+class LogFolderSwapTest : public LogTargetFileTest,
+                          public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(LogFolderSwapTest, LinesStayInTheFolderThatWasChecked) {
+  const SwapCase& c = GetParam();
+  sandbox().makeDirectories("elsewhere/Pexa");
+  brume::FileLogger logger;
+  const std::string moved = std::string(c.swapped) + ".moved";
+  fault_.runBefore(c.before, "Korrin.log", [&] {
+    ASSERT_EQ(std::rename(sandbox().path(c.swapped).c_str(), sandbox().path(moved).c_str()), 0);
+    sandbox().makeSymlink(sandbox().path(c.linkedTo), c.swapped);
+  });
+  logger.error("T", kLine);
+  EXPECT_TRUE(namesIn(sandbox().path("elsewhere/Pexa")).empty());
+  const std::string ours =
+      sandbox().path(moved) + (std::string(c.swapped) == "tmp/Quillane" ? "/Pexa" : "");
+  const std::vector<std::string> lines = messagesOf(readLogFile(ours + "/Korrin.log"));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LogFolderSwapTest, ::testing::ValuesIn(kSwaps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogTargetFileTest, LogSwappedForALinkBeforeTheOpenIsNotFollowed) {
+  sandbox().writeFile("elsewhere/victim", "keep me");
+  brume::FileLogger logger;
+  fault_.runBefore(Op::kOpenWritable, "Korrin.log", [&] {
+    ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));
+    sandbox().makeSymlink(sandbox().path("elsewhere/victim"), relative(logPath()));
+  });
+  logger.error("T", kLine);
+  EXPECT_EQ(sandbox().readFile("elsewhere/victim"), "keep me");
+  EXPECT_EQ(platform::defaultEnv().pathInfo(logPath()).type, platform::PathType::kFile);
+  EXPECT_EQ(messages(), std::vector<std::string>{kLine});
+}
+
+// The other user is a real one: a child process that drops root for "nobody". It is given
+// the shared temporary folder as an open folder (the sandbox around it is root's own), and
+// reaches everything else from there as that user.
+constexpr uid_t kOtherUser = 65534;
+constexpr int kCannotBecomeOther = 100;
+
+// What the other user managed, as bits of its exit status.
+constexpr int kReadTheLog = 1;
+constexpr int kOpenedTheFolder = 2;
+constexpr int kReadTheLock = 4;
+constexpr int kSwapFailed = 8;
+
+// Runs |attack| on the folder |shared| as the other user in a child process; its exit
+// status, or -1.
+int runAsOtherUser(const std::string& shared, const std::function<int(int sharedFd)>& attack) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int sharedFd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY);
+    if (sharedFd < 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      ::_exit(kCannotBecomeOther);
+    }
+    ::_exit(attack(sharedFd));
+  }
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(LogTargetFileTest, AnotherUserCanNeitherReadNorRedirectTheLog) {
+  // What an older version left: a log folder and a log that others may read.
+  sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", std::string("\xFF\xFE", 2));
+  platform::Env& real = platform::defaultEnv();
+  ASSERT_TRUE(real.setPermissions(sandbox().path("tmp/Quillane"), 0755));
+  ASSERT_TRUE(real.setPermissions(folder(), 0755));
+  ASSERT_TRUE(real.setPermissions(logPath(), 0644));
+  // Here the other user is real, so the temporary folder is opened up to it as a shared
+  // one without the sticky bit is: anyone may rename entries in it.
+  ASSERT_TRUE(real.setPermissions(sandbox().path("tmp"), 0777));
+  brume::FileLogger logger;
+
+  const std::string theirs = sandbox().path("tmp/theirs");
+  int attack = -1;
+  // Right before our next line takes its lock, the other user looks, then swaps the
+  // folder above ours for a link to a folder of its own.
+  fault_.runBefore(Op::kLockFile, "Korrin.log", [&] {
+    attack = runAsOtherUser(sandbox().path("tmp"), [&](int tmp) {
+      int managed = 0;
+      if (::openat(tmp, "Quillane/Pexa/Korrin.log", O_RDONLY | O_NONBLOCK) >= 0) {
+        managed |= kReadTheLog;
+      }
+      if (::openat(tmp, "Quillane/Pexa", O_RDONLY | O_DIRECTORY) >= 0) managed |= kOpenedTheFolder;
+      if (::openat(tmp, "Quillane/Pexa/Korrin.log.lock", O_RDONLY | O_NONBLOCK) >= 0) {
+        managed |= kReadTheLock;
+      }
+      if (::renameat(tmp, "Quillane", tmp, "Quillane.moved") != 0 ||
+          ::mkdirat(tmp, "theirs", 0777) != 0 || ::mkdirat(tmp, "theirs/Pexa", 0777) != 0 ||
+          ::symlinkat(theirs.c_str(), tmp, "Quillane") != 0) {
+        managed |= kSwapFailed;
+      }
+      return managed;
+    });
+  });
+  logger.error("T", kLine);
+
+  if (attack == kCannotBecomeOther) GTEST_SKIP() << "cannot run a process as another user";
+  ASSERT_GE(attack, 0);
+  EXPECT_EQ(attack & kReadTheLog, 0);
+  EXPECT_EQ(attack & kOpenedTheFolder, 0);
+  EXPECT_EQ(attack & kReadTheLock, 0);
+  ASSERT_EQ(attack & kSwapFailed, 0);
+  EXPECT_TRUE(namesIn(theirs + "/Pexa").empty());
+  const std::vector<std::string> lines =
+      messagesOf(readLogFile(sandbox().path("tmp/Quillane.moved/Pexa/Korrin.log")));
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), kLine);
+  EXPECT_EQ(real.pathInfo(sandbox().path("tmp/Quillane.moved/Pexa")).mode & 0777, 0700u);
+}
+
+}  // namespace
