@@ -1,0 +1,33 @@
+#pragma once
+// ChildElementTexts: the texts of chosen child elements of a small document (a request
+// body), all read in one pass. For each wanted name the rules are those of
+// stringValueForXQuery("//<parent>/<name>"): the first element of that name whose parent
+// is an element named |parent| counts, in document order; its text is the text of all
+// its descendants; a document that does not parse (or that XMLParser refuses) has none.
+//
+// The one difference: a character reference to U+0000 stays in the text as a NUL
+// character (character_references.h), where the parser's texts end, so that a caller can
+// tell "a&#0;b" from "a" and refuse it.
+#include <optional>
+#include <vector>
+
+#include "brumeutils/strings.h"
+
+namespace brume {
+
+class ChildElementTexts {
+ public:
+  // |parent| and |names| are UTF-8 element names.
+  ChildElementTexts(const NativeString& xml, const char* parent, std::vector<const char*> names);
+
+  // The text of the element named names[index]; null when the document has none.
+  const NativeString* text(size_t index) const;
+
+ private:
+  void read(const NativeString& xml, const char* parent);
+
+  std::vector<const char*> names_;
+  std::vector<std::optional<NativeString>> texts_;  // one per name
+};
+
+}  // namespace brume
