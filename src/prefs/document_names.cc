@@ -1,0 +1,63 @@
+#include "prefs/document_names.h"
+
+#include "brumeutils/folder_paths.h"
+#include "brumeutils/string_utils.h"
+#include "prefs/host_log.h"
+
+namespace prefs {
+namespace {
+
+constexpr uint32_t kLocalAppDataKind = 13;  // getFolderPath: the local application data
+constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
+constexpr char16_t kPrefsExtension[] = u".prefs";
+// The longest file name of the file systems the documents live on (bytes; UTF-16 units
+// on Windows, never more than the UTF-8 bytes).
+constexpr size_t kLongestFileName = 255;
+// The most a change adds to a document's name for a file beside it: the temporary copy's
+// ".tmp-<process id>-<counter>" (two numbers of up to ten digits); the lock's ".lock" and
+// a damaged copy's ".damaged-<n>" are shorter.
+constexpr size_t kLongestCompanionSuffix = 26;
+constexpr size_t kLongestDocumentName = kLongestFileName - kLongestCompanionSuffix;
+// What a document's name holds beside its scope at the least: "a." and ".prefs".
+constexpr size_t kShortestNameAroundScope = 8;
+
+constexpr char16_t kNoAppDataFolder[] = u"Failed in getting path for appdata folder";
+constexpr char16_t kFolderLine[] = u"getPrefsFilePath - %s";
+constexpr char16_t kRefusedName[] =
+    u"Refused preference document for application id '%s' and scope '%s': not a file name";
+
+}  // namespace
+
+bool getPrefsFilePath(NativeString& folder) {
+  NativeString appData;
+  if (!brume::FileUtils::getFolderPath(kLocalAppDataKind, appData)) {
+    hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
+    return false;
+  }
+  folder = appData + kBrumeFolder;
+  hostLog(brume::kLogTrace, u"", kFolderLine, folder.c_str());
+  return true;
+}
+
+bool isFileNameComponent(const NativeString& name) {
+  if (name == u"." || name == u"..") return false;
+  return name.find_first_of(NativeString(u"/\\:\0", 4)) == NativeString::npos;
+}
+
+bool canNameDocuments(const NativeString& scope) {
+  return isFileNameComponent(scope) &&
+         brume::toUtf8(scope).size() + kShortestNameAroundScope <= kLongestDocumentName;
+}
+
+bool documentPath(const NativeString& appID, const NativeString& scope, NativeString* path) {
+  if (!isFileNameComponent(appID) || !isFileNameComponent(scope)) {
+    hostLog(brume::kLogWarn, u"", kRefusedName, appID.c_str(), scope.c_str());
+    return false;
+  }
+  NativeString folder;
+  if (!getPrefsFilePath(folder)) return false;
+  *path = folder + appID + u"." + scope + kPrefsExtension;
+  return true;
+}
+
+}  // namespace prefs
