@@ -86,25 +86,76 @@ void appendUtf16(char32_t c, NativeString& out) {
   }
 }
 
+// Both conversions write into a buffer sized for the longest result and copy runs of
+// ASCII, the usual content of names and values, one unit at a time without further tests.
+
 NativeString utf8ToUtf16(std::string_view in) {
-  NativeString out;
-  out.reserve(in.size());
+  NativeString out(in.size(), u'\0');  // never more units than bytes
+  char16_t* const start = &out[0];
+  char16_t* at = start;
   size_t pos = 0;
-  while (pos < in.size()) appendUtf16(decodeUtf8(in, pos), out);
+  while (pos < in.size()) {
+    const auto byte = static_cast<unsigned char>(in[pos]);
+    if (byte < 0x80) {
+      *at++ = byte;
+      ++pos;
+      continue;
+    }
+    char32_t c = decodeUtf8(in, pos);
+    if (isSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
+    if (c < 0x10000) {
+      *at++ = static_cast<char16_t>(c);
+    } else {
+      c -= 0x10000;
+      *at++ = static_cast<char16_t>(0xD800 | (c >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+    }
+  }
+  out.resize(static_cast<size_t>(at - start));
   return out;
 }
 
 String utf16ToUtf8(std::u16string_view in) {
-  String out;
-  out.reserve(in.size() * 3);
-  for (size_t i = 0; i < in.size(); ++i) {
+  String out(in.size() * 3, '\0');  // never more than three bytes a unit
+  char* const start = out.empty() ? nullptr : &out[0];
+  char* at = start;
+  size_t i = 0;
+  // Four ASCII units at a time while they last.
+  for (; i + 4 <= in.size(); i += 4) {
+    const char16_t* units = in.data() + i;
+    if (((units[0] | units[1] | units[2] | units[3]) & 0xFF80) != 0) break;
+    at[0] = static_cast<char>(units[0]);
+    at[1] = static_cast<char>(units[1]);
+    at[2] = static_cast<char>(units[2]);
+    at[3] = static_cast<char>(units[3]);
+    at += 4;
+  }
+  for (; i < in.size(); ++i) {
     char32_t c = in[i];
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+      continue;
+    }
     if (isHighSurrogate(c) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
     }
-    appendUtf8(c, out);  // a lone surrogate becomes U+FFFD here
+    if (isSurrogate(c)) c = kReplacementCharacter;  // a lone surrogate
+    if (c < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (c >> 6));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (c >> 12));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (c >> 18));
+      *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<size_t>(at - start));
   return out;
 }
 

@@ -34,7 +34,8 @@ bool getPrefsFilePath(NativeString& folder) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }
-  folder = appData + kBrumeFolder;
+  appData.append(kBrumeFolder);
+  folder = std::move(appData);
   hostLog(brume::kLogTrace, u"", kFolderLine, folder.c_str());
   return true;
 }
@@ -56,7 +57,10 @@ bool documentPath(const NativeString& appID, const NativeString& scope, NativeSt
   }
   NativeString folder;
   if (!getPrefsFilePath(folder)) return false;
-  *path = folder + appID + u"." + scope + kPrefsExtension;
+  NativeString& whole = *path;
+  whole.clear();
+  whole.reserve(folder.size() + appID.size() + scope.size() + 7);
+  whole.append(folder).append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "prefs/preference_documents.h"
 
+#include <cstring>
 #include <optional>
 
 #include "brumeutils/string_utils.h"
@@ -22,14 +23,21 @@ constexpr char16_t kUnreadableDocument[] = u"Could not read preference document 
 constexpr char16_t kLockFailed[] = u"Could not lock preference document %s; it is not changed";
 constexpr char16_t kDamagedKept[] = u"Damaged preference document kept as %s";
 
-// The properties of |key| (see the header), in document order.
-brume::XmlNodeList propertiesOf(brume::XMLParser& parser, const NativeString& key) {
-  return parser.getElementsByAttribute(kRootName, kPropertyName, kKeyAttribute, brume::toUtf8(key));
+// The root element when it is `prefs`, else an empty node.
+brume::XmlNode prefsRoot(brume::XMLParser& parser) {
+  brume::XmlNode root;
+  parser.getRootNode(root);
+  if (root && std::strcmp(root.native().name(), kRootName) == 0) return root;
+  return brume::XmlNode();
 }
 
-bool hasPrefsRoot(brume::XMLParser& parser) {
-  brume::XmlNode root;
-  return parser.getRootNode(root) && root && String(root.native().name()) == kRootName;
+bool hasPrefsRoot(brume::XMLParser& parser) { return static_cast<bool>(prefsRoot(parser)); }
+
+// The properties of |key| (see the header), in document order: one pass over the root's
+// children, the key compared in UTF-8.
+brume::XmlNodeList propertiesOf(brume::XMLParser& parser, const NativeString& key) {
+  return parser.getChildElementsByAttribute(prefsRoot(parser), kPropertyName, kKeyAttribute,
+                                            brume::toUtf8(key));
 }
 
 // Where a change starts from. A document that cannot be used (unparsable, or with another
@@ -115,9 +123,9 @@ bool readPreference(const NativeString& appID, const NativeString& scope, const 
   if (!documentPath(appID, scope, &path)) return false;
   brume::XMLParser parser;
   if (parser.loadXMLFile(path) != brume::XmlFileStatus::kLoaded) return false;
-  // 4.-5. The later of two properties of one key wins.
-  const brume::XmlNodeList properties = propertiesOf(parser, key);
-  return properties && parser.getTextOfNode(properties.at(properties.size() - 1), value);
+  // 4.-5. The later of two properties of one key wins; only its text is converted.
+  return parser.getTextOfLastChildByAttribute(prefsRoot(parser), kPropertyName, kKeyAttribute,
+                                              brume::toUtf8(key), value);
 }
 
 bool storePreference(const NativeString& appID, const NativeString& scope, const NativeString& key,

@@ -9,11 +9,12 @@
 // back at once, atomically (a temporary file renamed over the document, then the folder
 // synced). The folder is never created here; the host's installation makes it.
 //
-// The properties of a key are every `property` element of a `prefs` element whose `key`
-// attribute is the key (compared as a value; a property without one has the empty key),
-// in document order. A read answers the last of them; a change sets every one of them, or
-// appends one to the root when there is none; a removal removes every one. So the value a
+// The properties of a key are the `property` children of the root `prefs` element whose
+// `key` attribute is the key (compared as a value; a property without one has the empty
+// key), in document order. A read answers the last of them; a change sets every one of
+// them, or appends one when there is none; a removal removes every one. So the value a
 // change wrote is the one the next read answers, also in a document holding a key twice.
+// A document whose root is another element holds no property (a change replaces it).
 //
 // REQUIRES: within a process the caller serialises the operations (the preference store's
 // lock). Between processes a change holds the document's lock (document_lock.h) from its

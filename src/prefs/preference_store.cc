@@ -82,9 +82,9 @@ int PreferenceStore::copyValue(const NativeString& appID, const NativeString& ke
     NativeString value;
     out = readVaultValue(appID, scope, key, value) ? value : defaultValue;
   } else {
-    NativeString value = defaultValue;
-    readPreference(appID, scope, key, value);
-    out = value;
+    // A read that finds nothing leaves the default in place.
+    out = defaultValue;
+    readPreference(appID, scope, key, out);
   }
   return 1;
 }

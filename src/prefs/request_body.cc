@@ -1,5 +1,7 @@
 #include "prefs/request_body.h"
 
+#include <iterator>
+
 namespace prefs {
 namespace {
 
@@ -7,14 +9,13 @@ constexpr char kRootElement[] = "tavprefs";
 constexpr char16_t kTrue[] = u"true";
 
 // The element of each Arg, in the enumeration's order.
-std::vector<const char*> argumentElements() {
-  return {"appID", "key", "default", "value", "encrypted", "persist", "global", "pguid"};
-}
+constexpr const char* kArgumentElements[] = {"appID",     "key",     "default", "value",
+                                             "encrypted", "persist", "global",  "pguid"};
 
 }  // namespace
 
 RequestBody::RequestBody(const NativeString& body)
-    : texts_(body, kRootElement, argumentElements()) {}
+    : texts_(body, kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
 
 NativeString RequestBody::text(Arg arg) const {
   const NativeString* text = texts_.text(static_cast<size_t>(arg));

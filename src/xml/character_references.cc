@@ -80,8 +80,10 @@ const char* reference(const char* s, String& out) {
 }  // namespace
 
 String decodeCharacterReferences(const char* raw) {
-  String out;
-  const char* s = raw;
+  const char* first = std::strchr(raw, '&');
+  if (first == nullptr) return raw;  // the usual text holds none
+  String out(raw, first);
+  const char* s = first;
   while (*s != '\0') {
     if (*s == '&') {
       if (const char* after = reference(s + 1, out)) {

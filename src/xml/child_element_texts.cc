@@ -7,6 +7,7 @@
 #include "brumeutils/log_levels.h"
 #include "brumeutils/utf.h"
 #include "xml/character_references.h"
+#include "xml/flat_child_texts.h"
 #include "xml/xml_conversions.h"
 #include "xml/xml_guard.h"
 #include "xml/xml_messages.h"
@@ -29,6 +30,11 @@ pugi::xml_node nextUnder(pugi::xml_node node, pugi::xml_node top) {
 
 // The text of |element|'s descendants, texts decoded, CDATA as it stands.
 String textOf(pugi::xml_node element) {
+  // The usual element holds one text and nothing else.
+  const pugi::xml_node only = element.first_child();
+  if (only.type() == pugi::node_pcdata && !only.next_sibling()) {
+    return xml_detail::decodeCharacterReferences(only.value());
+  }
   String text;
   for (pugi::xml_node node = element.first_child(); node; node = nextUnder(node, element)) {
     if (node.type() == pugi::node_pcdata)
@@ -38,26 +44,60 @@ String textOf(pugi::xml_node element) {
   return text;
 }
 
-bool hasParentNamed(pugi::xml_node node, const char* parent) {
-  const pugi::xml_node up = node.parent();
-  return up.type() == pugi::node_element && std::strcmp(up.name(), parent) == 0;
-}
+// Visits the document once, in document order (the library's own walk, one call a node),
+// and takes the text of each wanted element the first time one is met. In document order
+// a node's parent is the node last visited one level up, so whether it is an element named
+// |parent| is known from the level above.
+class FirstTexts : public pugi::xml_tree_walker {
+ public:
+  FirstTexts(const char* parent, const char* const* names,
+             std::vector<std::optional<NativeString>>& texts)
+      : parent_(parent), names_(names), texts_(texts), missing_(texts.size()) {}
+
+  bool for_each(pugi::xml_node& node) override {
+    const size_t level = static_cast<size_t>(depth());
+    if (parentAt_.size() <= level) parentAt_.resize(level + 1);
+    parentAt_[level] = false;
+    if (node.type() != pugi::node_element) return true;
+    const char* name = node.name();
+    parentAt_[level] = std::strcmp(name, parent_) == 0;
+    if (level == 0 || !parentAt_[level - 1]) return true;
+    for (size_t i = 0; i < texts_.size(); ++i) {
+      if (!texts_[i] && name[0] == names_[i][0] && std::strcmp(name, names_[i]) == 0) {
+        texts_[i] = utf8ToUtf16(textOf(node));  // NULs kept
+        return --missing_ > 0;
+      }
+    }
+    return true;
+  }
+
+ private:
+  const char* parent_;
+  const char* const* names_;
+  std::vector<std::optional<NativeString>>& texts_;
+  size_t missing_;
+  // Per level: whether the node last visited there is |parent_| (a string, so that the few
+  // levels of a request body need no allocation).
+  std::string parentAt_;
+};
 
 }  // namespace
 
 ChildElementTexts::ChildElementTexts(const NativeString& xml, const char* parent,
-                                     std::vector<const char*> names)
-    : names_(std::move(names)), texts_(names_.size()) {
+                                     const char* const* names, size_t count)
+    : names_(names), texts_(count) {
   // A failure (only a failed allocation) leaves every text absent, as an unparsable body.
   const bool read =
       xml_detail::runGuarded(nullptr, 0, xml_detail::kInitWithXMLStringCaught, kLogWarn, [&] {
         this->read(xml, parent);
         return true;
       });
-  if (!read) texts_.assign(names_.size(), std::nullopt);
+  if (!read) texts_.assign(texts_.size(), std::nullopt);
 }
 
 void ChildElementTexts::read(const NativeString& xml, const char* parent) {
+  // The plain shape of nearly every body needs no parser.
+  if (xml_detail::readFlatChildTexts(xml, parent, names_, texts_.size(), texts_)) return;
   String bytes = xml_detail::utf8Of(xml, nullptr);
   pugi::xml_document document;
   const pugi::xml_parse_result result =
@@ -66,17 +106,8 @@ void ChildElementTexts::read(const NativeString& xml, const char* parent) {
     throw xml_detail::DomError{xml_detail::kComErrorOutOfMemory};
   }
   if (!result || !xml_detail::isAcceptedDocument(document)) return;
-  size_t missing = names_.size();
-  for (pugi::xml_node node = document.first_child(); node && missing > 0;
-       node = nextUnder(node, document)) {
-    if (node.type() != pugi::node_element || !hasParentNamed(node, parent)) continue;
-    for (size_t i = 0; i < names_.size(); ++i) {
-      if (!texts_[i] && std::strcmp(node.name(), names_[i]) == 0) {
-        texts_[i] = utf8ToUtf16(textOf(node));  // NULs kept
-        --missing;
-      }
-    }
-  }
+  FirstTexts walker(parent, names_, texts_);
+  document.traverse(walker);
 }
 
 const NativeString* ChildElementTexts::text(size_t index) const {

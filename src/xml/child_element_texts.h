@@ -7,7 +7,8 @@
 //
 // The one difference: a character reference to U+0000 stays in the text as a NUL
 // character (character_references.h), where the parser's texts end, so that a caller can
-// tell "a&#0;b" from "a" and refuse it.
+// tell "a&#0;b" from "a" and refuse it. A body of the plain shape hosts send is read
+// without the parser (flat_child_texts.h), with the same result.
 #include <optional>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace brume {
 
 class ChildElementTexts {
  public:
-  // |parent| and |names| are UTF-8 element names.
-  ChildElementTexts(const NativeString& xml, const char* parent, std::vector<const char*> names);
+  // |parent| and the |count| |names| are UTF-8 element names.
+  // REQUIRES: |names| outlives this object.
+  ChildElementTexts(const NativeString& xml, const char* parent, const char* const* names,
+                    size_t count);
 
   // The text of the element named names[index]; null when the document has none.
   const NativeString* text(size_t index) const;
@@ -26,7 +29,7 @@ class ChildElementTexts {
  private:
   void read(const NativeString& xml, const char* parent);
 
-  std::vector<const char*> names_;
+  const char* const* names_;
   std::vector<std::optional<NativeString>> texts_;  // one per name
 };
 

@@ -2,6 +2,7 @@
 // xml_parser_edit.cc.
 #include "xml/xml_parser.h"
 
+#include <cstring>
 #include <utility>
 
 #include "brumeutils/log_levels.h"
@@ -44,21 +45,6 @@ NativeString readAsUtf8Text(const String& bytes) {
 bool isMissing(const platform::Status& status) {
   return status.kind() == platform::ErrorKind::kNotFound ||
          status.kind() == platform::ErrorKind::kNotADirectory;
-}
-
-// The node after |node| in document order, not descending into |node| when |descend| is
-// false; empty at the end of the document.
-pugi::xml_node nextInDocument(pugi::xml_node node, bool descend) {
-  if (descend && node.first_child()) return node.first_child();
-  for (; node; node = node.parent()) {
-    if (node.next_sibling()) return node.next_sibling();
-  }
-  return pugi::xml_node();
-}
-
-bool hasAttributeValue(pugi::xml_node element, const String& name, const String& value) {
-  const pugi::xml_attribute attribute = element.attribute(name.c_str());
-  return value == (attribute ? attribute.value() : "");
 }
 
 }  // namespace
@@ -254,26 +240,41 @@ XmlNodeList XMLParser::selectList(const NativeString& query, const NativeString*
   return list;
 }
 
-XmlNodeList XMLParser::getElementsByAttribute(const String& parentName, const String& elementName,
-                                              const String& attributeName,
-                                              const String& attributeValue) {
-  if (!document_) return XmlNodeList();
+XmlNodeList XMLParser::getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
+                                                   const char* attributeName,
+                                                   const String& attributeValue) {
+  if (!document_ || !parent || parent.isAttribute()) return XmlNodeList();
   std::vector<pugi::xpath_node> found;
-  const DocumentState& state = *document_;
   runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
-    pugi::xml_node node = state.document.first_child();
-    while (node) {
-      const bool hidden = node == state.holder;
-      if (!hidden && node.type() == pugi::node_element && elementName == node.name() &&
-          node.parent().type() == pugi::node_element && parentName == node.parent().name() &&
-          hasAttributeValue(node, attributeName, attributeValue)) {
-        found.emplace_back(node);
+    for (pugi::xml_node child = parent.native().child(elementName); child;
+         child = child.next_sibling(elementName)) {
+      const pugi::xml_attribute attribute = child.attribute(attributeName);
+      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
+        found.emplace_back(child);
       }
-      node = nextInDocument(node, !hidden);
     }
     return true;
   });
   return makeList(std::move(found));
+}
+
+bool XMLParser::getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
+                                              const char* attributeName,
+                                              const String& attributeValue, NativeString& text) {
+  if (!document_ || !parent || parent.isAttribute()) return false;
+  return runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
+    pugi::xml_node last;
+    for (pugi::xml_node child = parent.native().child(elementName); child;
+         child = child.next_sibling(elementName)) {
+      const pugi::xml_attribute attribute = child.attribute(attributeName);
+      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
+        last = child;
+      }
+    }
+    if (!last) return false;
+    text = nativeOf(xml_detail::textOf(*parent.document_, last));
+    return true;
+  });
 }
 
 XmlNode XMLParser::getNodeAtIndexFromNodeList(const XmlNodeList& list, long index) {

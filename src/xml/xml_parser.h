@@ -126,13 +126,19 @@ class XMLParser {
                                      const NativeString& attributeName,
                                      const NativeString& attributeValue, long* count = nullptr);
 
-  // Lookup by value in one walk of the tree, without any query: every element named
-  // |elementName| whose parent is an element named |parentName|, in document order
-  // ("//parent/element"), that has |attributeName| equal to |attributeValue| byte for byte;
-  // an element without the attribute counts as having it empty. Names and the value are
-  // UTF-8. An empty list when nothing matches or the parser is not initialised.
-  XmlNodeList getElementsByAttribute(const String& parentName, const String& elementName,
-                                     const String& attributeName, const String& attributeValue);
+  // Lookup by value in one pass over |parent|'s children, without any query: its child
+  // elements named |elementName| whose attribute |attributeName| equals |attributeValue|
+  // byte for byte (UTF-8), in document order; a child without the attribute counts as
+  // having it empty. An empty list when nothing matches or |parent| is empty.
+  // REQUIRES: |attributeValue| holds no NUL.
+  XmlNodeList getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
+                                          const char* attributeName, const String& attributeValue);
+
+  // The text (as getTextOfNode reads it) of the last node getChildElementsByAttribute
+  // would list, found in the same one pass; false, |text| unchanged, when there is none.
+  bool getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
+                                     const char* attributeName, const String& attributeValue,
+                                     NativeString& text);
 
   // ---- reading nodes ----
   XmlMap getAttrsMapOfNode(const XmlNode& node);

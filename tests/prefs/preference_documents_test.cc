@@ -71,16 +71,22 @@ TEST_F(PreferenceDocumentsTest, DuplicateKeysAreAllWrittenAndAllRemoved) {
             "<prefs><property key=\"o\">x</property></prefs>");
 }
 
-// Reads take every property of any prefs element, and a property without a key under the
-// empty key; a document whose root is another element is read but, on a change, replaced.
-TEST_F(PreferenceDocumentsTest, ReadingTakesEveryPrefsElementAndKeylessProperties) {
+// Reads take the root's properties, a property without a key under the empty key;
+// elements elsewhere are not properties, and a document with another root has none.
+TEST_F(PreferenceDocumentsTest, OnlyTheRootsPropertiesAreRead) {
   sandbox().writeFile(docRelative("A.default.prefs"),
-                      "<x><prefs><property>nokey</property><property key=\"e\"></property>"
-                      "</prefs><prefs><property key=\"b\">2</property></prefs></x>");
+                      "<prefs><property>nokey</property><property key=\"e\"></property>"
+                      "<prefs><property key=\"n\">nested</property></prefs>"
+                      "<x><property key=\"y\">inside</property></x><other key=\"o\">1</other>"
+                      "</prefs>");
   EXPECT_EQ(readBack("A", "default", ""), "nokey");
   EXPECT_EQ(readBack("A", "default", "e"), "");
-  EXPECT_EQ(readBack("A", "default", "b"), "2");
-  EXPECT_EQ(readBack("A", "default", "kept"), "<default>");
+  for (const char* key : {"n", "y", "o", "kept"}) {
+    EXPECT_EQ(readBack("A", "default", key), "<default>") << key;
+  }
+  sandbox().writeFile(docRelative("B.default.prefs"),
+                      "<x><prefs><property key=\"b\">2</property></prefs></x>");
+  EXPECT_EQ(readBack("B", "default", "b"), "<default>");
 }
 
 // The parser reads every line end back as LF, so a CR is stored as a reference.

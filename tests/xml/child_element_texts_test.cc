@@ -2,10 +2,12 @@
 // shape of body, references decoded as the parser decodes them, and U+0000 kept.
 #include "xml/child_element_texts.h"
 
+#include <iterator>
 #include <random>
 
 #include "brumeutils/utf.h"
 #include "xml/character_references.h"
+#include "xml/flat_child_texts.h"
 #include "xml_test_support.h"
 
 namespace xmltest {
@@ -13,7 +15,8 @@ namespace {
 
 using brume::ChildElementTexts;
 
-const std::vector<const char*> kNames = {"appID", "key", "value"};
+constexpr const char* kNames[] = {"appID", "key", "value"};
+constexpr const char* kAppID[] = {"appID"};
 
 // What the parser's queries read, "<none>" for no element.
 std::vector<std::string> byQueries(const std::string& xml) {
@@ -29,9 +32,9 @@ std::vector<std::string> byQueries(const std::string& xml) {
 }
 
 std::vector<std::string> byReader(const std::string& xml) {
-  const ChildElementTexts reader(u16(xml), "tavprefs", kNames);
+  const ChildElementTexts reader(u16(xml), "tavprefs", kNames, std::size(kNames));
   std::vector<std::string> texts;
-  for (size_t i = 0; i < kNames.size(); ++i) {
+  for (size_t i = 0; i < std::size(kNames); ++i) {
     texts.push_back(reader.text(i) ? u8(*reader.text(i)) : "<none>");
   }
   return texts;
@@ -59,6 +62,99 @@ TEST(ChildElementTextsTest, ReadsWhatTheQueriesRead) {
   };
   for (const std::string& body : kBodies) {
     EXPECT_EQ(byReader(body), byQueries(body)) << body;
+  }
+}
+
+// Bodies made of pieces of every kind, well-formed or not, plain or not: the reader (which
+// takes plain bodies without the parser) reads what the queries read.
+TEST(ChildElementTextsTest, AnyBodyReadsAsTheQueriesReadIt) {
+  const std::vector<std::string> pieces = {"<tavprefs>",
+                                           "</tavprefs>",
+                                           "<appID>",
+                                           "</appID>",
+                                           "<key>",
+                                           "</key>",
+                                           "<value/>",
+                                           "<value>",
+                                           "</value>",
+                                           "text",
+                                           "a b",
+                                           " ",
+                                           "\n",
+                                           "\t",
+                                           "\r",
+                                           "&amp;",
+                                           "&#65;",
+                                           "<!--c-->",
+                                           "<![CDATA[x]]>",
+                                           "\xC3\xA9",
+                                           "<b>",
+                                           "</b>",
+                                           "<key a=\"1\">",
+                                           "</key >",
+                                           "<tavprefs/>",
+                                           "<?xml version=\"1.0\"?>",
+                                           ">",
+                                           "]]>",
+                                           "<x:appID>",
+                                           "</x:appID>"};
+  std::mt19937 random(4711);
+  int plain = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string body = random() % 2 ? "<tavprefs>" : "";
+    const int length = static_cast<int>(random() % 10);
+    for (int i = 0; i < length; ++i) body += pieces[random() % pieces.size()];
+    if (random() % 2) body += "</tavprefs>";
+    ASSERT_EQ(byReader(body), byQueries(body)) << body;
+    std::vector<std::optional<NativeString>> texts(std::size(kNames));
+    plain += brume::xml_detail::readFlatChildTexts(u16(body), "tavprefs", kNames, std::size(kNames),
+                                                   texts);
+  }
+  EXPECT_GT(plain, 100);  // the plain shape was met, not only the parser's way
+}
+
+// The bodies hosts send take the way without the parser; anything the parser would read
+// differently does not.
+TEST(ChildElementTextsTest, OnlyPlainBodiesSkipTheParser) {
+  const std::string plainBodies[] = {
+      "<tavprefs><appID>a</appID><key>k</key><value>v ></value></tavprefs>",
+      " \n<tavprefs>\n  <appID>a b</appID>\t<value/><key></key>\n</tavprefs>\n",
+      "<tavprefs><value>  </value><other>x</other></tavprefs>",
+      "<tavprefs><value>\xC3\xA9\xE2\x82\xAC]]></value></tavprefs>",
+  };
+  const std::string otherBodies[] = {
+      "<tavprefs><value>a&amp;b</value></tavprefs>",
+      "<tavprefs><value>a\rb</value></tavprefs>",
+      "<?xml version=\"1.0\"?><tavprefs/>",
+      "<tavprefs><!--c--><appID>a</appID></tavprefs>",
+      "<tavprefs><appID><![CDATA[a]]></appID></tavprefs>",
+      "<tavprefs><appID x=\"1\">a</appID></tavprefs>",
+      "<tavprefs><appID>a<b/></appID></tavprefs>",
+      "<tavprefs>text<appID>a</appID></tavprefs>",
+      "<tavprefs><x:appID>a</x:appID></tavprefs>",
+      "<tavprefs><appID>a</appID ></tavprefs>",
+      "<tavprefs><appID>a</key></tavprefs>",
+      "<tavprefs/>",
+      "<other><appID>a</appID></other>",
+      "<tavprefs></tavprefs><x/>",
+      "\xEF\xBB\xBF<tavprefs/>",
+  };
+  std::vector<std::optional<NativeString>> texts(std::size(kNames));
+  for (const std::string& body : plainBodies) {
+    EXPECT_TRUE(brume::xml_detail::readFlatChildTexts(u16(body), "tavprefs", kNames,
+                                                      std::size(kNames), texts))
+        << body;
+    texts.assign(std::size(kNames), std::nullopt);
+  }
+  NativeString surrogate = u"<tavprefs><appID>a";
+  surrogate += static_cast<char16_t>(0xD800);
+  surrogate += u"</appID></tavprefs>";
+  EXPECT_FALSE(brume::xml_detail::readFlatChildTexts(surrogate, "tavprefs", kNames,
+                                                     std::size(kNames), texts));
+  for (const std::string& body : otherBodies) {
+    EXPECT_FALSE(brume::xml_detail::readFlatChildTexts(u16(body), "tavprefs", kNames,
+                                                       std::size(kNames), texts))
+        << body;
   }
 }
 
@@ -101,7 +197,7 @@ TEST(ChildElementTextsTest, AReferenceToZeroIsKept) {
       {"<tavprefs><appID>&#;&#x;&#0</appID></tavprefs>", "&#;&#x;&#0"},
   };
   for (const Case& c : cases) {
-    const ChildElementTexts reader(u16(c.body), "tavprefs", {"appID"});
+    const ChildElementTexts reader(u16(c.body), "tavprefs", kAppID, 1);
     ASSERT_NE(reader.text(0), nullptr) << c.body;
     EXPECT_EQ(brume::utf16ToUtf8(*reader.text(0)), c.text) << c.body;
   }

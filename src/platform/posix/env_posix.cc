@@ -327,7 +327,7 @@ class PosixEnv final : public Env {
 
   std::string localAppDataFolder() override {
     if (std::optional<std::string> folder = absoluteVariable("XDG_DATA_HOME")) {
-      return withoutTrailingSlashes(*folder);
+      return withoutTrailingSlashes(std::move(*folder));
     }
     return homeFolder() + "/.local/share";
   }
