@@ -32,11 +32,12 @@ bool prepare(benchmark::State& state) {
 void BM_PlainGetValueThreads(benchmark::State& state) {
   if (!prepare(state)) return;
   const int64_t middle = state.range(0) / 2;
-  const Text body = bench::getValueBody(threadApp(state), bench::keyAt(middle));
+  const bench::Request request(u"GetValue",
+                               bench::getValueBody(threadApp(state), bench::keyAt(middle)));
   const Text expected = bench::utf16(bench::valueAt(middle));
   Extension& extension = Extension::get();
   for (auto _ : state) {
-    if (extension.send(u"GetValue", body) != expected) {
+    if (!extension.sendExpecting(request, expected)) {
       return state.SkipWithError("a read found another value");
     }
   }
@@ -46,12 +47,13 @@ void BM_PlainGetValueThreads(benchmark::State& state) {
 void BM_PlainSetValueThreads(benchmark::State& state) {
   if (!prepare(state)) return;
   const std::string key = bench::keyAt(state.range(0) / 2);
-  const Text bodies[] = {bench::setValueBody(threadApp(state), key, "first value"),
-                         bench::setValueBody(threadApp(state), key, "second value")};
+  const bench::Request requests[] = {
+      {u"SetValue", bench::setValueBody(threadApp(state), key, "first value")},
+      {u"SetValue", bench::setValueBody(threadApp(state), key, "second value")}};
   Extension& extension = Extension::get();
   int turn = 0;
   for (auto _ : state) {
-    if (extension.send(u"SetValue", bodies[turn ^= 1]) != u"Success") {
+    if (!extension.sendExpecting(requests[turn ^= 1], u"Success")) {
       return state.SkipWithError("a write failed");
     }
   }

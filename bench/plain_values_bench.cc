@@ -80,7 +80,7 @@ void BM_PlainGetValue(benchmark::State& state) {
   if (!prepare(state)) return;
   const int64_t count = state.range(0);
   const std::string key = bench::keyAt(count / 2);
-  const Text body = bench::getValueBody(extensionApp(count), key);
+  const bench::Request request(u"GetValue", bench::getValueBody(extensionApp(count), key));
   const Text expected = bench::utf16(bench::valueAt(count / 2));
   const std::string floorPath = bench::documentPath(floorApp(count));
   Extension& extension = Extension::get();
@@ -90,7 +90,7 @@ void BM_PlainGetValue(benchmark::State& state) {
   while (state.KeepRunningBatch(batch)) {
     std::string floorValue;
     const bool ok = times.run(
-        ++turn, batch, [&] { return extension.send(u"GetValue", body) == expected; },
+        ++turn, batch, [&] { return extension.sendExpecting(request, expected); },
         [&] { return bench::floorGetValue(floorPath, key, &floorValue); });
     if (!ok) return state.SkipWithError("a read found another value");
   }
@@ -103,8 +103,9 @@ void BM_PlainSetValue(benchmark::State& state) {
   const std::string key = bench::keyAt(count / 2);
   // Alternate, so that every write changes the document.
   const std::string values[] = {"first value", "second value"};
-  const Text bodies[] = {bench::setValueBody(extensionApp(count), key, values[0]),
-                         bench::setValueBody(extensionApp(count), key, values[1])};
+  const bench::Request requests[] = {
+      {u"SetValue", bench::setValueBody(extensionApp(count), key, values[0])},
+      {u"SetValue", bench::setValueBody(extensionApp(count), key, values[1])}};
   const std::string floorPath = bench::documentPath(floorApp(count));
   Extension& extension = Extension::get();
   SideBySide times;
@@ -113,7 +114,7 @@ void BM_PlainSetValue(benchmark::State& state) {
   while (state.KeepRunningBatch(1)) {
     ++turn;
     const bool ok = times.run(
-        turn, 1, [&] { return extension.send(u"SetValue", bodies[++written % 2]) == u"Success"; },
+        turn, 1, [&] { return extension.sendExpecting(requests[++written % 2], u"Success"); },
         [&] { return bench::floorSetValue(floorPath, key, values[written % 2]); });
     if (!ok) return state.SkipWithError("a write failed");
   }

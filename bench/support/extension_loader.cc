@@ -12,6 +12,17 @@ const tavprefs_char* wide(const Text& text) {
   return reinterpret_cast<const tavprefs_char*>(text.c_str());
 }
 
+Request::Request(Text name, Text body) : name_(std::move(name)), body_(std::move(body)) {
+  std::memset(&record_, 0, sizeof record_);
+  record_.version = 3;
+  record_.targetKind = wide(kind_);
+  record_.targetAppletID = record_.targetAppletVersion = record_.targetProcessor =
+      record_.senderAppletID = record_.senderAppletVersion = record_.senderInstanceID =
+          record_.extraText = wide(empty_);
+  record_.messageName = wide(name_);
+  record_.messageBody = wide(body_);
+}
+
 Extension& Extension::get() {
   static Extension* extension = load();
   return *extension;
@@ -33,6 +44,17 @@ Text Extension::send(const Text& name, const Text& body) {
   Text text = answer ? Text(reinterpret_cast<const char16_t*>(answer)) : Text();
   if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
   return text;
+}
+
+bool Extension::sendExpecting(const Request& request, const Text& expected) {
+  HostReleaseFunction release = nullptr;
+  const tavprefs_char* answer = processMessage(request.record(), &release);
+  const bool same = answer != nullptr &&
+                    std::char_traits<char16_t>::length(reinterpret_cast<const char16_t*>(answer)) ==
+                        expected.size() &&
+                    std::memcmp(answer, expected.data(), expected.size() * sizeof(char16_t)) == 0;
+  if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
+  return same;
 }
 
 Extension* Extension::load() {

@@ -13,6 +13,19 @@ using Text = std::u16string;
 
 const tavprefs_char* wide(const Text& text);
 
+// A request made ready once (the record a host fills), sent as often as wanted.
+class Request {
+ public:
+  Request(Text name, Text body);
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
+  const HostRequestRecord* record() const { return &record_; }
+
+ private:
+  Text name_, body_, empty_, kind_ = u"Core";
+  HostRequestRecord record_;
+};
+
 class Extension {
  public:
   // The process's extension, loaded on first use.
@@ -22,6 +35,9 @@ class Extension {
   bool loaded() const { return processMessage != nullptr; }
   // Sends |name| with |body|; the answer as text, released as the host releases it.
   Text send(const Text& name, const Text& body);
+  // Sends |request|; true when the answer is |expected|. The answer is compared where it
+  // lies and released, as a host that only looks at it would.
+  bool sendExpecting(const Request& request, const Text& expected);
 
   TavPrefsProcessMessageFunction processMessage = nullptr;
 

@@ -60,12 +60,14 @@ bool StringUtils::UTF8ToNative(const String& in, NativeString& out) {
 
 String toUtf8(const NativeString& in) {
   String out;
-  return StringUtils::NativeToUTF8(in, out) ? out : String();
+  if (!StringUtils::NativeToUTF8(in, out)) return String();
+  return out;
 }
 
 NativeString toNative(const String& in) {
   NativeString out;
-  return StringUtils::UTF8ToNative(in, out) ? out : NativeString();
+  if (!StringUtils::UTF8ToNative(in, out)) return NativeString();
+  return out;
 }
 
 }  // namespace brume

@@ -1,5 +1,7 @@
 #include "brumeutils/utf.h"
 
+#include <optional>
+
 namespace brume {
 namespace {
 
@@ -86,8 +88,8 @@ void appendUtf16(char32_t c, NativeString& out) {
   }
 }
 
-// Both conversions write into a buffer sized for the longest result and copy runs of
-// ASCII, the usual content of names and values, one unit at a time without further tests.
+// Both conversions write into a buffer sized for the longest result, ASCII one unit at a
+// time without further tests.
 
 NativeString utf8ToUtf16(std::string_view in) {
   NativeString out(in.size(), u'\0');  // never more units than bytes
@@ -115,22 +117,21 @@ NativeString utf8ToUtf16(std::string_view in) {
   return out;
 }
 
-String utf16ToUtf8(std::u16string_view in) {
-  String out(in.size() * 3, '\0');  // never more than three bytes a unit
-  char* const start = out.empty() ? nullptr : &out[0];
-  char* at = start;
-  size_t i = 0;
-  // Four ASCII units at a time while they last.
-  for (; i + 4 <= in.size(); i += 4) {
-    const char16_t* units = in.data() + i;
-    if (((units[0] | units[1] | units[2] | units[3]) & 0xFF80) != 0) break;
-    at[0] = static_cast<char>(units[0]);
-    at[1] = static_cast<char>(units[1]);
-    at[2] = static_cast<char>(units[2]);
-    at[3] = static_cast<char>(units[3]);
-    at += 4;
+// The UTF-8 form of |in| when it is all ASCII (a copy of its units), or nullopt.
+std::optional<String> asciiToUtf8(std::u16string_view in) {
+  for (const char16_t unit : in) {
+    if (unit >= 0x80) return std::nullopt;
   }
-  for (; i < in.size(); ++i) {
+  return String(in.begin(), in.end());
+}
+
+String utf16ToUtf8(std::u16string_view in) {
+  // ASCII text, the usual name or value, gets a buffer of its own size.
+  if (std::optional<String> ascii = asciiToUtf8(in)) return std::move(*ascii);
+  String out(in.size() * 3, '\0');  // never more than three bytes a unit
+  char* const start = &out[0];
+  char* at = start;
+  for (size_t i = 0; i < in.size(); ++i) {
     char32_t c = in[i];
     if (c < 0x80) {
       *at++ = static_cast<char>(c);

@@ -1,5 +1,7 @@
 #include "prefs/document_names.h"
 
+#include <iterator>
+
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
 #include "prefs/host_log.h"
@@ -10,6 +12,9 @@ namespace {
 constexpr uint32_t kLocalAppDataKind = 13;  // getFolderPath: the local application data
 constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
 constexpr char16_t kPrefsExtension[] = u".prefs";
+// Room for the folder in a path buffer: the local application-data folder is refused at
+// 260 units, and the Brume folder is appended.
+constexpr size_t kLongestFolder = 260 + std::size(kBrumeFolder);
 // The longest file name of the file systems the documents live on (bytes; UTF-16 units
 // on Windows, never more than the UTF-8 bytes).
 constexpr size_t kLongestFileName = 255;
@@ -26,23 +31,33 @@ constexpr char16_t kFolderLine[] = u"getPrefsFilePath - %s";
 constexpr char16_t kRefusedName[] =
     u"Refused preference document for application id '%s' and scope '%s': not a file name";
 
-}  // namespace
-
-bool getPrefsFilePath(NativeString& folder) {
+// getPrefsFilePath into |out|, which may have room reserved for more.
+bool prefsFolderInto(NativeString& out) {
   NativeString appData;
   if (!brume::FileUtils::getFolderPath(kLocalAppDataKind, appData)) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }
-  appData.append(kBrumeFolder);
-  folder = std::move(appData);
-  hostLog(brume::kLogTrace, u"", kFolderLine, folder.c_str());
+  out.append(appData).append(kBrumeFolder);
+  hostLog(brume::kLogTrace, u"", kFolderLine, out.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool getPrefsFilePath(NativeString& folder) {
+  NativeString found;
+  if (!prefsFolderInto(found)) return false;
+  folder = std::move(found);
   return true;
 }
 
 bool isFileNameComponent(const NativeString& name) {
   if (name == u"." || name == u"..") return false;
-  return name.find_first_of(NativeString(u"/\\:\0", 4)) == NativeString::npos;
+  for (const char16_t c : name) {
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'\0') return false;
+  }
+  return true;
 }
 
 bool canNameDocuments(const NativeString& scope) {
@@ -55,12 +70,12 @@ bool documentPath(const NativeString& appID, const NativeString& scope, NativeSt
     hostLog(brume::kLogWarn, u"", kRefusedName, appID.c_str(), scope.c_str());
     return false;
   }
-  NativeString folder;
-  if (!getPrefsFilePath(folder)) return false;
-  NativeString& whole = *path;
-  whole.clear();
-  whole.reserve(folder.size() + appID.size() + scope.size() + 7);
-  whole.append(folder).append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
+  // The folder and the file name in one buffer.
+  NativeString whole;
+  whole.reserve(kLongestFolder + appID.size() + scope.size() + std::size(kPrefsExtension) + 1);
+  if (!prefsFolderInto(whole)) return false;
+  whole.append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
+  *path = std::move(whole);
   return true;
 }
 

@@ -65,9 +65,9 @@ NativeString escapeText(const NativeString& text) {
 CommandAnswer getValueCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideGetValue);
   RequestBody request(body);
-  const NativeString appID = request.name(Arg::kAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.name(Arg::kKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
   const NativeString defaultValue = request.text(Arg::kDefault);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
@@ -85,9 +85,9 @@ CommandAnswer getValueCommand(const NativeString& body) {
 CommandAnswer setValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetValue);
   RequestBody request(body);
-  const NativeString appID = request.name(Arg::kAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.name(Arg::kKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
   const NativeString value = request.text(Arg::kValue);
   if (value.empty()) return fixed(kAnswerFailure);
@@ -103,9 +103,9 @@ CommandAnswer setValueCommand(const NativeString& body) {
 CommandAnswer clearValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideClearValue);
   RequestBody request(body);
-  const NativeString appID = request.name(Arg::kAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.name(Arg::kKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool global = request.flag(Arg::kGlobal, false);
@@ -118,7 +118,7 @@ CommandAnswer clearValueCommand(const NativeString& body) {
 CommandAnswer saveCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSave);
   RequestBody request(body);
-  const NativeString appID = request.name(Arg::kAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
   // Every change is already written through; there is nothing left to save.
   hostLog(brume::kLogTrace, u"", kSaveFor, appID.c_str());
@@ -128,7 +128,7 @@ CommandAnswer saveCommand(const NativeString& body) {
 CommandAnswer clearPrefCacheCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
   RequestBody request(body);
-  const NativeString appID = request.name(Arg::kAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
   // Documents are read on every request, so there is no cache to clear.
   hostLog(brume::kLogTrace, u"", kClearPrefCacheFor, appID.c_str());
@@ -138,7 +138,7 @@ CommandAnswer clearPrefCacheCommand(const NativeString& body) {
 CommandAnswer setPersonGuidCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
   RequestBody request(body);
-  const NativeString personGuid = request.name(Arg::kPersonGuid);
+  const NativeString& personGuid = request.name(Arg::kPersonGuid);
   if (personGuid.empty()) return fixed(kAnswerFailure);
   PreferenceStore* store = PreferenceStore::instance();
   if (store == nullptr) return fixed(kAnswerFailure);

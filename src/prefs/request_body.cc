@@ -23,9 +23,10 @@ NativeString RequestBody::text(Arg arg) const {
   return text->substr(0, text->find(u'\0'));
 }
 
-NativeString RequestBody::name(Arg arg) const {
+const NativeString& RequestBody::name(Arg arg) const {
+  static const NativeString kMissing;
   const NativeString* text = texts_.text(static_cast<size_t>(arg));
-  if (text == nullptr || text->find(u'\0') != NativeString::npos) return NativeString();
+  if (text == nullptr || text->find(u'\0') != NativeString::npos) return kMissing;
   return *text;
 }
 

@@ -23,7 +23,8 @@ class RequestBody {
   // A name (application id, key, person GUID): the element's text, or empty when a
   // character reference put U+0000 in it. Such a name would be cut short at the NUL and
   // name another document or key ("a&#0;b" would write to "a"), so it counts as missing.
-  NativeString name(Arg arg) const;
+  // The reference lives as long as the body.
+  const NativeString& name(Arg arg) const;
   // True exactly when the text is "true"; |whenEmpty| for a missing or empty element.
   bool flag(Arg arg, bool whenEmpty) const;
 

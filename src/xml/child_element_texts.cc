@@ -50,9 +50,9 @@ String textOf(pugi::xml_node element) {
 // |parent| is known from the level above.
 class FirstTexts : public pugi::xml_tree_walker {
  public:
-  FirstTexts(const char* parent, const char* const* names,
-             std::vector<std::optional<NativeString>>& texts)
-      : parent_(parent), names_(names), texts_(texts), missing_(texts.size()) {}
+  FirstTexts(const char* parent, const char* const* names, size_t count,
+             std::optional<NativeString>* texts)
+      : parent_(parent), names_(names), count_(count), texts_(texts), missing_(count) {}
 
   bool for_each(pugi::xml_node& node) override {
     const size_t level = static_cast<size_t>(depth());
@@ -62,7 +62,7 @@ class FirstTexts : public pugi::xml_tree_walker {
     const char* name = node.name();
     parentAt_[level] = std::strcmp(name, parent_) == 0;
     if (level == 0 || !parentAt_[level - 1]) return true;
-    for (size_t i = 0; i < texts_.size(); ++i) {
+    for (size_t i = 0; i < count_; ++i) {
       if (!texts_[i] && name[0] == names_[i][0] && std::strcmp(name, names_[i]) == 0) {
         texts_[i] = utf8ToUtf16(textOf(node));  // NULs kept
         return --missing_ > 0;
@@ -74,7 +74,8 @@ class FirstTexts : public pugi::xml_tree_walker {
  private:
   const char* parent_;
   const char* const* names_;
-  std::vector<std::optional<NativeString>>& texts_;
+  size_t count_;
+  std::optional<NativeString>* texts_;
   size_t missing_;
   // Per level: whether the node last visited there is |parent_| (a string, so that the few
   // levels of a request body need no allocation).
@@ -85,19 +86,19 @@ class FirstTexts : public pugi::xml_tree_walker {
 
 ChildElementTexts::ChildElementTexts(const NativeString& xml, const char* parent,
                                      const char* const* names, size_t count)
-    : names_(names), texts_(count) {
+    : names_(names), count_(count < kMostNames ? count : kMostNames) {
   // A failure (only a failed allocation) leaves every text absent, as an unparsable body.
   const bool read =
       xml_detail::runGuarded(nullptr, 0, xml_detail::kInitWithXMLStringCaught, kLogWarn, [&] {
         this->read(xml, parent);
         return true;
       });
-  if (!read) texts_.assign(texts_.size(), std::nullopt);
+  if (!read) texts_.fill(std::nullopt);
 }
 
 void ChildElementTexts::read(const NativeString& xml, const char* parent) {
   // The plain shape of nearly every body needs no parser.
-  if (xml_detail::readFlatChildTexts(xml, parent, names_, texts_.size(), texts_)) return;
+  if (xml_detail::readFlatChildTexts(xml, parent, names_, count_, texts_.data())) return;
   String bytes = xml_detail::utf8Of(xml, nullptr);
   pugi::xml_document document;
   const pugi::xml_parse_result result =
@@ -106,12 +107,12 @@ void ChildElementTexts::read(const NativeString& xml, const char* parent) {
     throw xml_detail::DomError{xml_detail::kComErrorOutOfMemory};
   }
   if (!result || !xml_detail::isAcceptedDocument(document)) return;
-  FirstTexts walker(parent, names_, texts_);
+  FirstTexts walker(parent, names_, count_, texts_.data());
   document.traverse(walker);
 }
 
 const NativeString* ChildElementTexts::text(size_t index) const {
-  return index < texts_.size() && texts_[index] ? &*texts_[index] : nullptr;
+  return index < count_ && texts_[index] ? &*texts_[index] : nullptr;
 }
 
 }  // namespace brume

@@ -9,8 +9,8 @@
 // character (character_references.h), where the parser's texts end, so that a caller can
 // tell "a&#0;b" from "a" and refuse it. A body of the plain shape hosts send is read
 // without the parser (flat_child_texts.h), with the same result.
+#include <array>
 #include <optional>
-#include <vector>
 
 #include "brumeutils/strings.h"
 
@@ -18,8 +18,11 @@ namespace brume {
 
 class ChildElementTexts {
  public:
+  // As many names as a body has arguments, at most.
+  static constexpr size_t kMostNames = 16;
+
   // |parent| and the |count| |names| are UTF-8 element names.
-  // REQUIRES: |names| outlives this object.
+  // REQUIRES: |names| outlives this object; |count| <= kMostNames.
   ChildElementTexts(const NativeString& xml, const char* parent, const char* const* names,
                     size_t count);
 
@@ -30,7 +33,8 @@ class ChildElementTexts {
   void read(const NativeString& xml, const char* parent);
 
   const char* const* names_;
-  std::vector<std::optional<NativeString>> texts_;  // one per name
+  size_t count_;
+  std::array<std::optional<NativeString>, kMostNames> texts_;  // the first |count_| are used
 };
 
 }  // namespace brume

@@ -1,5 +1,6 @@
 #include "xml/flat_child_texts.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brume {
@@ -75,7 +76,7 @@ size_t indexOf(const char* name, const char* const* names, size_t count) {
 // One child element, its start tag's "<" already read; its text goes to |texts| when it
 // is the first child of a wanted name (of repeated elements the first counts).
 bool child(Cursor& cursor, const char* const* names, size_t count,
-           std::vector<std::optional<NativeString>>& texts) {
+           std::optional<NativeString>* texts) {
   char name[kLongestName + 1];
   if (!cursor.name(name)) return false;
   const size_t index = indexOf(name, names, count);
@@ -95,7 +96,7 @@ bool child(Cursor& cursor, const char* const* names, size_t count,
 }
 
 bool readBody(Cursor& cursor, const char* parent, const char* const* names, size_t count,
-              std::vector<std::optional<NativeString>>& texts) {
+              std::optional<NativeString>* texts) {
   // The root's start tag.
   char name[kLongestName + 1];
   cursor.skipBlanks();
@@ -118,10 +119,10 @@ bool readBody(Cursor& cursor, const char* parent, const char* const* names, size
 }  // namespace
 
 bool readFlatChildTexts(const NativeString& xml, const char* parent, const char* const* names,
-                        size_t count, std::vector<std::optional<NativeString>>& texts) {
+                        size_t count, std::optional<NativeString>* texts) {
   Cursor cursor(xml);
   if (readBody(cursor, parent, names, count, texts)) return true;
-  texts.assign(count, std::nullopt);
+  std::fill(texts, texts + count, std::nullopt);
   return false;
 }
 

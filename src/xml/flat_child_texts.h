@@ -11,7 +11,6 @@
 // declaration, comment, CDATA or DOCTYPE, an attribute, an element inside a child, text
 // beside the children, or a name that is not plain ASCII.
 #include <optional>
-#include <vector>
 
 #include "brumeutils/strings.h"
 
@@ -22,7 +21,7 @@ namespace xml_detail {
 // first child named names[i] (nullopt when there is none). False, |texts| all nullopt, for
 // any other body. REQUIRES: |texts| has |count| elements, all nullopt.
 bool readFlatChildTexts(const NativeString& xml, const char* parent, const char* const* names,
-                        size_t count, std::vector<std::optional<NativeString>>& texts);
+                        size_t count, std::optional<NativeString>* texts);
 
 }  // namespace xml_detail
 }  // namespace brume

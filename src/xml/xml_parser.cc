@@ -272,7 +272,13 @@ bool XMLParser::getTextOfLastChildByAttribute(const XmlNode& parent, const char*
       }
     }
     if (!last) return false;
-    text = nativeOf(xml_detail::textOf(*parent.document_, last));
+    // The usual property holds one text: converted where it lies.
+    const pugi::xml_node only = last.first_child();
+    if (only.type() == pugi::node_pcdata && !only.next_sibling()) {
+      text = nativeOf(only.value());
+    } else {
+      text = nativeOf(xml_detail::textOf(*parent.document_, last));
+    }
     return true;
   });
 }

@@ -2,6 +2,7 @@
 // shape of body, references decoded as the parser decodes them, and U+0000 kept.
 #include "xml/child_element_texts.h"
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 
@@ -106,7 +107,7 @@ TEST(ChildElementTextsTest, AnyBodyReadsAsTheQueriesReadIt) {
     for (int i = 0; i < length; ++i) body += pieces[random() % pieces.size()];
     if (random() % 2) body += "</tavprefs>";
     ASSERT_EQ(byReader(body), byQueries(body)) << body;
-    std::vector<std::optional<NativeString>> texts(std::size(kNames));
+    std::optional<NativeString> texts[std::size(kNames)];
     plain += brume::xml_detail::readFlatChildTexts(u16(body), "tavprefs", kNames, std::size(kNames),
                                                    texts);
   }
@@ -139,12 +140,12 @@ TEST(ChildElementTextsTest, OnlyPlainBodiesSkipTheParser) {
       "<tavprefs></tavprefs><x/>",
       "\xEF\xBB\xBF<tavprefs/>",
   };
-  std::vector<std::optional<NativeString>> texts(std::size(kNames));
+  std::optional<NativeString> texts[std::size(kNames)];
   for (const std::string& body : plainBodies) {
     EXPECT_TRUE(brume::xml_detail::readFlatChildTexts(u16(body), "tavprefs", kNames,
                                                       std::size(kNames), texts))
         << body;
-    texts.assign(std::size(kNames), std::nullopt);
+    std::fill(std::begin(texts), std::end(texts), std::nullopt);
   }
   NativeString surrogate = u"<tavprefs><appID>a";
   surrogate += static_cast<char16_t>(0xD800);

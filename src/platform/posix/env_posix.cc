@@ -111,10 +111,12 @@ class PosixEnv final : public Env {
     if (::fstat(fd.get(), &st) != 0) return lastError();
     if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
     const uint64_t limit = maxBytes ? *maxBytes : std::numeric_limits<uint64_t>::max();
+    // One byte more than the size, so that the end is seen without growing the buffer; a
+    // size the kernel does not know (0) starts with a step.
+    const uint64_t known = static_cast<uint64_t>(st.st_size);
     std::string result;
-    // One byte more than the size, so that the end is seen without growing the buffer.
-    result.resize(static_cast<size_t>(std::min<uint64_t>(
-        limit, std::max<uint64_t>(static_cast<uint64_t>(st.st_size) + 1, kReadStepBytes))));
+    result.resize(
+        static_cast<size_t>(std::min<uint64_t>(limit, known > 0 ? known + 1 : kReadStepBytes)));
     size_t done = 0;
     while (done < limit) {
       if (done == result.size()) {
