@@ -4,7 +4,6 @@
 // transaction or one bound select, AES of the value, close). And the first vault
 // operation of a process: the identity facts and the key derivation.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "crypto/disk_identity.h"
 #include "crypto/vault_crypt_settings.h"
 #include "support/bench_sandbox.h"
+#include "support/extension_loader.h"
 #include "support/fake_machine.h"
 #include "tavprefs/extension.h"
 #include "vault/db/ksd_key_store.h"
@@ -24,12 +24,6 @@
 #include "vault/ksm_api.h"
 
 namespace {
-
-using Text = std::u16string;
-
-const tavprefs_char* wide(const Text& text) {
-  return reinterpret_cast<const tavprefs_char*>(text.c_str());
-}
 
 // A machine to derive keys from, made once in the benchmark sandbox.
 void buildMachine() {
@@ -44,56 +38,14 @@ void buildMachine() {
   machine.addBlockDevice({"sda", "WD-1234"});
 }
 
-// The library, loaded and initialised once for the process.
-struct Extension {
-  TavPrefsProcessMessageFunction processMessage = nullptr;
+using bench::Extension;
+using bench::Text;
 
-  static Extension& get() {
-    static Extension* extension = load();
-    return *extension;
-  }
-
-  // The answer as text.
-  Text send(const Text& name, const Text& body) {
-    Text empty, kind = u"Core";
-    HostRequestRecord record;
-    std::memset(&record, 0, sizeof record);
-    record.version = 3;
-    record.targetKind = wide(kind);
-    record.targetAppletID = record.targetAppletVersion = record.targetProcessor =
-        record.senderAppletID = record.senderAppletVersion = record.senderInstanceID =
-            record.extraText = wide(empty);
-    record.messageName = wide(name);
-    record.messageBody = wide(body);
-    HostReleaseFunction release = nullptr;
-    const tavprefs_char* answer = processMessage(&record, &release);
-    Text text = answer ? Text(reinterpret_cast<const char16_t*>(answer)) : Text();
-    if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
-    return text;
-  }
-
- private:
-  static Extension* load() {
-    buildMachine();
-    bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->dataHome() +
-                                         "/Varnell/Brume");
-    auto* extension = new Extension();
-    void* library = dlopen(TAVPREFS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return extension;
-    auto initialize = reinterpret_cast<TavPrefsInitializeFunction>(dlsym(library, "initialize"));
-    extension->processMessage =
-        reinterpret_cast<TavPrefsProcessMessageFunction>(dlsym(library, "processMessage"));
-    const Text startup =
-        u"<CommandLineArguments><appletID>bench</appletID><appletVersion>1</appletVersion>"
-        u"<appletInstanceID>bench-1</appletInstanceID><appletDIR>/tmp</appletDIR>"
-        u"<isHighDPI>0</isHighDPI></CommandLineArguments>";
-    HostInitRecord record = {};
-    if (initialize == nullptr || initialize(wide(startup), &record) != 1) {
-      extension->processMessage = nullptr;
-    }
-    return extension;
-  }
-};
+// The library, loaded once; the machine its keys come from is made first.
+Extension& vaultExtension() {
+  buildMachine();
+  return Extension::get();
+}
 
 const Text kValues[] = {u"first secret value", u"second secret value"};
 
@@ -106,7 +58,7 @@ const Text kGetBody =
     u"<encrypted>true</encrypted><global>true</global></tavprefs>";
 
 void BM_VaultSetValue(benchmark::State& state) {
-  Extension& extension = Extension::get();
+  Extension& extension = vaultExtension();
   if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
   int turn = 0;
   for (auto _ : state) {
@@ -118,7 +70,7 @@ void BM_VaultSetValue(benchmark::State& state) {
 BENCHMARK(BM_VaultSetValue)->Unit(benchmark::kMicrosecond);
 
 void BM_VaultGetValue(benchmark::State& state) {
-  Extension& extension = Extension::get();
+  Extension& extension = vaultExtension();
   if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
   if (extension.send(u"SetValue", setBody(kValues[0])) != u"Success") {
     return state.SkipWithError("SetValue failed");

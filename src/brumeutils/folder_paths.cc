@@ -137,7 +137,7 @@ bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
   if (folder->size() > 1 && folder->back() == '/') folder->pop_back();
   NativeString native = toNative(*folder);
   if (!fitsMaxPath(native)) return false;
-  path = native;
+  path = std::move(native);
   return true;
 }
 

@@ -21,14 +21,22 @@ constexpr char16_t kUtf8ToNativeFailed[] = u"Failed to convert MultiByteToWideCh
 
 // The input is read as a zero-terminated string: text after an embedded zero is not part
 // of it.
-std::u16string_view upToZero(const NativeString& in) { return std::u16string_view(in.c_str()); }
 std::string_view upToZero(const String& in) { return std::string_view(in.c_str()); }
+
+// U+0000 and the zero byte are each other's only form, so cutting the UTF-8 result at its
+// first zero byte (a fast search) is cutting the input at its first zero unit.
+String utf8UpToZero(const NativeString& in) {
+  String out = utf16ToUtf8(in);
+  const size_t zero = out.find('\0');
+  if (zero != String::npos) out.resize(zero);
+  return out;
+}
 
 }  // namespace
 
 bool StringUtils::NativeToUTF8(const NativeString& in, String& out, LogSink* sink) {
   try {
-    out = utf16ToUtf8(upToZero(in));
+    out = utf8UpToZero(in);
     return true;
   } catch (const std::bad_alloc&) {
     utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8AllocationFailed);
@@ -52,12 +60,14 @@ bool StringUtils::UTF8ToNative(const String& in, NativeString& out) {
 
 String toUtf8(const NativeString& in) {
   String out;
-  return StringUtils::NativeToUTF8(in, out) ? out : String();
+  if (!StringUtils::NativeToUTF8(in, out)) return String();
+  return out;
 }
 
 NativeString toNative(const String& in) {
   NativeString out;
-  return StringUtils::UTF8ToNative(in, out) ? out : NativeString();
+  if (!StringUtils::UTF8ToNative(in, out)) return NativeString();
+  return out;
 }
 
 }  // namespace brume

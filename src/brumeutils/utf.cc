@@ -1,5 +1,7 @@
 #include "brumeutils/utf.h"
 
+#include <optional>
+
 namespace brume {
 namespace {
 
@@ -86,45 +88,75 @@ void appendUtf16(char32_t c, NativeString& out) {
   }
 }
 
+// Both conversions write into a buffer sized for the longest result, ASCII one unit at a
+// time without further tests.
+
 NativeString utf8ToUtf16(std::string_view in) {
-  // Every sequence, and every ill-formed part, gives at most as many UTF-16 units as it has
-  // bytes: the result is written in place and cut to its length at the end.
-  NativeString out(in.size(), u'\0');
-  size_t length = 0;
+  NativeString out(in.size(), u'\0');  // never more units than bytes
+  char16_t* const start = &out[0];
+  char16_t* at = start;
   size_t pos = 0;
   while (pos < in.size()) {
-    // Runs of ASCII, most of every text, need no decoding.
     const auto byte = static_cast<unsigned char>(in[pos]);
     if (byte < 0x80) {
-      out[length++] = static_cast<char16_t>(byte);
+      *at++ = byte;
       ++pos;
       continue;
     }
     char32_t c = decodeUtf8(in, pos);
     if (isSurrogate(c) || c > 0x10FFFF) c = kReplacementCharacter;
     if (c < 0x10000) {
-      out[length++] = static_cast<char16_t>(c);
+      *at++ = static_cast<char16_t>(c);
     } else {
       c -= 0x10000;
-      out[length++] = static_cast<char16_t>(0xD800 | (c >> 10));
-      out[length++] = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+      *at++ = static_cast<char16_t>(0xD800 | (c >> 10));
+      *at++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
     }
   }
-  out.resize(length);
+  out.resize(static_cast<size_t>(at - start));
   return out;
 }
 
+// The UTF-8 form of |in| when it is all ASCII (a copy of its units), or nullopt.
+std::optional<String> asciiToUtf8(std::u16string_view in) {
+  for (const char16_t unit : in) {
+    if (unit >= 0x80) return std::nullopt;
+  }
+  return String(in.begin(), in.end());
+}
+
 String utf16ToUtf8(std::u16string_view in) {
-  String out;
-  out.reserve(in.size() * 3);
+  // ASCII text, the usual name or value, gets a buffer of its own size.
+  if (std::optional<String> ascii = asciiToUtf8(in)) return std::move(*ascii);
+  String out(in.size() * 3, '\0');  // never more than three bytes a unit
+  char* const start = &out[0];
+  char* at = start;
   for (size_t i = 0; i < in.size(); ++i) {
     char32_t c = in[i];
+    if (c < 0x80) {
+      *at++ = static_cast<char>(c);
+      continue;
+    }
     if (isHighSurrogate(c) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (in[i + 1] - 0xDC00);
       ++i;
     }
-    appendUtf8(c, out);  // a lone surrogate becomes U+FFFD here
+    if (isSurrogate(c)) c = kReplacementCharacter;  // a lone surrogate
+    if (c < 0x800) {
+      *at++ = static_cast<char>(0xC0 | (c >> 6));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      *at++ = static_cast<char>(0xE0 | (c >> 12));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *at++ = static_cast<char>(0xF0 | (c >> 18));
+      *at++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *at++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *at++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
   }
+  out.resize(static_cast<size_t>(at - start));
   return out;
 }
 

@@ -18,5 +18,9 @@ inline const tavprefs_char* toBoundary(const NativeChar* text) {
 
 // A null pointer reads as the empty text.
 inline NativeString copyBoundaryText(const tavprefs_char* text) {
-  return text == nullptr ? NativeString() : NativeString(fromBoundary(text));
+  if (text == nullptr) return NativeString();
+  const NativeChar* start = fromBoundary(text);
+  const NativeChar* end = start;
+  while (*end != 0) ++end;
+  return NativeString(start, end);
 }

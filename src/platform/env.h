@@ -82,6 +82,8 @@ class WritableFile {
   virtual Status sync() = 0;  // flushes to the device
   virtual Status close() = 0;
   virtual uint64_t size() const = 0;
+  // The permission bits the file had when it was opened (after the creation mask).
+  virtual uint32_t permissions() const = 0;
 };
 
 // A file open for reading at chosen offsets. Closed by the destructor on every path.
@@ -161,15 +163,17 @@ class Env {
   // ---- files and folders ----
   virtual PathInfo pathInfo(const std::string& path) = 0;
   bool exists(const std::string& path) { return pathInfo(path).type != PathType::kMissing; }
-  // Reads the whole file (or its first |maxBytes| when given).
+  // Reads the whole file (or its first |maxBytes| when given), sized from the open file
+  // itself: no separate stat is needed first, and a missing file answers kNotFound.
   virtual Status readFile(const std::string& path, std::string* data,
                           std::optional<uint64_t> maxBytes = std::nullopt) = 0;
   // On success *file owns the file open for reading; on failure it is left null.
   virtual Status openRandomAccess(const std::string& path,
                                   std::unique_ptr<RandomAccessFile>* file) = 0;
-  // On success *file owns an open file; on failure it is left null.
+  // On success *file owns an open file; on failure it is left null. A file this call
+  // creates gets |permissions| less the process's creation mask.
   virtual Status openWritable(const std::string& path, OpenMode mode,
-                              std::unique_ptr<WritableFile>* file) = 0;
+                              std::unique_ptr<WritableFile>* file, uint32_t permissions = 0644) = 0;
   // Replaces |to| when it is a file (MoveFileEx with replace).
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status removeFile(const std::string& path) = 0;       // a file or a symbolic link
@@ -183,6 +187,9 @@ class Env {
   virtual Status copyFile(const std::string& from, const std::string& to) = 0;
   virtual Status truncateFile(const std::string& path) = 0;
   virtual Status syncFile(const std::string& path) = 0;
+  // Flushes the folder's entries to the device, so that a file created or renamed in it
+  // is still there after a crash (FlushFileBuffers on the folder's handle).
+  virtual Status syncDirectory(const std::string& path) = 0;
   // Read-only clears every write bit; not read-only gives the owner the write bit back.
   virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
   virtual Status setPermissions(const std::string& path, uint32_t mode) = 0;
@@ -241,6 +248,8 @@ class Env {
   // Key/value pairs of os-release; kNotFound when absent.
   virtual Status osRelease(std::map<std::string, std::string>* fields) = 0;
   virtual uint32_t processId() = 0;
+  // True while a process with id |pid| exists (also one of another user).
+  virtual bool processRunning(uint32_t pid) = 0;
   virtual uint64_t threadId() = 0;
   virtual int64_t nowMicros() = 0;  // wall clock, since the epoch
   virtual int64_t monotonicMillis() = 0;

@@ -21,9 +21,9 @@ class EnvWrapper : public Env {
                           std::unique_ptr<RandomAccessFile>* file) override {
     return target_->openRandomAccess(path, file);
   }
-  Status openWritable(const std::string& path, OpenMode mode,
-                      std::unique_ptr<WritableFile>* file) override {
-    return target_->openWritable(path, mode, file);
+  Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
+                      uint32_t permissions = 0644) override {
+    return target_->openWritable(path, mode, file, permissions);
   }
   Status rename(const std::string& from, const std::string& to) override {
     return target_->rename(from, to);
@@ -43,6 +43,7 @@ class EnvWrapper : public Env {
   }
   Status truncateFile(const std::string& path) override { return target_->truncateFile(path); }
   Status syncFile(const std::string& path) override { return target_->syncFile(path); }
+  Status syncDirectory(const std::string& path) override { return target_->syncDirectory(path); }
   Status setReadOnly(const std::string& path, bool readOnly) override {
     return target_->setReadOnly(path, readOnly);
   }
@@ -117,6 +118,7 @@ class EnvWrapper : public Env {
     return target_->osRelease(fields);
   }
   uint32_t processId() override { return target_->processId(); }
+  bool processRunning(uint32_t pid) override { return target_->processRunning(pid); }
   uint64_t threadId() override { return target_->threadId(); }
   int64_t nowMicros() override { return target_->nowMicros(); }
   int64_t monotonicMillis() override { return target_->monotonicMillis(); }

@@ -34,6 +34,7 @@ class FaultyWritableFile final : public WritableFile {
     return status ? closed : status;
   }
   uint64_t size() const override { return target_->size(); }
+  uint32_t permissions() const override { return target_->permissions(); }
 
  private:
   FaultInjectionEnv* fault_;
@@ -224,11 +225,11 @@ Status FaultInjectionEnv::readFile(const std::string& path, std::string* data,
 }
 
 Status FaultInjectionEnv::openWritable(const std::string& path, OpenMode mode,
-                                       std::unique_ptr<WritableFile>* file) {
+                                       std::unique_ptr<WritableFile>* file, uint32_t permissions) {
   Status status = check(Op::kOpenWritable, path);
   if (!status) return status;
   std::unique_ptr<WritableFile> opened;
-  status = EnvWrapper::openWritable(path, mode, &opened);
+  status = EnvWrapper::openWritable(path, mode, &opened, permissions);
   if (status) *file = std::make_unique<FaultyWritableFile>(this, path, std::move(opened));
   return status;
 }
@@ -271,6 +272,11 @@ Status FaultInjectionEnv::truncateFile(const std::string& path) {
 Status FaultInjectionEnv::syncFile(const std::string& path) {
   Status status = check(Op::kSyncFile, path);
   return status ? EnvWrapper::syncFile(path) : status;
+}
+
+Status FaultInjectionEnv::syncDirectory(const std::string& path) {
+  Status status = check(Op::kSyncDirectory, path);
+  return status ? EnvWrapper::syncDirectory(path) : status;
 }
 
 Status FaultInjectionEnv::setReadOnly(const std::string& path, bool readOnly) {

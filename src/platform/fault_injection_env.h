@@ -55,6 +55,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kCopyFile,
     kTruncateFile,
     kSyncFile,
+    kSyncDirectory,
     kSetReadOnly,
     kSetPermissions,
     kCreateSymlink,
@@ -132,8 +133,8 @@ class FaultInjectionEnv : public EnvWrapper {
                           std::unique_ptr<RandomAccessFile>* file) override;
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes = std::nullopt) override;
-  Status openWritable(const std::string& path, OpenMode mode,
-                      std::unique_ptr<WritableFile>* file) override;
+  Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
+                      uint32_t permissions = 0644) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status removeFile(const std::string& path) override;
   Status removeDirectory(const std::string& path) override;
@@ -142,6 +143,7 @@ class FaultInjectionEnv : public EnvWrapper {
   Status copyFile(const std::string& from, const std::string& to) override;
   Status truncateFile(const std::string& path) override;
   Status syncFile(const std::string& path) override;
+  Status syncDirectory(const std::string& path) override;
   Status setReadOnly(const std::string& path, bool readOnly) override;
   Status setPermissions(const std::string& path, uint32_t mode) override;
   Status createSymlink(const std::string& target, const std::string& link) override;

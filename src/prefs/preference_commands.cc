@@ -65,13 +65,13 @@ NativeString escapeText(const NativeString& text) {
 CommandAnswer getValueCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideGetValue);
   RequestBody request(body);
-  const NativeString appID = request.text(kArgAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.text(kArgKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
-  const NativeString defaultValue = request.text(kArgDefault);
-  const bool encrypted = request.flag(kArgEncrypted, false);
-  const bool global = request.flag(kArgGlobal, false);
+  const NativeString defaultValue = request.text(Arg::kDefault);
+  const bool encrypted = request.flag(Arg::kEncrypted, false);
+  const bool global = request.flag(Arg::kGlobal, false);
 
   PreferenceStore* store = PreferenceStore::instance();
   CommandAnswer answer;
@@ -85,15 +85,15 @@ CommandAnswer getValueCommand(const NativeString& body) {
 CommandAnswer setValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetValue);
   RequestBody request(body);
-  const NativeString appID = request.text(kArgAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.text(kArgKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
-  const NativeString value = request.text(kArgValue);
+  const NativeString value = request.text(Arg::kValue);
   if (value.empty()) return fixed(kAnswerFailure);
-  const bool encrypted = request.flag(kArgEncrypted, false);
-  const bool persist = request.flag(kArgPersist, true);
-  const bool global = request.flag(kArgGlobal, false);
+  const bool encrypted = request.flag(Arg::kEncrypted, false);
+  const bool persist = request.flag(Arg::kPersist, true);
+  const bool global = request.flag(Arg::kGlobal, false);
 
   PreferenceStore* store = PreferenceStore::instance();
   if (store == nullptr) return fixed(kAnswerFailure);
@@ -103,12 +103,12 @@ CommandAnswer setValueCommand(const NativeString& body) {
 CommandAnswer clearValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideClearValue);
   RequestBody request(body);
-  const NativeString appID = request.text(kArgAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  const NativeString key = request.text(kArgKey);
+  const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
-  const bool encrypted = request.flag(kArgEncrypted, false);
-  const bool global = request.flag(kArgGlobal, false);
+  const bool encrypted = request.flag(Arg::kEncrypted, false);
+  const bool global = request.flag(Arg::kGlobal, false);
 
   PreferenceStore* store = PreferenceStore::instance();
   if (store == nullptr) return fixed(kAnswerFailure);
@@ -118,9 +118,8 @@ CommandAnswer clearValueCommand(const NativeString& body) {
 CommandAnswer saveCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSave);
   RequestBody request(body);
-  const NativeString appID = request.text(kArgAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  request.text(kArgGlobal);  // read, not used
   // Every change is already written through; there is nothing left to save.
   hostLog(brume::kLogTrace, u"", kSaveFor, appID.c_str());
   return fixed(kAnswerSuccess);
@@ -129,10 +128,8 @@ CommandAnswer saveCommand(const NativeString& body) {
 CommandAnswer clearPrefCacheCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
   RequestBody request(body);
-  const NativeString appID = request.text(kArgAppID);
+  const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
-  request.text(kArgEncrypted);  // read, not used
-  request.text(kArgGlobal);     // read, not used
   // Documents are read on every request, so there is no cache to clear.
   hostLog(brume::kLogTrace, u"", kClearPrefCacheFor, appID.c_str());
   return CommandAnswer{};
@@ -141,11 +138,12 @@ CommandAnswer clearPrefCacheCommand(const NativeString& body) {
 CommandAnswer setPersonGuidCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
   RequestBody request(body);
-  const NativeString personGuid = request.text(kArgPersonGuid);
+  const NativeString& personGuid = request.name(Arg::kPersonGuid);
   if (personGuid.empty()) return fixed(kAnswerFailure);
   PreferenceStore* store = PreferenceStore::instance();
   if (store == nullptr) return fixed(kAnswerFailure);
-  store->setPersonGuid(personGuid);
+  // A GUID that can never name a document is not taken: queued writes wait for one that can.
+  if (!store->setPersonGuid(personGuid)) return fixed(kAnswerFailure);
   store->processPendingRequests(true);
   return fixed(kAnswerSuccess);
 }
@@ -153,7 +151,7 @@ CommandAnswer setPersonGuidCommand(const NativeString& body) {
 CommandAnswer getLocalConfigXmlPathCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, kProcessorClass, kInsideGetLocalConfigXmlPath);
   RequestBody request(body);
-  if (request.text(kArgAppID).empty()) return fixed(kAnswerNoOutput);
+  if (request.name(Arg::kAppID).empty()) return fixed(kAnswerNoOutput);
   // The application id is only required; it does not change the path.
   NativeString path;
   if (!findLocalConfigXml(path)) return CommandAnswer{NativeString(kOutputOpen) + kOutputClose};

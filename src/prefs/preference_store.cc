@@ -20,6 +20,8 @@ constexpr char16_t kClearValueLine[] = u"clearValue for %s <> %s";
 constexpr char16_t kQueueing[] =
     u"Global flag is false and pguid is not yet set. Queueing the setValue request";
 constexpr char16_t kIgnoring[] = u"Global flag is false and pguid is not yet set. Ignoring request";
+constexpr char16_t kRefusedPersonGuid[] =
+    u"Refused person GUID '%s': it cannot name a preference document";
 constexpr char16_t kReplayFailed[] =
     u"Processing pengin setValue requests. Failed to setValue for key = %s";
 
@@ -72,7 +74,7 @@ int PreferenceStore::copyValue(const NativeString& appID, const NativeString& ke
                                const NativeString& defaultValue, NativeString& out, bool encrypted,
                                bool global) {
   hostLog(brume::kLogTrace, u"", kCopyValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0);
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   // Without a person GUID a non-global read uses the empty scope and so finds nothing.
   if (!global && !personGuid_.empty()) replayPendingLocked();
   const NativeString scope = scopeFor(global);
@@ -80,9 +82,9 @@ int PreferenceStore::copyValue(const NativeString& appID, const NativeString& ke
     NativeString value;
     out = readVaultValue(appID, scope, key, value) ? value : defaultValue;
   } else {
-    PreferenceMap values{{key, defaultValue}};
-    loadPreferences(appID, scope, values);
-    out = values[key];
+    // A read that finds nothing leaves the default in place.
+    out = defaultValue;
+    readPreference(appID, scope, key, out);
   }
   return 1;
 }
@@ -92,7 +94,7 @@ int PreferenceStore::setValue(const NativeString& appID, const NativeString& key
                               bool global) {
   hostLog(brume::kLogTrace, u"", kSetValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0,
           persist ? 1 : 0);
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kQueueing);
     pendingRequests_.push_back(PendingSetValue{appID, key, value, encrypted, persist, false});
@@ -105,7 +107,7 @@ int PreferenceStore::setValue(const NativeString& appID, const NativeString& key
 int PreferenceStore::clearValue(const NativeString& appID, const NativeString& key, bool encrypted,
                                 bool global) {
   hostLog(brume::kLogTrace, u"", kClearValueLine, appID.c_str(), key.c_str());
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kIgnoring);
     return kFailed;
@@ -115,7 +117,7 @@ int PreferenceStore::clearValue(const NativeString& appID, const NativeString& k
 }
 
 void PreferenceStore::processPendingRequests(bool execute) {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!execute) {
     pendingRequests_.clear();
     return;
@@ -136,9 +138,14 @@ void PreferenceStore::replayPendingLocked() {
   }
 }
 
-void PreferenceStore::setPersonGuid(const NativeString& personGuid) {
-  std::lock_guard<std::mutex> guard(lock_);
+bool PreferenceStore::setPersonGuid(const NativeString& personGuid) {
+  if (!canNameDocuments(personGuid)) {
+    hostLog(brume::kLogWarn, u"", kRefusedPersonGuid, personGuid.c_str());
+    return false;
+  }
+  std::lock_guard<std::recursive_mutex> guard(lock_);
   personGuid_ = personGuid;
+  return true;
 }
 
 }  // namespace prefs

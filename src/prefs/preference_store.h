@@ -7,7 +7,9 @@
 // preference document of (application id, scope); encrypted ones in the vault.
 //
 // One store exists per initialisation: createInstance() makes it, destroyInstance() drops
-// it together with its unexecuted writes. Every operation may be called from any thread.
+// it together with its unexecuted writes. Every operation may be called from any thread,
+// and again on a thread that is inside one already (a host that sends a request from its
+// log callback): the lock is re-entrant, as the platform's critical section is.
 #include <deque>
 #include <mutex>
 
@@ -52,7 +54,10 @@ class PreferenceStore {
   int clearValue(const NativeString& appID, const NativeString& key, bool encrypted, bool global);
   // Replays the queued writes strictly in arrival order (|execute|), or drops them.
   void processPendingRequests(bool execute);
-  void setPersonGuid(const NativeString& personGuid);
+  // Takes |personGuid| as the person's scope. False, and the GUID not taken, when it can
+  // never name a document (prefs::canNameDocuments): the queued writes then keep waiting
+  // for one that can.
+  bool setPersonGuid(const NativeString& personGuid);
 
   PreferenceStore(const PreferenceStore&) = delete;
   PreferenceStore& operator=(const PreferenceStore&) = delete;
@@ -69,7 +74,7 @@ class PreferenceStore {
   void replayPendingLocked();
 
   const NativeString lockName_;
-  std::mutex lock_;
+  std::recursive_mutex lock_;
   NativeString personGuid_;                      // GUARDED_BY(lock_)
   std::deque<PendingSetValue> pendingRequests_;  // GUARDED_BY(lock_)
 };

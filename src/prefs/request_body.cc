@@ -1,33 +1,37 @@
 #include "prefs/request_body.h"
 
+#include <iterator>
+
 namespace prefs {
-
-const char16_t kArgAppID[] = u"//tavprefs/appID";
-const char16_t kArgKey[] = u"//tavprefs/key";
-const char16_t kArgDefault[] = u"//tavprefs/default";
-const char16_t kArgValue[] = u"//tavprefs/value";
-const char16_t kArgEncrypted[] = u"//tavprefs/encrypted";
-const char16_t kArgPersist[] = u"//tavprefs/persist";
-const char16_t kArgGlobal[] = u"//tavprefs/global";
-const char16_t kArgPersonGuid[] = u"//tavprefs/pguid";
-
 namespace {
+
+constexpr char kRootElement[] = "tavprefs";
 constexpr char16_t kTrue[] = u"true";
+
+// The element of each Arg, in the enumeration's order.
+constexpr const char* kArgumentElements[] = {"appID",     "key",     "default", "value",
+                                             "encrypted", "persist", "global",  "pguid"};
+
 }  // namespace
 
-RequestBody::RequestBody(const NativeString& body) {
-  // Not checked: an unparsable body simply has no elements.
-  parser_.initWithXMLString(body);
+RequestBody::RequestBody(const NativeString& body)
+    : texts_(body, kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
+
+NativeString RequestBody::text(Arg arg) const {
+  const NativeString* text = texts_.text(static_cast<size_t>(arg));
+  if (text == nullptr) return NativeString();
+  return text->substr(0, text->find(u'\0'));
 }
 
-NativeString RequestBody::text(const char16_t* query) {
-  NativeString value;
-  if (!parser_.isInitialized() || !parser_.stringValueForXQuery(query, value)) return u"";
-  return value;
+const NativeString& RequestBody::name(Arg arg) const {
+  static const NativeString kMissing;
+  const NativeString* text = texts_.text(static_cast<size_t>(arg));
+  if (text == nullptr || text->find(u'\0') != NativeString::npos) return kMissing;
+  return *text;
 }
 
-bool RequestBody::flag(const char16_t* query, bool whenEmpty) {
-  const NativeString value = text(query);
+bool RequestBody::flag(Arg arg, bool whenEmpty) const {
+  const NativeString value = text(arg);
   return value.empty() ? whenEmpty : value == kTrue;
 }
 

@@ -1,21 +1,15 @@
 #pragma once
 // A request body: the XML document with root element "tavprefs" and one child element per
-// argument. A body that does not parse reads as all elements empty; a missing element
-// reads as empty text; of repeated elements the first counts.
+// argument, all read in one pass when the body is made (brume::ChildElementTexts), each by
+// the rules of its XPath "//tavprefs/<argument>". A body that does not parse reads as all
+// elements empty; a missing element reads as empty text; of repeated elements the first
+// counts.
 #include "brumeutils/strings.h"
-#include "xml/xml_parser.h"
+#include "xml/child_element_texts.h"
 
 namespace prefs {
 
-// XPaths of the arguments.
-extern const char16_t kArgAppID[];
-extern const char16_t kArgKey[];
-extern const char16_t kArgDefault[];
-extern const char16_t kArgValue[];
-extern const char16_t kArgEncrypted[];
-extern const char16_t kArgPersist[];
-extern const char16_t kArgGlobal[];
-extern const char16_t kArgPersonGuid[];
+enum class Arg { kAppID, kKey, kDefault, kValue, kEncrypted, kPersist, kGlobal, kPersonGuid };
 
 class RequestBody {
  public:
@@ -23,13 +17,19 @@ class RequestBody {
   RequestBody(const RequestBody&) = delete;
   RequestBody& operator=(const RequestBody&) = delete;
 
-  // The element's text, empty when it is missing.
-  NativeString text(const char16_t* query);
+  // The element's text, empty when it is missing. A character reference to U+0000 ends
+  // it, as it ends every text the parser reads.
+  NativeString text(Arg arg) const;
+  // A name (application id, key, person GUID): the element's text, or empty when a
+  // character reference put U+0000 in it. Such a name would be cut short at the NUL and
+  // name another document or key ("a&#0;b" would write to "a"), so it counts as missing.
+  // The reference lives as long as the body.
+  const NativeString& name(Arg arg) const;
   // True exactly when the text is "true"; |whenEmpty| for a missing or empty element.
-  bool flag(const char16_t* query, bool whenEmpty);
+  bool flag(Arg arg, bool whenEmpty) const;
 
  private:
-  brume::XMLParser parser_;
+  brume::ChildElementTexts texts_;
 };
 
 }  // namespace prefs

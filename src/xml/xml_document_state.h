@@ -7,10 +7,14 @@
 // leaves it out, and saving skips it. It exists only while it has been needed.
 #include <pugixml.hpp>
 
+#include <string>
+
 namespace brume {
 namespace xml_detail {
 
 struct DocumentState {
+  // The bytes a file was parsed from in place; the document's texts point into them.
+  std::string buffer;
   pugi::xml_document document;
   // Empty until a node is first detached; always the document node's last child.
   pugi::xml_node holder;

@@ -40,8 +40,11 @@ String textOf(const DocumentState& state, pugi::xml_node node, pugi::xml_attribu
     default:
       return String();
   }
+  // The usual element holds one text and nothing else.
+  const pugi::xml_node first = node.first_child();
+  if (first.type() == pugi::node_pcdata && !first.next_sibling()) return first.value();
   String text;
-  pugi::xml_node current = node.first_child();
+  pugi::xml_node current = first;
   while (current) {
     const bool hidden = current == state.holder;
     if (!hidden && isTextLike(current)) text += current.value();

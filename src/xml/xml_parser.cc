@@ -2,6 +2,7 @@
 // xml_parser_edit.cc.
 #include "xml/xml_parser.h"
 
+#include <cstring>
 #include <utility>
 
 #include "brumeutils/log_levels.h"
@@ -11,11 +12,14 @@
 #include "xml/xml_guard.h"
 #include "xml/xml_messages.h"
 #include "xml/xml_node_text.h"
+#include "xml/xml_parse_options.h"
 
 namespace brume {
 
 using xml_detail::DocumentState;
+using xml_detail::isAcceptedDocument;
 using xml_detail::kClassName;
+using xml_detail::kParseOptions;
 using xml_detail::nativeOf;
 using xml_detail::runGuarded;
 using xml_detail::utf8Of;
@@ -27,24 +31,7 @@ constexpr char16_t kNodeListIsNull[] = u"getNodeAtIndexFromNodeList ... NodeList
 constexpr char16_t kNodeIsNull[] = u"getMapFromNode ... Node is null.";
 constexpr char16_t kNoAttributes[] = u"Failed to get Attributes from the Node :%d";
 
-// As the platform DOM keeps them: comments and processing instructions. Whitespace-only
-// text is kept where it is an element's only content (a value of blanks) and dropped
-// between elements. The DOCTYPE is parsed only to be refused.
-constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
-                                   pugi::parse_ws_pcdata_single | pugi::parse_doctype;
-
 constexpr unsigned char kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
-
-// pugixml accepts a DOCTYPE (whose entities it never expands) and several top-level
-// elements; neither is a document this system reads.
-bool isAcceptedDocument(const pugi::xml_document& document) {
-  int elements = 0;
-  for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling()) {
-    if (child.type() == pugi::node_doctype) return false;
-    if (child.type() == pugi::node_element) ++elements;
-  }
-  return elements == 1;
-}
 
 // The file's bytes read as UTF-8 text: the byte-order mark dropped, ill-formed sequences
 // as U+FFFD.
@@ -52,6 +39,12 @@ NativeString readAsUtf8Text(const String& bytes) {
   const bool bom =
       bytes.size() >= 3 && bytes.compare(0, 3, reinterpret_cast<const char*>(kUtf8Bom), 3) == 0;
   return nativeOf(bom ? bytes.substr(3) : bytes);
+}
+
+// No file can be at a path that names nothing, or whose folder part is not a folder.
+bool isMissing(const platform::Status& status) {
+  return status.kind() == platform::ErrorKind::kNotFound ||
+         status.kind() == platform::ErrorKind::kNotADirectory;
 }
 
 }  // namespace
@@ -69,10 +62,11 @@ XMLParser::~XMLParser() = default;
 
 // ---- initialisation ----
 
-bool XMLParser::parseDocument(const void* data, size_t size, pugi::xml_encoding encoding) {
+bool XMLParser::parseOwnedBytes(String&& bytes, pugi::xml_encoding encoding) {
   auto state = std::make_shared<DocumentState>();
-  const pugi::xml_parse_result result =
-      state->document.load_buffer(data, size, kParseOptions, encoding);
+  state->buffer = std::move(bytes);
+  const pugi::xml_parse_result result = state->document.load_buffer_inplace(
+      &state->buffer[0], state->buffer.size(), kParseOptions, encoding);
   if (result.status == pugi::status_out_of_memory) {
     throw xml_detail::DomError{xml_detail::kComErrorOutOfMemory};
   }
@@ -82,31 +76,45 @@ bool XMLParser::parseDocument(const void* data, size_t size, pugi::xml_encoding 
 }
 
 bool XMLParser::parseText(const NativeString& xml) {
-  const String utf8 = utf8Of(xml, sink_);
-  return parseDocument(utf8.data(), utf8.size(), pugi::encoding_utf8);
+  return parseOwnedBytes(utf8Of(xml, sink_), pugi::encoding_utf8);
+}
+
+XmlFileStatus XMLParser::readAndParse(const NativeString& path) {
+  // 1. Read the file (one open; a missing one is told apart by the read itself) and parse
+  //    it as a document, its encoding from its byte-order mark or declaration.
+  const String file = utf8Of(path, sink_);
+  String bytes;
+  platform::Status status = platform::env().readFile(file, &bytes);
+  lastSystemError_ = status.code();
+  if (!status) return isMissing(status) ? XmlFileStatus::kMissing : XmlFileStatus::kUnreadable;
+  if (parseOwnedBytes(std::move(bytes), pugi::encoding_auto)) return XmlFileStatus::kLoaded;
+  // 2. Otherwise read it as UTF-8 text and parse that text. The parse above worked in
+  //    place, so the bytes are read once more.
+  status = platform::env().readFile(file, &bytes);
+  lastSystemError_ = status.code();
+  if (!status) return XmlFileStatus::kUnreadable;
+  return parseText(readAsUtf8Text(bytes)) ? XmlFileStatus::kLoaded : XmlFileStatus::kUnparsable;
+}
+
+XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing) {
+  XmlFileStatus found = XmlFileStatus::kUnreadable;
+  const bool ran = runGuarded(sink_, 0, xml_detail::kInitWithXMLPathCaught, kLogWarn, [&] {
+    found = readAndParse(path);
+    return true;
+  });
+  if (!ran) return XmlFileStatus::kUnreadable;
+  // 3. Neither worked: the previous document, if any, stays.
+  if (found != XmlFileStatus::kLoaded && (found != XmlFileStatus::kMissing || reportMissing)) {
+    utilityLogTo(sink_, kLogWarn, kClassName, kFailedToLoad, path.c_str(), lastSystemError_);
+  }
+  return found;
 }
 
 bool XMLParser::initWithXMLPath(const NativeString& path) {
-  bool loaded = false;
-  const bool ran = runGuarded(sink_, 0, xml_detail::kInitWithXMLPathCaught, kLogWarn, [&] {
-    // 1. Read the file and parse it as a document (its encoding from its byte-order mark
-    //    or declaration).
-    String bytes;
-    const platform::Status status = platform::env().readFile(utf8Of(path, sink_), &bytes);
-    lastSystemError_ = status.code();
-    if (!status) return true;
-    loaded = parseDocument(bytes.data(), bytes.size(), pugi::encoding_auto);
-    // 2. Otherwise read it as UTF-8 text and parse that text.
-    if (!loaded) loaded = parseText(readAsUtf8Text(bytes));
-    return true;
-  });
-  if (!ran) return false;
-  // 3. Neither worked: the previous document, if any, stays.
-  if (!loaded) {
-    utilityLogTo(sink_, kLogWarn, kClassName, kFailedToLoad, path.c_str(), lastSystemError_);
-  }
-  return loaded;
+  return loadFile(path, true) == XmlFileStatus::kLoaded;
 }
+
+XmlFileStatus XMLParser::loadXMLFile(const NativeString& path) { return loadFile(path, false); }
 
 bool XMLParser::initWithXMLString(const NativeString& xml) {
   return runGuarded(sink_, 0, xml_detail::kInitWithXMLStringCaught, kLogWarn,
@@ -230,6 +238,49 @@ XmlNodeList XMLParser::selectList(const NativeString& query, const NativeString*
   });
   if (count != nullptr) *count = list.size();
   return list;
+}
+
+XmlNodeList XMLParser::getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
+                                                   const char* attributeName,
+                                                   const String& attributeValue) {
+  if (!document_ || !parent || parent.isAttribute()) return XmlNodeList();
+  std::vector<pugi::xpath_node> found;
+  runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
+    for (pugi::xml_node child = parent.native().child(elementName); child;
+         child = child.next_sibling(elementName)) {
+      const pugi::xml_attribute attribute = child.attribute(attributeName);
+      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
+        found.emplace_back(child);
+      }
+    }
+    return true;
+  });
+  return makeList(std::move(found));
+}
+
+bool XMLParser::getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
+                                              const char* attributeName,
+                                              const String& attributeValue, NativeString& text) {
+  if (!document_ || !parent || parent.isAttribute()) return false;
+  return runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
+    pugi::xml_node last;
+    for (pugi::xml_node child = parent.native().child(elementName); child;
+         child = child.next_sibling(elementName)) {
+      const pugi::xml_attribute attribute = child.attribute(attributeName);
+      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
+        last = child;
+      }
+    }
+    if (!last) return false;
+    // The usual property holds one text: converted where it lies.
+    const pugi::xml_node only = last.first_child();
+    if (only.type() == pugi::node_pcdata && !only.next_sibling()) {
+      text = nativeOf(only.value());
+    } else {
+      text = nativeOf(xml_detail::textOf(*parent.document_, last));
+    }
+    return true;
+  });
 }
 
 XmlNode XMLParser::getNodeAtIndexFromNodeList(const XmlNodeList& list, long index) {

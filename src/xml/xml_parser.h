@@ -78,6 +78,14 @@ class XmlNodeList {
   std::vector<pugi::xpath_node> nodes_;
 };
 
+// What loadXMLFile found at a path.
+enum class XmlFileStatus {
+  kLoaded,      // the document replaced the parser's previous one
+  kMissing,     // no file at the path
+  kUnreadable,  // a file that cannot be read
+  kUnparsable,  // read, but neither as a document nor as UTF-8 text a document
+};
+
 class XMLParser {
  public:
   // |sink| (optional, not owned, must outlive the parser) takes precedence over the
@@ -92,6 +100,9 @@ class XMLParser {
   // Reads the file through platform::env(); a file that does not parse as a document is
   // read again as UTF-8 text and parsed as text.
   bool initWithXMLPath(const NativeString& path);
+  // initWithXMLPath, telling why a file was not loaded; a missing file is not logged, so a
+  // caller that takes "no file" as an answer needs no separate existence test first.
+  XmlFileStatus loadXMLFile(const NativeString& path);
   // A failed parse returns false without a message.
   bool initWithXMLString(const NativeString& xml);
   bool isInitialized() const { return static_cast<bool>(document_); }
@@ -114,6 +125,20 @@ class XMLParser {
   XmlNodeList getNodeListByAttribute(const NativeString& elementPath,
                                      const NativeString& attributeName,
                                      const NativeString& attributeValue, long* count = nullptr);
+
+  // Lookup by value in one pass over |parent|'s children, without any query: its child
+  // elements named |elementName| whose attribute |attributeName| equals |attributeValue|
+  // byte for byte (UTF-8), in document order; a child without the attribute counts as
+  // having it empty. An empty list when nothing matches or |parent| is empty.
+  // REQUIRES: |attributeValue| holds no NUL.
+  XmlNodeList getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
+                                          const char* attributeName, const String& attributeValue);
+
+  // The text (as getTextOfNode reads it) of the last node getChildElementsByAttribute
+  // would list, found in the same one pass; false, |text| unchanged, when there is none.
+  bool getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
+                                     const char* attributeName, const String& attributeValue,
+                                     NativeString& text);
 
   // ---- reading nodes ----
   XmlMap getAttrsMapOfNode(const XmlNode& node);
@@ -149,8 +174,13 @@ class XMLParser {
   bool writeXMLToFile(const NativeString& path);
 
  private:
-  // REQUIRES: |data| holds the whole document. Throws DomError on allocation failure.
-  bool parseDocument(const void* data, size_t size, pugi::xml_encoding encoding);
+  // Parses |bytes| (the whole document) in place; the document keeps them. Throws
+  // DomError on allocation failure.
+  bool parseOwnedBytes(String&& bytes, pugi::xml_encoding encoding);
+  // The steps of loadXMLFile without its message. REQUIRES: inside runGuarded.
+  XmlFileStatus readAndParse(const NativeString& path);
+  // loadXMLFile, logging a missing file too when |reportMissing|.
+  XmlFileStatus loadFile(const NativeString& path, bool reportMissing);
   bool parseText(const NativeString& xml);
   // The matches of |query| in document order, detached nodes left out.
   // REQUIRES: initialised. Throws pugi::xpath_exception, DomError, std::bad_alloc.

@@ -1,4 +1,5 @@
 // XMLParser: building, attaching, deleting and setting nodes, and saving the document.
+#include <cstring>
 #include <utility>
 
 #include "brumeutils/log_levels.h"
@@ -27,6 +28,8 @@ constexpr char16_t kSetValueNoNodePointer[] =
     u" setValueForXQuery... failed in getting node pointer";
 constexpr char16_t kAddAttributeFailed[] = u"Error Occured. com error:%x system error:%d\n";
 
+constexpr char kCarriageReturnReference[] = "&#13;";
+
 // Saved as UTF-8, without a declaration and without added formatting.
 constexpr unsigned kSaveFormat = pugi::format_raw | pugi::format_no_declaration;
 
@@ -52,9 +55,20 @@ bool mayHoldChild(const DocumentState& state, pugi::xml_node parent, pugi::xml_n
   return false;
 }
 
+// Collects the serialised document. The library writes a CR in a text as it is, and the
+// parser (any XML parser) reads every line end back as LF, so a CR is written as the
+// character reference "&#13;", which reads back as CR. Attribute values already have their
+// CRs written as references, and comments, CDATA and instructions never hold one: their
+// line ends were normalised when they were read.
 struct StringWriter : pugi::xml_writer {
   void write(const void* data, size_t size) override {
-    text.append(static_cast<const char*>(data), size);
+    const char* bytes = static_cast<const char*>(data);
+    const char* end = bytes + size;
+    for (const char* cr; (cr = static_cast<const char*>(std::memchr(bytes, '\r', end - bytes)));
+         bytes = cr + 1) {
+      text.append(bytes, cr).append(kCarriageReturnReference);
+    }
+    text.append(bytes, end);
   }
   String text;
 };

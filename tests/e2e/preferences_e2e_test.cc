@@ -110,7 +110,8 @@ TEST_F(PreferencesE2eTest, HostileNamesTouchNothingOutsideTheFolder) {
                                    u"</appID><key>k</key><value>v</value><global>true</global>"),
               u"Failure");
   }
-  EXPECT_EQ(ask(u"SetPersonGuid", u"<pguid>../../x</pguid>"), u"Success");
+  // A person GUID that can never name a document is refused; the write waits in the queue.
+  EXPECT_EQ(ask(u"SetPersonGuid", u"<pguid>../../x</pguid>"), u"Failure");
   EXPECT_EQ(ask(u"SetValue", u"<appID>app</appID><key>k</key><value>v</value>"), u"Failure");
   EXPECT_EQ(filesUnder(sandbox().root()), before);
 }

@@ -115,6 +115,22 @@ TEST_F(EnvFilesTest, ReadFileWholeOrPrefix) {
   EXPECT_EQ(env_.readFile(sandbox().home(), &data).kind(), ErrorKind::kIsADirectory);
 }
 
+// The buffer is sized from the open file: sizes around the first step, and far beyond it.
+TEST_F(EnvFilesTest, ReadFileOfEverySizeIsWhole) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    const std::string file = write("sized", bytes);
+    std::string data = "stale";
+    ASSERT_TRUE(env_.readFile(file, &data));
+    EXPECT_EQ(data, bytes);
+    ASSERT_TRUE(env_.readFile(file, &data, size / 2));
+    EXPECT_EQ(data, bytes.substr(0, size / 2));
+  }
+}
+
 TEST_F(EnvFilesTest, OpenModes) {
   struct Case {
     const char* name;
@@ -137,14 +153,19 @@ TEST_F(EnvFilesTest, OpenModes) {
     SCOPED_TRACE(c.name);
     const std::string relative = "mode" + std::to_string(index++);
     if (c.present) write(relative, "old");
+    // The given permissions apply to a file the call makes; a file there keeps its own.
+    const uint32_t expectedMode =
+        c.present ? env_.pathInfo(sandbox().path(relative)).mode : uint32_t{0600};
     std::unique_ptr<WritableFile> file;
-    Status status = env_.openWritable(sandbox().path(relative), c.mode, &file);
+    Status status = env_.openWritable(sandbox().path(relative), c.mode, &file, 0600);
     EXPECT_EQ(status.kind(), c.expected);
     if (status) {
       ASSERT_NE(file, nullptr);
       ASSERT_TRUE(file->append("X"));
       ASSERT_TRUE(file->sync());
       EXPECT_EQ(file->size(), std::string(c.contentAfterWritingX).size());
+      EXPECT_EQ(file->permissions(), expectedMode);
+      EXPECT_EQ(env_.pathInfo(sandbox().path(relative)).mode, expectedMode);
       ASSERT_TRUE(file->close());
     } else {
       EXPECT_EQ(file, nullptr);
@@ -230,6 +251,9 @@ TEST_F(EnvFilesTest, TruncateAndSync) {
   ASSERT_TRUE(env_.truncateFile(file));
   EXPECT_EQ(env_.pathInfo(file).size, 0u);
   EXPECT_EQ(env_.syncFile(sandbox().path("none")).kind(), ErrorKind::kNotFound);
+  ASSERT_TRUE(env_.syncDirectory(sandbox().root()));
+  EXPECT_EQ(env_.syncDirectory(sandbox().path("none")).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(env_.syncDirectory(file).kind(), ErrorKind::kNotADirectory);
 }
 
 // Callers rely on a failed call leaving its output as it was.

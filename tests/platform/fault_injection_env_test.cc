@@ -138,6 +138,7 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
       {Op::kCopyFile, [&] { return fault_.copyFile(file, dir + "/copy"); }},
       {Op::kTruncateFile, [&] { return fault_.truncateFile(file); }},
       {Op::kSyncFile, [&] { return fault_.syncFile(file); }},
+      {Op::kSyncDirectory, [&] { return fault_.syncDirectory(dir); }},
       {Op::kSetReadOnly, [&] { return fault_.setReadOnly(file, true); }},
       {Op::kSetPermissions, [&] { return fault_.setPermissions(file, 0600); }},
       {Op::kCreateSymlink, [&] { return fault_.createSymlink(file, dir + "/link"); }},

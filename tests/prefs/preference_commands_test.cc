@@ -141,7 +141,9 @@ TEST_F(PreferenceCommandsTest, MarkupAndQuerySyntaxTravelAsText) {
   EXPECT_EQ(get("<appID>A</appID><key>a'] | //*[@key='b</key>"), "[1]/../..");
   EXPECT_EQ(get("<appID>A</appID><key>dir/key</key>"), "C:\\path\\file");
   EXPECT_EQ(get("<appID>A</appID><key>&lt;raw&gt;</key>"), "&");
-  EXPECT_EQ(filesUnder(sandbox().path("data/Varnell/Brume")), (std::set<std::string>{"A.P.prefs"}));
+  // The document, and the lock file its changes take beside it.
+  EXPECT_EQ(filesUnder(sandbox().path("data/Varnell/Brume")),
+            (std::set<std::string>{"A.P.prefs", "A.P.prefs.lock"}));
 }
 
 TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
@@ -156,9 +158,67 @@ TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
                   "<global>true</global>"),
               "d");
   }
-  person("../../escape");
-  EXPECT_EQ(set("<appID>A</appID><key>k</key><value>v</value>"), "Failure");
   EXPECT_EQ(filesUnder(sandbox().root()), files);
+}
+
+// A person GUID that can never name a document is refused before it is taken, so the
+// writes queued for the person wait for one that can.
+TEST_F(PreferenceCommandsTest, PersonGuidsThatCanNeverNameADocumentAreRefused) {
+  ASSERT_EQ(set("<appID>A</appID><key>k</key><value>queued</value>"), "Failure");
+  const std::set<std::string> files = filesUnder(sandbox().root());
+  const std::string unusable[] = {"a/b", "..",   ".",      "../../escape",
+                                  "c:d", "a\\b", "a&#0;b", std::string(222, 'g')};
+  for (const std::string& guid : unusable) {
+    EXPECT_EQ(run(&setPersonGuidCommand, "<tavprefs><pguid>" + guid + "</pguid></tavprefs>"),
+              "Failure")
+        << guid;
+    // A GUID holding U+0000 is refused as a missing one is, without a line of its own.
+    const bool nul = guid.find("&#0;") != std::string::npos;
+    EXPECT_EQ(log_.contains(
+                  40, "Refused person GUID '" + guid + "': it cannot name a preference document"),
+              !nul)
+        << guid;
+  }
+  EXPECT_EQ(filesUnder(sandbox().root()), files);
+  // The longest that fits: "A." + GUID + ".prefs" + ".tmp-<ten digits>-<ten digits>" is
+  // 255 bytes.
+  person(std::string(221, 'g'));
+  EXPECT_EQ(get("<appID>A</appID><key>k</key>"), "queued");
+}
+
+// A character reference to U+0000 would cut a name short ("a&#0;b" would name "a"), so a
+// name holding one is refused like a missing one; other texts keep what comes before it.
+TEST_F(PreferenceCommandsTest, NamesHoldingUPlusZeroAreRefused) {
+  person("P");
+  const BodyCase cases[] = {
+      {"get, app", &getValueCommand, "<tavprefs><appID>a&#0;b</appID><key>k</key></tavprefs>",
+       "Failure"},
+      {"get, key", &getValueCommand, "<tavprefs><appID>a</appID><key>k&#x0;x</key></tavprefs>",
+       "Failure"},
+      {"set, app", &setValueCommand,
+       "<tavprefs><appID>a&#0;b</appID><key>k</key><value>v</value></tavprefs>", "Failure"},
+      {"set, key", &setValueCommand,
+       "<tavprefs><appID>a</appID><key>&#0;</key><value>v</value></tavprefs>", "Failure"},
+      {"clear, app", &clearValueCommand, "<tavprefs><appID>a&#0;b</appID><key>k</key></tavprefs>",
+       "Failure"},
+      {"clear, key", &clearValueCommand, "<tavprefs><appID>a</appID><key>k&#00;</key></tavprefs>",
+       "Failure"},
+      {"save", &saveCommand, "<tavprefs><appID>a&#0;b</appID></tavprefs>", "Failure"},
+      {"clear cache", &clearPrefCacheCommand, "<tavprefs><appID>a&#0;</appID></tavprefs>",
+       "Failure"},
+      {"config", &getLocalConfigXmlPathCommand, "<tavprefs><appID>&#0;a</appID></tavprefs>",
+       "<output/>"},
+  };
+  ASSERT_EQ(set("<appID>a</appID><key>k</key><value>kept</value>"), "Success");
+  const std::string before = sandbox().readFile(docRelative("a.P.prefs"));
+  for (const BodyCase& c : cases) {
+    EXPECT_EQ(run(c.command, c.body), c.answer) << c.what;
+  }
+  EXPECT_EQ(sandbox().readFile(docRelative("a.P.prefs")), before);
+  // In a value the text ends at U+0000, as the parser has always read it.
+  ASSERT_EQ(set("<appID>a</appID><key>k</key><value>v&#0;w</value>"), "Success");
+  EXPECT_EQ(get("<appID>a</appID><key>k</key><default>d&#0;e</default>"), "v");
+  EXPECT_EQ(get("<appID>a</appID><key>none</key><default>d&#0;e</default>"), "d");
 }
 
 TEST_F(PreferenceCommandsTest, WritesBeforeThePersonAreReplayedWhenItArrives) {

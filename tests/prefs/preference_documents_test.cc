@@ -6,6 +6,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
 #include "prefs_test_support.h"
 
@@ -14,8 +20,7 @@ namespace {
 
 using platform::ErrorKind;
 using platform::FaultInjectionEnv;
-using prefs::loadPreferences;
-using prefs::PreferenceMap;
+using prefs::readPreference;
 using prefs::removePreference;
 using prefs::storePreference;
 
@@ -23,9 +28,9 @@ class PreferenceDocumentsTest : public PrefsTest {
  protected:
   // The value of |key| read back, or "<default>" when the document does not have it.
   std::string readBack(const std::string& appID, const std::string& scope, const std::string& key) {
-    PreferenceMap values{{N(key), u"<default>"}};
-    loadPreferences(N(appID), N(scope), values);
-    return U(values[N(key)]);
+    NativeString value = u"<default>";
+    readPreference(N(appID), N(scope), N(key), value);
+    return U(value);
   }
 };
 
@@ -63,23 +68,48 @@ TEST_F(PreferenceDocumentsTest, AChangedValueKeepsItsPlace) {
             "key=\"k2\">other</property></prefs>");
 }
 
-TEST_F(PreferenceDocumentsTest, DuplicateKeysReadTheLaterAndWriteTheFirst) {
+// A key held twice reads as the later property; a change sets both, a removal removes
+// both, and everything else keeps its place, so what was written is what is read.
+TEST_F(PreferenceDocumentsTest, DuplicateKeysAreAllWrittenAndAllRemoved) {
   sandbox().writeFile(docRelative("A.default.prefs"),
-                      "<prefs><property key=\"k\">one</property><property "
-                      "key=\"k\">two</property></prefs>");
+                      "<prefs><property key=\"k\">one</property><property key=\"o\">x</property>"
+                      "<property key=\"k\">two</property></prefs>");
   EXPECT_EQ(readBack("A", "default", "k"), "two");
   ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"new"));
+  EXPECT_EQ(readBack("A", "default", "k"), "new");
   EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")),
-            "<prefs><property key=\"k\">new</property><property key=\"k\">two</property></prefs>");
+            "<prefs><property key=\"k\">new</property><property key=\"o\">x</property>"
+            "<property key=\"k\">new</property></prefs>");
+  ASSERT_TRUE(removePreference(u"A", u"default", u"k"));
+  EXPECT_EQ(readBack("A", "default", "k"), "<default>");
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")),
+            "<prefs><property key=\"o\">x</property></prefs>");
 }
 
-TEST_F(PreferenceDocumentsTest, ReadingTakesEveryPrefsElementAndKeylessProperties) {
+// Reads take the root's properties, a property without a key under the empty key;
+// elements elsewhere are not properties, and a document with another root has none.
+TEST_F(PreferenceDocumentsTest, OnlyTheRootsPropertiesAreRead) {
   sandbox().writeFile(docRelative("A.default.prefs"),
-                      "<x><prefs><property>nokey</property><property key=\"e\"></property>"
-                      "</prefs><prefs><property key=\"b\">2</property></prefs></x>");
-  PreferenceMap values{{u"kept", u"d"}};
-  ASSERT_TRUE(loadPreferences(u"A", u"default", values));
-  EXPECT_EQ(values, (PreferenceMap{{u"", u"nokey"}, {u"e", u""}, {u"b", u"2"}, {u"kept", u"d"}}));
+                      "<prefs><property>nokey</property><property key=\"e\"></property>"
+                      "<prefs><property key=\"n\">nested</property></prefs>"
+                      "<x><property key=\"y\">inside</property></x><other key=\"o\">1</other>"
+                      "</prefs>");
+  EXPECT_EQ(readBack("A", "default", ""), "nokey");
+  EXPECT_EQ(readBack("A", "default", "e"), "");
+  for (const char* key : {"n", "y", "o", "kept"}) {
+    EXPECT_EQ(readBack("A", "default", key), "<default>") << key;
+  }
+  sandbox().writeFile(docRelative("B.default.prefs"),
+                      "<x><prefs><property key=\"b\">2</property></prefs></x>");
+  EXPECT_EQ(readBack("B", "default", "b"), "<default>");
+}
+
+// The parser reads every line end back as LF, so a CR is stored as a reference.
+TEST_F(PreferenceDocumentsTest, ACarriageReturnComesBackAsWritten) {
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"a\rb\r\nc\r"));
+  EXPECT_EQ(readBack("A", "default", "k"), "a\rb\r\nc\r");
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")),
+            "<prefs><property key=\"k\">a&#13;b&#13;\nc&#13;</property></prefs>");
 }
 
 // Keys and values carrying markup or query syntax are stored and found as themselves,
@@ -112,7 +142,7 @@ TEST_F(PreferenceDocumentsTest, KeysAndValuesAreTakenAsValues) {
   EXPECT_EQ(readBack("A", "default", "*"), "value of *");
 }
 
-TEST_F(PreferenceDocumentsTest, RemovingTakesOnlyTheFirstMatch) {
+TEST_F(PreferenceDocumentsTest, RemovingLeavesTheOtherKeys) {
   ASSERT_TRUE(storePreference(u"A", u"default", u"k1", u"v1"));
   ASSERT_TRUE(storePreference(u"A", u"default", u"k2", u"v2"));
   ASSERT_TRUE(removePreference(u"A", u"default", u"k1"));
@@ -137,12 +167,12 @@ TEST_F(PreferenceDocumentsTest, NamesThatAreNotOneFileNameAreRefused) {
   sandbox().writeFile("data/Varnell/outside.default.prefs", "<prefs/>");
   const std::set<std::string> before = filesUnder(sandbox().root());
   for (const std::string& name : bad) {
-    PreferenceMap values;
+    NativeString value;
     EXPECT_FALSE(storePreference(N(name), u"default", u"k", u"v")) << name;
     EXPECT_FALSE(storePreference(u"A", N(name), u"k", u"v")) << name;
     EXPECT_FALSE(removePreference(N(name), u"default", u"k")) << name;
-    EXPECT_FALSE(loadPreferences(N(name), u"default", values)) << name;
-    EXPECT_FALSE(loadPreferences(u"A", N(name), values)) << name;
+    EXPECT_FALSE(readPreference(N(name), u"default", u"k", value)) << name;
+    EXPECT_FALSE(readPreference(u"A", N(name), u"k", value)) << name;
   }
   EXPECT_FALSE(storePreference(NativeString(u"A\0B", 3), u"default", u"k", u"v"));
   EXPECT_EQ(filesUnder(sandbox().root()), before);
@@ -162,10 +192,10 @@ TEST_F(PreferenceDocumentsTest, TheEmptyScopeNamesADocumentInTheFolder) {
 TEST_F(PreferenceDocumentsTest, WithoutTheAppDataFolderEveryOperationFails) {
   HostLogCapture log;
   sandbox().setEnv("XDG_DATA_HOME", sandbox().path(std::string(300, 'x')));
-  PreferenceMap values;
+  NativeString value;
   EXPECT_FALSE(storePreference(u"A", u"default", u"k", u"v"));
   EXPECT_FALSE(removePreference(u"A", u"default", u"k"));
-  EXPECT_FALSE(loadPreferences(u"A", u"default", values));
+  EXPECT_FALSE(readPreference(u"A", u"default", u"k", value));
   EXPECT_TRUE(log.contains(10, "Failed in getting path for appdata folder"));
 }
 
@@ -177,6 +207,7 @@ TEST_F(PreferenceDocumentsTest, WithoutTheFolderNothingIsCreated) {
 }
 
 TEST_F(PreferenceDocumentsTest, ADamagedDocumentIsKeptAsideWhenReplaced) {
+  HostLogCapture log;
   const std::string damaged = "<prefs><property key=\"k\">v</prop";
   sandbox().writeFile(docRelative("A.default.prefs"), damaged);
   EXPECT_EQ(readBack("A", "default", "k"), "<default>");
@@ -187,6 +218,21 @@ TEST_F(PreferenceDocumentsTest, ADamagedDocumentIsKeptAsideWhenReplaced) {
   EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")),
             "<prefs><property key=\"n\">new</property></prefs>");
   EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs.damaged")), damaged);
+  EXPECT_TRUE(log.contains(
+      40, "Damaged preference document kept as " + docPath("A.default.prefs.damaged")));
+}
+
+// Each damage keeps a copy of its own: a later one never overwrites an earlier one.
+TEST_F(PreferenceDocumentsTest, EveryDamagedDocumentKeepsItsOwnCopy) {
+  const std::string damages[] = {"<prefs><first", "second", "<third/><x/>"};
+  for (const std::string& damaged : damages) {
+    sandbox().writeFile(docRelative("A.default.prefs"), damaged);
+    ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"v"));
+  }
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs.damaged")), damages[0]);
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs.damaged-2")), damages[1]);
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs.damaged-3")), damages[2]);
+  EXPECT_EQ(readBack("A", "default", "k"), "v");
 }
 
 TEST_F(PreferenceDocumentsTest, ADocumentWithAnotherRootIsReplacedSoTheWriteReadsBack) {
@@ -242,6 +288,83 @@ TEST_F(PreferenceDocumentFaultTest, ADamagedDocumentThatCannotBeKeptIsNotReplace
   fault_.failAlways(FaultInjectionEnv::Op::kCopyFile, ErrorKind::kNoSpace);
   EXPECT_FALSE(storePreference(u"A", u"default", u"k", u"v"));
   EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")), damaged);
+}
+
+// The file calls of one operation, in order: the document lock taken and given back,
+// reads of the document, the rename and the folder sync.
+class CallOrderEnv : public platform::EnvWrapper {
+ public:
+  CallOrderEnv() : EnvWrapper(&platform::defaultEnv()) {}
+  platform::Status lockFile(const std::string& path, int timeoutMs,
+                            std::unique_ptr<platform::FileLock>* lock) override {
+    const platform::Status status = EnvWrapper::lockFile(path, timeoutMs, lock);
+    if (status) {
+      calls.push_back("lock");
+      *lock = std::make_unique<RecordedLock>(std::move(*lock), &calls);
+    }
+    return status;
+  }
+  platform::Status readFile(const std::string& path, std::string* data,
+                            std::optional<uint64_t> maxBytes) override {
+    calls.push_back("read");
+    return EnvWrapper::readFile(path, data, maxBytes);
+  }
+  platform::Status rename(const std::string& from, const std::string& to) override {
+    calls.push_back("rename");
+    return EnvWrapper::rename(from, to);
+  }
+  platform::Status syncDirectory(const std::string& path) override {
+    calls.push_back("sync folder");
+    return EnvWrapper::syncDirectory(path);
+  }
+  std::vector<std::string> calls;
+
+ private:
+  struct RecordedLock : platform::FileLock {
+    RecordedLock(std::unique_ptr<platform::FileLock> held, std::vector<std::string>* calls)
+        : held(std::move(held)), calls(calls) {}
+    ~RecordedLock() override { calls->push_back("unlock"); }
+    std::unique_ptr<platform::FileLock> held;
+    std::vector<std::string>* calls;
+  };
+};
+
+// A change holds the document's lock from its read to the folder sync after its rename, so
+// that no other process changes the document in between; reads, and removals that find
+// nothing to remove, take no lock.
+TEST_F(PreferenceDocumentsTest, AChangeHoldsTheDocumentLockFromReadToRename) {
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"old"));
+  CallOrderEnv order;
+  platform::ScopedEnvOverride use(&order);
+  using Calls = std::vector<std::string>;
+  const Calls change = {"lock", "read", "rename", "sync folder", "unlock"};
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"new"));
+  EXPECT_EQ(order.calls, change);
+  order.calls.clear();
+  EXPECT_EQ(readBack("A", "default", "k"), "new");
+  EXPECT_EQ(order.calls, Calls{"read"});
+  order.calls.clear();
+  ASSERT_TRUE(removePreference(u"A", u"default", u"absent"));
+  EXPECT_EQ(order.calls, Calls{"read"});
+  order.calls.clear();
+  ASSERT_TRUE(removePreference(u"A", u"default", u"k"));
+  Calls removal = change;
+  removal.insert(removal.begin(), "read");  // the look without the lock
+  EXPECT_EQ(order.calls, removal);
+}
+
+TEST_F(PreferenceDocumentFaultTest, ADocumentWhoseLockIsKeptElsewhereIsNotChanged) {
+  HostLogCapture log;
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"old"));
+  const std::string before = sandbox().readFile(docRelative("A.default.prefs"));
+  platform::ScopedEnvOverride use(&fault_);
+  fault_.failAlways(FaultInjectionEnv::Op::kLockFile, ErrorKind::kTimedOut);
+  EXPECT_FALSE(storePreference(u"A", u"default", u"k", u"new"));
+  EXPECT_FALSE(removePreference(u"A", u"default", u"k"));
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs")), before);
+  EXPECT_EQ(readBack("A", "default", "k"), "old");
+  EXPECT_TRUE(log.contains(50, "Could not lock preference document " + docPath("A.default.prefs") +
+                                   "; it is not changed"));
 }
 
 }  // namespace

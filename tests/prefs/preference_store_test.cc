@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <thread>
 
+#include "platform/fault_injection_env.h"
+#include "prefs/host_log.h"
 #include "prefs_test_support.h"
 
 namespace prefstest {
@@ -94,13 +97,17 @@ TEST_F(PreferenceStoreTest, AFailedReplayIsLoggedAndDropped) {
   HostLogCapture log;
   store().setValue(u"A", u"k", u"v", false, true, false);
   store().setValue(u"A", u"k2", u"v2", false, true, false);
-  store().setPersonGuid(u"bad/guid");  // not a file name: the document write fails
-  store().processPendingRequests(true);
+  {
+    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::ScopedEnvOverride use(&fault);
+    fault.failAlways(platform::FaultInjectionEnv::Op::kRename, platform::ErrorKind::kNoSpace);
+    ASSERT_TRUE(store().setPersonGuid(u"P"));
+    store().processPendingRequests(true);
+  }
   EXPECT_TRUE(
       log.contains(50, "Processing pengin setValue requests. Failed to setValue for key = k"));
   EXPECT_TRUE(
       log.contains(50, "Processing pengin setValue requests. Failed to setValue for key = k2"));
-  store().setPersonGuid(u"P");
   store().processPendingRequests(true);
   EXPECT_EQ(get("k"), "dflt");  // not retried
 }
@@ -157,6 +164,60 @@ TEST_F(PreferenceStoreTest, EachOperationLogsItsLine) {
       {10, "setValue for A <> k <> 1 <> 0"},
   };
   EXPECT_EQ(lines, expected);
+}
+
+// A person GUID that can never name a document is not taken: the person stays unknown and
+// the queue keeps waiting.
+TEST_F(PreferenceStoreTest, AnUnusablePersonGuidIsNotTaken) {
+  HostLogCapture log;
+  store().setValue(u"A", u"k", u"queued", false, true, false);
+  for (const NativeString& guid : {NativeString(u"bad/guid"), NativeString(u".."),
+                                   NativeString(300, u'x'), NativeString(u"a\0b", 3)}) {
+    EXPECT_FALSE(store().setPersonGuid(guid)) << U(guid);
+    store().processPendingRequests(true);
+  }
+  EXPECT_TRUE(
+      log.contains(40, "Refused person GUID 'bad/guid': it cannot name a preference document"));
+  EXPECT_EQ(store().setValue(u"A", u"k2", u"v", false, true, false), PreferenceStore::kQueued);
+  ASSERT_TRUE(store().setPersonGuid(u"P"));
+  store().processPendingRequests(true);
+  EXPECT_EQ(get("k"), "queued");
+  EXPECT_EQ(get("k2"), "v");
+}
+
+// A host whose log callback answers the first line logged under the store's lock (the
+// documents' folder) with a read and a write of the same document, on the same thread.
+PreferenceStore* g_reentrantStore = nullptr;
+std::vector<std::string> g_inner;  // what the inner requests answered
+
+void reentrantHost(int, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                   const char16_t* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const NativeString text = va_arg(args, const char16_t*);  // hostLog's format is "%s"
+  va_end(args);
+  if (!g_inner.empty() || text.rfind(u"getPrefsFilePath - ", 0) != 0) return;
+  g_inner.push_back("entered");
+  NativeString value;
+  g_reentrantStore->copyValue(u"A", u"inner", u"none", value, false, false);
+  g_inner.push_back(U(value));
+  g_inner.push_back(
+      std::to_string(g_reentrantStore->setValue(u"A", u"inner", u"w", false, true, false)));
+}
+
+// The store's lock is re-entrant on its thread, as the platform's critical section is: a
+// request made while the same thread is inside the store goes through instead of waiting
+// for itself.
+TEST_F(PreferenceStoreTest, ARequestFromInsideTheStoreOnItsThreadGoesThrough) {
+  ASSERT_TRUE(store().setPersonGuid(u"P"));
+  g_reentrantStore = &store();
+  g_inner.clear();
+  prefs::setHostLogFunction(&reentrantHost);
+  EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false), PreferenceStore::kWritten);
+  prefs::setHostLogFunction(nullptr);
+  EXPECT_EQ(g_inner, (std::vector<std::string>{"entered", "none", "1"}));
+  EXPECT_EQ(get("outer"), "v");
+  EXPECT_EQ(get("inner"), "w");
 }
 
 TEST_F(PreferenceStoreTest, CreatingTwiceKeepsTheStore) {

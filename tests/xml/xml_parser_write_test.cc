@@ -1,11 +1,14 @@
 // Saving: the bytes written, and that a failed save never leaves a half-written document.
+#include <algorithm>
 #include <ios>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "brumeutils/log_levels.h"
 #include "platform/env.h"
 #include "platform/fault_injection_env.h"
+#include "support/ended_process.h"
 #include "xml_test_support.h"
 
 namespace xmltest {
@@ -53,7 +56,7 @@ TEST_F(XmlWriteTest, WritesUtf8WithoutDeclarationOrFormatting) {
 TEST_F(XmlWriteTest, ValuesRoundTrip) {
   const NativeString kValues[] = {u"plain",     u"  spaced  ", u"   ", u"line\nbreak",
                                   u"tab\there", u"<&>\"'",     u"]]>", u"\u00E9\u20AC\U0001F600",
-                                  u"a\r\nb"};
+                                  u"a\r\nb",    u"a\rb",       u"\r",  u"\r\n\r"};
   for (const NativeString& value : kValues) {
     ASSERT_TRUE(parser_.setValueForXQuery(u"//property", value));
     ASSERT_TRUE(parser_.addAttributeToNode(parser_.getNodeForXQuery(u"//property"), u"key", value));
@@ -63,10 +66,8 @@ TEST_F(XmlWriteTest, ValuesRoundTrip) {
     const brume::XmlNode node = reader.getNodeForXQuery(u"//property");
     NativeString read;
     ASSERT_TRUE(reader.getTextOfNode(node, read));
-    // A text's line ends are normalised to "\n" by every XML reader.
-    const NativeString expected = value == u"a\r\nb" ? NativeString(u"a\nb") : value;
-    EXPECT_EQ(read, expected) << u8(value);
-    // Attribute values are written with their line ends as references: they come back whole.
+    // Every XML reader turns a written line end into "\n"; a CR is written as a reference.
+    EXPECT_EQ(read, value) << u8(value);
     EXPECT_EQ(reader.getAttrsMapOfNode(node)[u"key"], value) << u8(value);
   }
 }
@@ -81,7 +82,6 @@ TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
                         {Op::kAppend, ErrorKind::kNoSpace},
                         {Op::kSync, ErrorKind::kIoError},
                         {Op::kClose, ErrorKind::kIoError},
-                        {Op::kSetPermissions, ErrorKind::kAccessDenied},
                         {Op::kRename, ErrorKind::kAccessDenied}};
   for (const Case& c : cases) {
     platform::FaultInjectionEnv fault(&platform::defaultEnv());
@@ -102,16 +102,92 @@ TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
             "<prefs><property key=\"a\">new</property></prefs>");
 }
 
+TEST_F(XmlWriteTest, TheCarriageReturnOfATextIsWrittenAsAReference) {
+  ASSERT_TRUE(parser_.setValueForXQuery(u"//property", u"a\rb\r\nc"));
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
+            "<prefs><property key=\"a\">a&#13;b&#13;\nc</property></prefs>");
+}
+
 // The new file replaces the old one with the old one's permissions, as a write in place
-// would keep them.
+// would keep them. The temporary file is made with them, so that no copy of a private
+// document is ever readable by others, and no permission call is needed.
 TEST_F(XmlWriteTest, TheReplacedFileKeepsItsPermissions) {
   for (const uint32_t mode : {0600u, 0640u, 0644u}) {
     ASSERT_TRUE(platform::env().setPermissions(path_, mode));
+    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::ScopedEnvOverride use(&fault);
     ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
     EXPECT_EQ(platform::env().pathInfo(path_).mode, mode) << std::oct << mode;
+    EXPECT_EQ(fault.callCount(Op::kSetPermissions), 0) << std::oct << mode;
   }
   EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
             "<prefs><property key=\"a\">new</property></prefs>");
+}
+
+// Bits the creation mask takes from a new file are given back by one call; when that call
+// fails, the old file stays.
+TEST_F(XmlWriteTest, BitsTheCreationMaskTakesAreGivenBack) {
+  constexpr uint32_t kGroupWritable = 0664;
+  std::unique_ptr<platform::WritableFile> probe;
+  ASSERT_TRUE(platform::env().openWritable(sandbox().path("probe"), platform::OpenMode::kCreateNew,
+                                           &probe, kGroupWritable));
+  if (probe->permissions() == kGroupWritable) GTEST_SKIP() << "no creation mask to meet";
+  ASSERT_TRUE(platform::env().setPermissions(path_, kGroupWritable));
+  {
+    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::ScopedEnvOverride use(&fault);
+    fault.failOnce(Op::kSetPermissions, ErrorKind::kAccessDenied);
+    EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
+    EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld);
+    ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+    EXPECT_EQ(fault.callCount(Op::kSetPermissions), 2);
+  }
+  EXPECT_EQ(platform::env().pathInfo(path_).mode, kGroupWritable);
+}
+
+// After the rename the folder is synced, so that the new document is the one the disk
+// holds after a crash. A failed sync fails the save, although the new bytes are in place.
+TEST_F(XmlWriteTest, TheFolderIsSyncedAfterTheRename) {
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(fault.callCount(Op::kSyncDirectory), 1);
+
+  fault.clear();
+  fault.failOnce(Op::kRename, ErrorKind::kAccessDenied);
+  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(fault.callCount(Op::kSyncDirectory), 0);
+
+  fault.clear();
+  fault.failAlways(Op::kSyncDirectory, ErrorKind::kIoError, sandbox().path("Brume"));
+  sink_.entries.clear();
+  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
+  EXPECT_EQ(fault.injectedCount(Op::kSyncDirectory), 1);
+  EXPECT_TRUE(sink_.contains(kLogError, writeFailedMessage())) << sink_.dump();
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
+            "<prefs><property key=\"a\">new</property></prefs>");
+  EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"});
+}
+
+// Temporary files of this document left by processes that no longer run go with the next
+// write; those of a running process, of other documents, and other names stay.
+TEST_F(XmlWriteTest, TemporaryFilesOfEndedWritersAreRemoved) {
+  const std::string ended = std::to_string(testsupport::endedProcessId());
+  const std::string running = std::to_string(platform::env().processId());
+  const std::vector<std::string> kept = {
+      "A.default.prefs.tmp-" + running + "-7", "B.default.prefs.tmp-" + ended + "-1",
+      "A.default.prefs.tmp-" + ended + "-x", "A.default.prefs.damaged"};
+  for (const std::string& name : kept) sandbox().writeFile("Brume/" + name, "kept");
+  sandbox().writeFile("Brume/A.default.prefs.tmp-" + ended + "-3", "<prefs><prop");
+  sandbox().writeFile("Brume/A.default.prefs.tmp-" + ended + "-4", "");
+  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
+  std::vector<std::string> expected = kept;
+  expected.push_back("A.default.prefs");
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> entries = folderEntries();
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, expected);
 }
 
 TEST_F(XmlWriteTest, ATemporaryNameInUseIsSkipped) {

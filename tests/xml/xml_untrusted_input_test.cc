@@ -111,14 +111,16 @@ TEST_F(XmlParserTest, DoctypeDocumentsAreRefusedAndNothingIsFetched) {
   };
   platform::FaultInjectionEnv watch(&platform::defaultEnv());
   platform::ScopedEnvOverride use(&watch);
+  watch.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kAccessDenied,
+                   "secret.txt");
   for (const std::string& xml : kDocuments) {
     EXPECT_FALSE(parser_.initWithXMLString(u16(xml))) << xml.substr(0, 80);
     EXPECT_FALSE(parser_.isInitialized());
     sandbox().writeFile("doctype.xml", xml);
     EXPECT_FALSE(parser_.initWithXMLPath(nativePath("doctype.xml"))) << xml.substr(0, 80);
   }
-  EXPECT_EQ(watch.callCount(platform::FaultInjectionEnv::Op::kReadFile),
-            static_cast<int>(std::size(kDocuments)));  // only the documents themselves
+  // Only the documents themselves were read, never what they name.
+  EXPECT_EQ(watch.injectedCount(platform::FaultInjectionEnv::Op::kReadFile), 0);
 }
 
 TEST_F(XmlParserTest, UndeclaredEntityReferencesStayLiteral) {

@@ -13,9 +13,11 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -37,7 +39,8 @@ int errorCodeFor(ErrorKind kind) { return posix::errorNumberFor(kind); }
 
 namespace {
 
-constexpr size_t kReadChunkBytes = 64 * 1024;
+// The first read of a file whose size fstat does not tell.
+constexpr uint64_t kReadStepBytes = 4096;
 constexpr int kLockPollMillis = 10;
 constexpr mode_t kNewFileMode = 0644;
 constexpr const char* kDefaultTempFolder = "/tmp/";
@@ -101,24 +104,37 @@ class PosixEnv final : public Env {
     return info;
   }
 
+  // One open, one fstat for the size, then reads until the end (a file that grows while
+  // it is read is read to its new end; one whose size the kernel does not know, as in
+  // /proc, is read in steps).
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes) override {
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return lastError();
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return lastError();
+    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
+    const uint64_t limit = maxBytes ? *maxBytes : std::numeric_limits<uint64_t>::max();
+    // One byte more than the size, so that the end is seen without growing the buffer; a
+    // size the kernel does not know (0) starts with a step.
+    const uint64_t known = static_cast<uint64_t>(st.st_size);
     std::string result;
-    // On the heap: host threads may run on small stacks.
-    std::vector<char> buffer(kReadChunkBytes);
-    while (!maxBytes || result.size() < *maxBytes) {
-      size_t want = buffer.size();
-      if (maxBytes) want = static_cast<size_t>(std::min<uint64_t>(want, *maxBytes - result.size()));
-      ssize_t got = ::read(fd.get(), buffer.data(), want);
+    result.resize(
+        static_cast<size_t>(std::min<uint64_t>(limit, known > 0 ? known + 1 : kReadStepBytes)));
+    size_t done = 0;
+    while (done < limit) {
+      if (done == result.size()) {
+        result.resize(static_cast<size_t>(std::min<uint64_t>(limit, result.size() * 2)));
+      }
+      const ssize_t got = ::read(fd.get(), &result[done], result.size() - done);
       if (got < 0) {
         if (errno == EINTR) continue;
         return lastError();
       }
       if (got == 0) break;
-      result.append(buffer.data(), static_cast<size_t>(got));
+      done += static_cast<size_t>(got);
     }
+    result.resize(done);
     *data = std::move(result);
     return Status::ok();
   }
@@ -131,8 +147,8 @@ class PosixEnv final : public Env {
     return Status::ok();
   }
 
-  Status openWritable(const std::string& path, OpenMode mode,
-                      std::unique_ptr<WritableFile>* file) override {
+  Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
+                      uint32_t permissions) override {
     int flags = O_WRONLY | O_CLOEXEC;
     switch (mode) {
       case OpenMode::kTruncate:
@@ -148,12 +164,13 @@ class PosixEnv final : public Env {
         flags |= O_APPEND;
         break;
     }
-    ScopedFd fd(::open(path.c_str(), flags, kNewFileMode));
+    ScopedFd fd(::open(path.c_str(), flags, static_cast<mode_t>(permissions & 07777)));
     if (fd.get() < 0) return lastError();
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) return lastError();
     if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
-    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size));
+    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
+                                                static_cast<uint32_t>(st.st_mode & 07777));
     return Status::ok();
   }
 
@@ -218,6 +235,12 @@ class PosixEnv final : public Env {
 
   Status syncFile(const std::string& path) override {
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return lastError();
+    return ::fsync(fd.get()) == 0 ? Status::ok() : lastError();
+  }
+
+  Status syncDirectory(const std::string& path) override {
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() < 0) return lastError();
     return ::fsync(fd.get()) == 0 ? Status::ok() : lastError();
   }
@@ -318,7 +341,7 @@ class PosixEnv final : public Env {
 
   std::string localAppDataFolder() override {
     if (std::optional<std::string> folder = absoluteVariable("XDG_DATA_HOME")) {
-      return withoutTrailingSlashes(*folder);
+      return withoutTrailingSlashes(std::move(*folder));
     }
     return homeFolder() + "/.local/share";
   }
@@ -433,6 +456,12 @@ class PosixEnv final : public Env {
   }
 
   uint32_t processId() override { return static_cast<uint32_t>(::getpid()); }
+
+  // Signal 0 only asks whether the process exists; EPERM means it does, for another user.
+  bool processRunning(uint32_t pid) override {
+    if (pid == 0 || pid > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  }
   uint64_t threadId() override { return static_cast<uint64_t>(::gettid()); }
 
   int64_t nowMicros() override {

@@ -45,18 +45,21 @@ class PosixRandomAccessFile final : public RandomAccessFile {
 // An unbuffered file open for writing; every append reaches the kernel at once.
 class PosixWritableFile final : public WritableFile {
  public:
-  // Owns |fd|; |size| is the file's size when opened.
-  PosixWritableFile(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  // Owns |fd|; |size| and |permissions| are the file's when opened.
+  PosixWritableFile(int fd, uint64_t size, uint32_t permissions)
+      : fd_(fd), size_(size), permissions_(permissions) {}
   ~PosixWritableFile() override { close(); }
 
   Status append(const std::string& data) override;
   Status sync() override;
   Status close() override;
   uint64_t size() const override { return size_; }
+  uint32_t permissions() const override { return permissions_; }
 
  private:
   int fd_;
   uint64_t size_;
+  uint32_t permissions_;
 };
 
 // Holds the flock through its open file description; destroying it (or the death of the

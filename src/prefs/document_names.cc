@@ -1,0 +1,82 @@
+#include "prefs/document_names.h"
+
+#include <iterator>
+
+#include "brumeutils/folder_paths.h"
+#include "brumeutils/string_utils.h"
+#include "prefs/host_log.h"
+
+namespace prefs {
+namespace {
+
+constexpr uint32_t kLocalAppDataKind = 13;  // getFolderPath: the local application data
+constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
+constexpr char16_t kPrefsExtension[] = u".prefs";
+// Room for the folder in a path buffer: the local application-data folder is refused at
+// 260 units, and the Brume folder is appended.
+constexpr size_t kLongestFolder = 260 + std::size(kBrumeFolder);
+// The longest file name of the file systems the documents live on (bytes; UTF-16 units
+// on Windows, never more than the UTF-8 bytes).
+constexpr size_t kLongestFileName = 255;
+// The most a change adds to a document's name for a file beside it: the temporary copy's
+// ".tmp-<process id>-<counter>" (two numbers of up to ten digits); the lock's ".lock" and
+// a damaged copy's ".damaged-<n>" are shorter.
+constexpr size_t kLongestCompanionSuffix = 26;
+constexpr size_t kLongestDocumentName = kLongestFileName - kLongestCompanionSuffix;
+// What a document's name holds beside its scope at the least: "a." and ".prefs".
+constexpr size_t kShortestNameAroundScope = 8;
+
+constexpr char16_t kNoAppDataFolder[] = u"Failed in getting path for appdata folder";
+constexpr char16_t kFolderLine[] = u"getPrefsFilePath - %s";
+constexpr char16_t kRefusedName[] =
+    u"Refused preference document for application id '%s' and scope '%s': not a file name";
+
+// getPrefsFilePath into |out|, which may have room reserved for more.
+bool prefsFolderInto(NativeString& out) {
+  NativeString appData;
+  if (!brume::FileUtils::getFolderPath(kLocalAppDataKind, appData)) {
+    hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
+    return false;
+  }
+  out.append(appData).append(kBrumeFolder);
+  hostLog(brume::kLogTrace, u"", kFolderLine, out.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool getPrefsFilePath(NativeString& folder) {
+  NativeString found;
+  if (!prefsFolderInto(found)) return false;
+  folder = std::move(found);
+  return true;
+}
+
+bool isFileNameComponent(const NativeString& name) {
+  if (name == u"." || name == u"..") return false;
+  for (const char16_t c : name) {
+    if (c == u'/' || c == u'\\' || c == u':' || c == u'\0') return false;
+  }
+  return true;
+}
+
+bool canNameDocuments(const NativeString& scope) {
+  return isFileNameComponent(scope) &&
+         brume::toUtf8(scope).size() + kShortestNameAroundScope <= kLongestDocumentName;
+}
+
+bool documentPath(const NativeString& appID, const NativeString& scope, NativeString* path) {
+  if (!isFileNameComponent(appID) || !isFileNameComponent(scope)) {
+    hostLog(brume::kLogWarn, u"", kRefusedName, appID.c_str(), scope.c_str());
+    return false;
+  }
+  // The folder and the file name in one buffer.
+  NativeString whole;
+  whole.reserve(kLongestFolder + appID.size() + scope.size() + std::size(kPrefsExtension) + 1);
+  if (!prefsFolderInto(whole)) return false;
+  whole.append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
+  *path = std::move(whole);
+  return true;
+}
+
+}  // namespace prefs

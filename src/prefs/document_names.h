@@ -1,0 +1,28 @@
+#pragma once
+// Where the preference documents live and what may name one: the folder
+// "<local application data>/Varnell/Brume/" and the file "<app id>.<scope>.prefs" in it.
+#include "brumeutils/strings.h"
+
+namespace prefs {
+
+// The documents' folder, with its final separator. False (and a log line) when the local
+// application-data folder is unknown.
+bool getPrefsFilePath(NativeString& folder);
+
+// True when |name| can be used as one part of a document's file name: not "." or "..",
+// and free of "/", "\", ":" and NUL. Anything else could name a file outside the folder.
+// An empty part is allowed: before the person is known a read uses the empty scope, whose
+// document "<app id>..prefs" the commands never write.
+bool isFileNameComponent(const NativeString& name);
+
+// True when |scope| can name documents at all: a file-name component short enough that
+// "<app id>.<scope>.prefs", and the files a change makes beside it, fit in the longest
+// file name (255 bytes) for an application id of one character: at most 221 bytes. A
+// person GUID that fails this would make every later write of that person fail.
+bool canNameDocuments(const NativeString& scope);
+
+// The path of the document of (|appID|, |scope|), or false (with a log line) when the
+// folder is unknown or a name is refused.
+bool documentPath(const NativeString& appID, const NativeString& scope, NativeString* path);
+
+}  // namespace prefs
