@@ -140,7 +140,8 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     Status status = requireRegular(fd.get(), &st);
     if (!status) return status;
     *opened = pathInfoOf(st);
-    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size));
+    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
+                                                static_cast<uint32_t>(st.st_mode & 07777));
     return Status::ok();
   }
 
