@@ -53,8 +53,23 @@ class Status {
 // Error numbers that upper layers compare with (values of the POSIX backend).
 int errorCodeAccessDenied();
 int errorCodeNotFound();
+// A file refused for holding more than the bytes its reader allows.
+int errorCodeFileTooLarge();
+
 // The backend's usual error number for |kind| (0 for kNone); what a made-up failure carries.
 int errorCodeFor(ErrorKind kind);
+
+// Reading files. Every file is opened without blocking and must be a regular file: a
+// FIFO, a device or a socket (also through a link) is refused with kInvalidArgument, a
+// folder with kIsADirectory, so that nothing another user puts in a file's place can hold
+// a reader for ever or feed it without end. Each read has a limit.
+//
+// The most bytes readFile reads of a whole file; a larger file is refused
+// (errorCodeFileTooLarge). Generous for preference documents and settings files.
+constexpr uint64_t kWholeFileMaxBytes = 64ull * 1024 * 1024;
+// The usual limit of a registry stand-in value file: the UTF-8 form of the largest text
+// that fits a 20480-byte UTF-16 query buffer (three bytes per unit), and its newline.
+constexpr uint64_t kRegistryValueMaxBytes = (20480 / 2 - 1) * 3 + 1;
 
 // kUnreadable: something may be there, but it cannot be looked at (no right to search a
 // folder above, a file too large or too new for this build, an I/O error): never taken for
@@ -164,10 +179,13 @@ class Env {
   virtual PathInfo pathInfo(const std::string& path) = 0;
   bool exists(const std::string& path) { return pathInfo(path).type != PathType::kMissing; }
   // Reads the whole file (or its first |maxBytes| when given), sized from the open file
-  // itself: no separate stat is needed first, and a missing file answers kNotFound.
+  // itself: no separate stat is needed first, and a missing file answers kNotFound. Only a
+  // regular file is read (see "Reading files" above); without |maxBytes|, a file of more
+  // than kWholeFileMaxBytes is refused and *data is left alone.
   virtual Status readFile(const std::string& path, std::string* data,
                           std::optional<uint64_t> maxBytes = std::nullopt) = 0;
-  // On success *file owns the file open for reading; on failure it is left null.
+  // On success *file owns the file open for reading; on failure it is left null. Only a
+  // regular file is opened (see "Reading files" above); the reads choose their lengths.
   virtual Status openRandomAccess(const std::string& path,
                                   std::unique_ptr<RandomAccessFile>* file) = 0;
   // On success *file owns an open file; on failure it is left null. A file this call
@@ -181,11 +199,13 @@ class Env {
   virtual Status createDirectory(const std::string& path, uint32_t mode = 0755) = 0;
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
-  // Copies the bytes and permission bits, replacing a file at |to|. A copy onto |from|
+  // Copies the bytes and permission bits of the regular file |from|, replacing a file at
+  // |to|; anything else at |from| is refused before |to| is touched. A copy onto |from|
   // itself (also through a link) is refused with kInvalidArgument. A copy that fails once
   // |to| was opened leaves no file there; when |to| cannot be opened it is left as it was.
   virtual Status copyFile(const std::string& from, const std::string& to) = 0;
   virtual Status truncateFile(const std::string& path) = 0;
+  // Flushes the regular file |path| to the device; anything else is refused.
   virtual Status syncFile(const std::string& path) = 0;
   // Flushes the folder's entries to the device, so that a file created or renamed in it
   // is still there after a crash (FlushFileBuffers on the folder's handle).
@@ -226,9 +246,12 @@ class Env {
   // Reads the text of |valueName| under |root|\|subkey| ("\" separated), one final newline
   // dropped; *value is left alone on failure. kNotFound when the key or the value is
   // absent; kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name
-  // never leaves its tree). The empty value name is the key's default value.
+  // never leaves its tree). The empty value name is the key's default value. The value file
+  // must be a regular file of at most |maxBytes| (read no further than one byte past it);
+  // a larger one is refused with errorCodeFileTooLarge.
   virtual Status readRegistryValue(const std::string& root, const std::string& subkey,
-                                   const std::string& valueName, std::string* value) = 0;
+                                   const std::string& valueName, std::string* value,
+                                   uint64_t maxBytes = kRegistryValueMaxBytes) = 0;
   virtual bool registryKeyExists(const std::string& root, const std::string& subkey) = 0;
 
   // ---- machine facts (under BRUME_SYSROOT) ----

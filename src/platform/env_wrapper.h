@@ -85,8 +85,9 @@ class EnvWrapper : public Env {
 
   // ---- registry stand-in ----
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value) override {
-    return target_->readRegistryValue(root, subkey, valueName, value);
+                           const std::string& valueName, std::string* value,
+                           uint64_t maxBytes = kRegistryValueMaxBytes) override {
+    return target_->readRegistryValue(root, subkey, valueName, value, maxBytes);
   }
   bool registryKeyExists(const std::string& root, const std::string& subkey) override {
     return target_->registryKeyExists(root, subkey);

@@ -324,9 +324,10 @@ Status FaultInjectionEnv::executablePath(std::string* path) {
 }
 
 Status FaultInjectionEnv::readRegistryValue(const std::string& root, const std::string& subkey,
-                                            const std::string& valueName, std::string* value) {
+                                            const std::string& valueName, std::string* value,
+                                            uint64_t maxBytes) {
   Status status = check(Op::kReadRegistryValue, registryPath(root, subkey, valueName));
-  return status ? EnvWrapper::readRegistryValue(root, subkey, valueName, value) : status;
+  return status ? EnvWrapper::readRegistryValue(root, subkey, valueName, value, maxBytes) : status;
 }
 
 bool FaultInjectionEnv::registryKeyExists(const std::string& root, const std::string& subkey) {

@@ -153,7 +153,8 @@ class FaultInjectionEnv : public EnvWrapper {
                   std::unique_ptr<FileLock>* lock) override;
   Status executablePath(std::string* path) override;
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value) override;
+                           const std::string& valueName, std::string* value,
+                           uint64_t maxBytes = kRegistryValueMaxBytes) override;
   bool registryKeyExists(const std::string& root, const std::string& subkey) override;
   Status machineFactsAvailable() override;
   Status readDmiField(const std::string& name, std::string* value) override;

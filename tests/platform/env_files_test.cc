@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
 #include "platform/env.h"
+#include "support/not_a_file.h"
 #include "support/sandbox.h"
 
 namespace platform {
@@ -298,6 +300,83 @@ TEST_F(EnvFilesTest, SymlinksAreMadeReadAndResolved) {
   // Removing the link leaves its target.
   ASSERT_TRUE(env_.removeFile(link));
   EXPECT_TRUE(sandbox().exists("real/target"));
+}
+
+// What another user may put where a file is read: a FIFO (which would block the reader
+// for ever), a link to an endless device, a folder.
+struct NotAFile {
+  const char* name;
+  ErrorKind kind;
+};
+constexpr NotAFile kNotFiles[] = {{"fifo", ErrorKind::kInvalidArgument},
+                                  {"zero", ErrorKind::kInvalidArgument},
+                                  {"folder", ErrorKind::kIsADirectory}};
+
+class EnvNotAFileTest : public EnvFilesTest {
+ protected:
+  void SetUp() override {
+    EnvFilesTest::SetUp();
+    testsupport::putInPlace(sandbox().path("fifo"), testsupport::NotAFile::kFifo);
+    testsupport::putInPlace(sandbox().path("zero"), testsupport::NotAFile::kZeroLink);
+    testsupport::putInPlace(sandbox().path("folder"), testsupport::NotAFile::kFolder);
+  }
+};
+
+TEST_F(EnvNotAFileTest, ReadsRefuseAnythingButARegularFileAtOnce) {
+  for (const NotAFile& c : kNotFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sandbox().path(c.name);
+    std::string whole = "unchanged";
+    std::string first = "unchanged";
+    std::unique_ptr<RandomAccessFile> file;
+    Status synced;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(path, [&] {
+      EXPECT_EQ(env_.readFile(path, &whole).kind(), c.kind);
+      EXPECT_EQ(env_.readFile(path, &first, 16).kind(), c.kind);
+      EXPECT_EQ(env_.openRandomAccess(path, &file).kind(), c.kind);
+      synced = env_.syncFile(path);
+    }));
+    EXPECT_EQ(whole, "unchanged");
+    EXPECT_EQ(first, "unchanged");
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(synced.kind(), c.kind);
+  }
+}
+
+TEST_F(EnvNotAFileTest, CopyFromAnythingButARegularFileLeavesTheTargetAlone) {
+  const std::string to = write("target", "kept");
+  for (const NotAFile& c : kNotFiles) {
+    SCOPED_TRACE(c.name);
+    const std::string from = sandbox().path(c.name);
+    Status copied;
+    ASSERT_TRUE(
+        testsupport::returnsWithoutAWriter(from, [&] { copied = env_.copyFile(from, to); }));
+    EXPECT_EQ(copied.kind(), c.kind);
+    EXPECT_EQ(sandbox().readFile("target"), "kept");
+  }
+}
+
+// A sparse file costs no disk: the limit is checked on its size, nothing is read.
+TEST_F(EnvFilesTest, AWholeReadStopsAtItsLimit) {
+  const std::string path = write("large", "");
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kWholeFileMaxBytes + 1)), 0);
+    ::close(fd);
+  }
+  std::string data = "unchanged";
+  const Status refused = env_.readFile(path, &data);
+  EXPECT_FALSE(refused);
+  EXPECT_EQ(refused.code(), errorCodeFileTooLarge());
+  EXPECT_EQ(data, "unchanged");
+  // A stated prefix is still read.
+  ASSERT_TRUE(env_.readFile(path, &data, 4));
+  EXPECT_EQ(data, std::string(4, '\0'));
+  // At the limit the file is read whole.
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kWholeFileMaxBytes)), 0);
+  ASSERT_TRUE(env_.readFile(path, &data));
+  EXPECT_EQ(data.size(), kWholeFileMaxBytes);
 }
 
 }  // namespace

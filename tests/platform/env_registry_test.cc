@@ -2,7 +2,10 @@
 // the user's configuration folder).
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/env.h"
+#include "support/not_a_file.h"
 #include "support/sandbox.h"
 
 namespace platform {
@@ -128,6 +131,42 @@ TEST_F(EnvRegistryTest, DefaultValueIsTheFileAt) {
   std::string value;
   ASSERT_TRUE(env_.readRegistryValue(kMachine, "SOFTWARE\\Key", "", &value));
   EXPECT_EQ(value, "default text");
+}
+
+// A value file is read only when it is a regular file, and never further than one byte
+// past its reader's limit: a FIFO, an endless device or a huge file fails at once.
+TEST_F(EnvRegistryTest, ValuesThatAreNotSmallRegularFilesAreRefused) {
+  using testsupport::NotAFile;
+  struct Case {
+    const char* name;
+    NotAFile what;
+    int error;
+  } cases[] = {{"Fifo", NotAFile::kFifo, EINVAL},
+               {"Zero", NotAFile::kZeroLink, EINVAL},
+               {"Huge", NotAFile::kSparseHuge, errorCodeFileTooLarge()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = sandbox().setRegistryValue(kMachine, kIdentity, c.name, "x");
+    testsupport::putInPlace(path, c.what);
+    std::string value = "unchanged";
+    Status status;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(
+        path, [&] { status = env_.readRegistryValue(kMachine, kIdentity, c.name, &value); }));
+    EXPECT_FALSE(status);
+    EXPECT_EQ(status.code(), c.error);
+    EXPECT_EQ(value, "unchanged");
+  }
+}
+
+TEST_F(EnvRegistryTest, AValueFileMayHoldExactlyItsLimit) {
+  sandbox().setRegistryValue(kMachine, kIdentity, "AtLimit", "abc");
+  sandbox().setRegistryValue(kMachine, kIdentity, "OverLimit", "abcd");
+  std::string value;
+  ASSERT_TRUE(env_.readRegistryValue(kMachine, kIdentity, "AtLimit", &value, 4));
+  EXPECT_EQ(value, "abc");
+  EXPECT_EQ(env_.readRegistryValue(kMachine, kIdentity, "OverLimit", &value, 4).code(),
+            errorCodeFileTooLarge());
+  EXPECT_EQ(value, "abc");
 }
 
 }  // namespace

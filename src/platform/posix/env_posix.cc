@@ -35,6 +35,7 @@ namespace platform {
 
 int errorCodeAccessDenied() { return EACCES; }
 int errorCodeNotFound() { return ENOENT; }
+int errorCodeFileTooLarge() { return EFBIG; }
 int errorCodeFor(ErrorKind kind) { return posix::errorNumberFor(kind); }
 
 namespace {
@@ -76,6 +77,19 @@ std::optional<std::string> absoluteVariable(const char* name) {
   return value;
 }
 
+// Opens |path| for reading without blocking (a FIFO would otherwise wait for a writer)
+// and keeps it only when it is a regular file: a folder is kIsADirectory, anything else
+// (a FIFO, a device, a socket) kInvalidArgument. *st is the opened file's.
+Status openRegularFile(const std::string& path, ScopedFd* fd, struct stat* st) {
+  ScopedFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (opened.get() < 0) return lastError();
+  if (::fstat(opened.get(), st) != 0) return lastError();
+  if (S_ISDIR(st->st_mode)) return posix::posixError(EISDIR);
+  if (!S_ISREG(st->st_mode)) return posix::posixError(EINVAL);
+  fd->reset(opened.release());
+  return Status::ok();
+}
+
 std::string withoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -104,17 +118,20 @@ class PosixEnv final : public Env {
     return info;
   }
 
-  // One open, one fstat for the size, then reads until the end (a file that grows while
-  // it is read is read to its new end; one whose size the kernel does not know, as in
-  // /proc, is read in steps).
+  // One open, one fstat for the type and size, then reads until the end (a file that
+  // grows while it is read is read to its new end, within the limit; one whose size the
+  // kernel does not know, as in /proc, is read in steps). A whole read takes one byte past
+  // kWholeFileMaxBytes, so that a file over the limit is seen and refused.
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes) override {
-    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return lastError();
+    ScopedFd fd(-1);
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return lastError();
-    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
-    const uint64_t limit = maxBytes ? *maxBytes : std::numeric_limits<uint64_t>::max();
+    Status opened = openRegularFile(path, &fd, &st);
+    if (!opened) return opened;
+    if (!maxBytes && static_cast<uint64_t>(st.st_size) > kWholeFileMaxBytes) {
+      return posix::posixError(EFBIG);
+    }
+    const uint64_t limit = maxBytes ? *maxBytes : kWholeFileMaxBytes + 1;
     // One byte more than the size, so that the end is seen without growing the buffer; a
     // size the kernel does not know (0) starts with a step.
     const uint64_t known = static_cast<uint64_t>(st.st_size);
@@ -134,6 +151,7 @@ class PosixEnv final : public Env {
       if (got == 0) break;
       done += static_cast<size_t>(got);
     }
+    if (!maxBytes && done > kWholeFileMaxBytes) return posix::posixError(EFBIG);
     result.resize(done);
     *data = std::move(result);
     return Status::ok();
@@ -141,8 +159,10 @@ class PosixEnv final : public Env {
 
   Status openRandomAccess(const std::string& path,
                           std::unique_ptr<RandomAccessFile>* file) override {
-    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return lastError();
+    ScopedFd fd(-1);
+    struct stat st;
+    Status opened = openRegularFile(path, &fd, &st);
+    if (!opened) return opened;
     *file = std::make_unique<posix::PosixRandomAccessFile>(fd.release());
     return Status::ok();
   }
@@ -209,11 +229,10 @@ class PosixEnv final : public Env {
   // Copies the bytes and the permission bits. A copy onto the source itself is refused
   // (truncating the destination would destroy it); a failed copy leaves no destination.
   Status copyFile(const std::string& from, const std::string& to) override {
-    ScopedFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0) return lastError();
+    ScopedFd source(-1);
     struct stat sourceStat;
-    if (::fstat(source.get(), &sourceStat) != 0) return lastError();
-    if (S_ISDIR(sourceStat.st_mode)) return posix::posixError(EISDIR);
+    Status opened = openRegularFile(from, &source, &sourceStat);
+    if (!opened) return opened;
     struct stat targetStat;
     if (::stat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
         targetStat.st_ino == sourceStat.st_ino) {
@@ -234,8 +253,10 @@ class PosixEnv final : public Env {
   }
 
   Status syncFile(const std::string& path) override {
-    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return lastError();
+    ScopedFd fd(-1);
+    struct stat st;
+    Status opened = openRegularFile(path, &fd, &st);
+    if (!opened) return opened;
     return ::fsync(fd.get()) == 0 ? Status::ok() : lastError();
   }
 
@@ -368,7 +389,8 @@ class PosixEnv final : public Env {
   // ---- registry stand-in ----
 
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value) override {
+                           const std::string& valueName, std::string* value,
+                           uint64_t maxBytes) override {
     std::string keyFolder;
     Status status = registryKeyFolder(root, subkey, &keyFolder);
     if (!status) return status;
@@ -377,8 +399,9 @@ class PosixEnv final : public Env {
     if (!status) return status;
     if (pathInfo(valueFile).type == PathType::kDirectory) return posix::posixError(ENOENT);
     std::string bytes;
-    status = readFile(valueFile, &bytes, std::nullopt);
+    status = readFile(valueFile, &bytes, maxBytes + 1);
     if (!status) return status;
+    if (bytes.size() > maxBytes) return posix::posixError(EFBIG);
     *value = posix::registryValueText(std::move(bytes));
     return Status::ok();
   }

@@ -16,6 +16,8 @@ class ScopedFd {
   ScopedFd(const ScopedFd&) = delete;
   ScopedFd& operator=(const ScopedFd&) = delete;
   int get() const { return fd_; }
+  // Closes the held descriptor, if any, and owns |fd| instead.
+  void reset(int fd);
   int release() {
     int fd = fd_;
     fd_ = -1;
