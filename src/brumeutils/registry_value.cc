@@ -20,6 +20,9 @@ constexpr char16_t kDwordTypeName[] = u"REG_DWORD";
 constexpr char16_t kKeySeparator = u'\\';
 // The query buffer of text values, in bytes (UTF-16 units and the final zero).
 constexpr size_t kTextBufferBytes = 20480;
+// The most bytes a stored value that fits the buffer takes in its file: three UTF-8 bytes
+// per UTF-16 unit, and the final newline. A longer file cannot fit and is not read whole.
+constexpr uint64_t kStoredValueMaxBytes = (kTextBufferBytes / sizeof(char16_t) - 1) * 3 + 1;
 
 // The roots this reader opens; exact, case-sensitive names.
 constexpr const char16_t* kRootNames[] = {u"HKEY_CLASSES_ROOT",        u"HKEY_CURRENT_USER",
@@ -82,7 +85,8 @@ bool OSUtils::getRegistryValue(const NativeString& keyPath, const NativeString& 
 
   // 4-5. Query the value.
   String stored;
-  platform::Status status = env.readRegistryValue(rootName, subkeyName, toUtf8(valueName), &stored);
+  platform::Status status =
+      env.readRegistryValue(rootName, subkeyName, toUtf8(valueName), &stored, kStoredValueMaxBytes);
   NativeString result;
   if (status) {
     uint32_t number = 0;

@@ -7,6 +7,7 @@
 #include "brumeutils/string_utils.h"
 #include "capture_utility_log.h"
 #include "platform/fault_injection_env.h"
+#include "support/not_a_file.h"
 #include "support/sandbox.h"
 
 namespace brume {
@@ -181,6 +182,42 @@ TEST_F(OSUtilsTest, RegistryTextIsCutAtItsFirstZeroAndMustFitTheBuffer) {
   ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"Fits", u"REG_SZ", value, false));
   EXPECT_EQ(value.size(), 10239u);
   EXPECT_FALSE(OSUtils::getRegistryValue(kIdentityPath, u"Huge", u"REG_SZ", value, false));
+  // Three UTF-8 bytes a unit: the most file bytes a value that fits takes.
+  std::string euros;
+  for (int i = 0; i < 10239; ++i) euros += "\u20ac";
+  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "WideFits", euros);
+  ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"WideFits", u"REG_SZ", value, false));
+  EXPECT_EQ(value, NativeString(10239, u'\u20ac'));
+}
+
+// A FIFO, an endless device or a huge file at a value path is a failed query, at once.
+TEST_F(OSUtilsTest, RegistryValuesThatAreNotSmallRegularFilesFailTheQuery) {
+  using testsupport::NotAFile;
+  struct Case {
+    const char* name;
+    NotAFile what;
+    const char16_t* message;
+  } cases[] = {
+      {"Fifo", NotAFile::kFifo, u"getRegistryValue: RegQueryValueExW failed with error 22"},
+      {"Zero", NotAFile::kZeroLink, u"getRegistryValue: RegQueryValueExW failed with error 22"},
+      {"Huge", NotAFile::kSparseHuge, u"getRegistryValue: RegQueryValueExW failed with error 27"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path =
+        sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, c.name, "x");
+    testsupport::putInPlace(path, c.what);
+    capturedUtilityLogs().clear();
+    NativeString value = u"before";
+    bool read = true;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(path, [&] {
+      read = OSUtils::getRegistryValue(kIdentityPath, toNative(c.name), u"REG_SZ", value, false);
+    }));
+    EXPECT_FALSE(read);
+    ASSERT_EQ(logs().size(), 2u);
+    EXPECT_EQ(logs()[0].text, c.message);
+    EXPECT_EQ(value, u"before");
+  }
 }
 
 TEST_F(OSUtilsTest, CurrentUserValues) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/not_a_file.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -51,6 +52,11 @@ TEST_F(RegistryReaderTest, ValueTextRules) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "Fits", std::string(129, 'x'));
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "TooLong", std::string(130, 'x'));
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "Wide", "Grüße");
+  // Three UTF-8 bytes a unit: the most file bytes a value that fits takes.
+  std::string euros;
+  for (int i = 0; i < 129; ++i) euros += "\u20ac";
+  sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", key, "WideFits", euros);
+  EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "WideFits"), euros);
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "One"), "1");
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "Raw"), "1");
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "Fits"), std::string(129, 'x'));
@@ -58,6 +64,24 @@ TEST_F(RegistryReaderTest, ValueTextRules) {
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "TooLong"), "untouched");
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "Wide"), "Grüße");
   EXPECT_EQ(read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", "..\\..\\x"), "untouched");
+}
+
+TEST_F(RegistryReaderTest, ValuesThatAreNotSmallRegularFilesAreNotRead) {
+  using testsupport::NotAFile;
+  struct Case {
+    const char* name;
+    NotAFile what;
+  } cases[] = {
+      {"Fifo", NotAFile::kFifo}, {"Zero", NotAFile::kZeroLink}, {"Huge", NotAFile::kSparseHuge}};
+  for (const Case& c : cases) {
+    const std::string path =
+        sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", c.name, "x");
+    testsupport::putInPlace(path, c.what);
+    std::string value;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(
+        path, [&] { value = read("HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell", c.name); }));
+    EXPECT_EQ(value, "untouched") << c.name;
+  }
 }
 
 }  // namespace
