@@ -10,6 +10,9 @@ namespace prefs {
 namespace {
 
 constexpr char16_t kSignatureSuffix[] = u"sig";
+// The signature document holds a size and one base64 signature: a few hundred bytes for
+// any key in use. A larger file is not read.
+constexpr uint64_t kSignatureDocumentMaxBytes = 64 * 1024;
 constexpr char16_t kFileSizeQuery[] = u"/Signature/FileSize";
 constexpr char16_t kCheckSumQuery[] = u"/Signature/CheckSum";
 constexpr char16_t kSigFileNotXml[] = u"Could not initialize TavConfig sig file as XML data";
@@ -40,7 +43,7 @@ int checkConfigSignatureWithKey(const NativeString& configPath, const ConfigSign
   // 1.-3. The signature document; without one the check has no input.
   if (configPath.empty()) return kSignatureMissingInput;
   brume::XMLParser parser;
-  if (!parser.initWithXMLPath(signaturePathFor(configPath))) {
+  if (!parser.initWithXMLPath(signaturePathFor(configPath), kSignatureDocumentMaxBytes)) {
     hostLog(brume::kLogInfo, u"", kSigFileNotXml);
     return kSignatureMissingInput;
   }

@@ -47,6 +47,18 @@ bool isMissing(const platform::Status& status) {
          status.kind() == platform::ErrorKind::kNotADirectory;
 }
 
+// Reads |file| whole when it holds at most |maxFileBytes|: one byte past the limit is
+// read, so that a longer file is seen without reading it whole.
+platform::Status readBounded(const String& file, uint64_t maxFileBytes, String* bytes) {
+  platform::Status status = platform::env().readFile(file, bytes, maxFileBytes + 1);
+  if (status && bytes->size() > maxFileBytes) {
+    bytes->clear();
+    status =
+        platform::Status::error(platform::ErrorKind::kIoError, platform::errorCodeFileTooLarge());
+  }
+  return status;
+}
+
 }  // namespace
 
 XmlNode XmlNodeList::at(long index) const {
@@ -79,27 +91,28 @@ bool XMLParser::parseText(const NativeString& xml) {
   return parseOwnedBytes(utf8Of(xml, sink_), pugi::encoding_utf8);
 }
 
-XmlFileStatus XMLParser::readAndParse(const NativeString& path) {
+XmlFileStatus XMLParser::readAndParse(const NativeString& path, uint64_t maxFileBytes) {
   // 1. Read the file (one open; a missing one is told apart by the read itself) and parse
   //    it as a document, its encoding from its byte-order mark or declaration.
   const String file = utf8Of(path, sink_);
   String bytes;
-  platform::Status status = platform::env().readFile(file, &bytes);
+  platform::Status status = readBounded(file, maxFileBytes, &bytes);
   lastSystemError_ = status.code();
   if (!status) return isMissing(status) ? XmlFileStatus::kMissing : XmlFileStatus::kUnreadable;
   if (parseOwnedBytes(std::move(bytes), pugi::encoding_auto)) return XmlFileStatus::kLoaded;
   // 2. Otherwise read it as UTF-8 text and parse that text. The parse above worked in
   //    place, so the bytes are read once more.
-  status = platform::env().readFile(file, &bytes);
+  status = readBounded(file, maxFileBytes, &bytes);
   lastSystemError_ = status.code();
   if (!status) return XmlFileStatus::kUnreadable;
   return parseText(readAsUtf8Text(bytes)) ? XmlFileStatus::kLoaded : XmlFileStatus::kUnparsable;
 }
 
-XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing) {
+XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing,
+                                  uint64_t maxFileBytes) {
   XmlFileStatus found = XmlFileStatus::kUnreadable;
   const bool ran = runGuarded(sink_, 0, xml_detail::kInitWithXMLPathCaught, kLogWarn, [&] {
-    found = readAndParse(path);
+    found = readAndParse(path, maxFileBytes);
     return true;
   });
   if (!ran) return XmlFileStatus::kUnreadable;
@@ -110,11 +123,13 @@ XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing) 
   return found;
 }
 
-bool XMLParser::initWithXMLPath(const NativeString& path) {
-  return loadFile(path, true) == XmlFileStatus::kLoaded;
+bool XMLParser::initWithXMLPath(const NativeString& path, uint64_t maxFileBytes) {
+  return loadFile(path, true, maxFileBytes) == XmlFileStatus::kLoaded;
 }
 
-XmlFileStatus XMLParser::loadXMLFile(const NativeString& path) { return loadFile(path, false); }
+XmlFileStatus XMLParser::loadXMLFile(const NativeString& path) {
+  return loadFile(path, false, kXmlFileMaxBytes);
+}
 
 bool XMLParser::initWithXMLString(const NativeString& xml) {
   return runGuarded(sink_, 0, xml_detail::kInitWithXMLStringCaught, kLogWarn,

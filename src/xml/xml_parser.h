@@ -14,6 +14,7 @@
 //
 // Documents with a DOCTYPE are rejected (see docs/xml.md): pugixml never expands
 // entities, so such a document could not be read as its author meant.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "brumeutils/utility_log_sink.h"
 
 namespace brume {
+
+// The largest document file initWithXMLPath and loadXMLFile read: generous for preference
+// documents; a larger file is not read (it loads as unreadable).
+constexpr uint64_t kXmlFileMaxBytes = 64ull * 1024 * 1024;
 
 using XmlMap = std::map<NativeString, NativeString>;
 
@@ -98,8 +103,9 @@ class XMLParser {
   // ---- initialisation: on success the new document replaces the previous one; on
   // failure the parser keeps what it had. ----
   // Reads the file through platform::env(); a file that does not parse as a document is
-  // read again as UTF-8 text and parsed as text.
-  bool initWithXMLPath(const NativeString& path);
+  // read again as UTF-8 text and parsed as text. Only a regular file of at most
+  // |maxFileBytes| is read; anything else fails as unreadable.
+  bool initWithXMLPath(const NativeString& path, uint64_t maxFileBytes = kXmlFileMaxBytes);
   // initWithXMLPath, telling why a file was not loaded; a missing file is not logged, so a
   // caller that takes "no file" as an answer needs no separate existence test first.
   XmlFileStatus loadXMLFile(const NativeString& path);
@@ -178,9 +184,9 @@ class XMLParser {
   // DomError on allocation failure.
   bool parseOwnedBytes(String&& bytes, pugi::xml_encoding encoding);
   // The steps of loadXMLFile without its message. REQUIRES: inside runGuarded.
-  XmlFileStatus readAndParse(const NativeString& path);
+  XmlFileStatus readAndParse(const NativeString& path, uint64_t maxFileBytes);
   // loadXMLFile, logging a missing file too when |reportMissing|.
-  XmlFileStatus loadFile(const NativeString& path, bool reportMissing);
+  XmlFileStatus loadFile(const NativeString& path, bool reportMissing, uint64_t maxFileBytes);
   bool parseText(const NativeString& xml);
   // The matches of |query| in document order, detached nodes left out.
   // REQUIRES: initialised. Throws pugi::xpath_exception, DomError, std::bad_alloc.

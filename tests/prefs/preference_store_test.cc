@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <cstdio>
 #include <thread>
 
 #include "platform/fault_injection_env.h"
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
+#include "support/not_a_file.h"
 
 namespace prefstest {
 namespace {
@@ -252,6 +254,28 @@ TEST_F(PreferenceStoreTest, ConcurrentWritersLoseNothing) {
       const std::string key = "t" + std::to_string(t) + "k" + std::to_string(i);
       EXPECT_EQ(get(key), key + "v");
     }
+  }
+}
+
+// A document that another user replaced with a FIFO, an endless device, a folder or a
+// huge file is not read: the default answers at once (the store's lock is not held for
+// ever) and a change fails without replacing what is there.
+TEST_F(PreferenceStoreTest, ADocumentThatIsNotARegularFileAnswersTheDefault) {
+  using testsupport::NotAFile;
+  for (NotAFile what :
+       {NotAFile::kFifo, NotAFile::kZeroLink, NotAFile::kFolder, NotAFile::kSparseHuge}) {
+    SCOPED_TRACE(static_cast<int>(what));
+    const std::string path = docPath("A.default.prefs");
+    testsupport::putInPlace(path, what);
+    std::string value;
+    int written = 0;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(path, [&] {
+      value = get("k", true);
+      written = store().setValue(u"A", u"k", u"v", false, true, true);
+    }));
+    EXPECT_EQ(value, "dflt");
+    EXPECT_EQ(written, PreferenceStore::kFailed);
+    if (what == NotAFile::kFolder) std::remove(path.c_str());
   }
 }
 

@@ -16,6 +16,7 @@
 #include "prefs/file_sample.h"
 #include "prefs_test_support.h"
 #include "signing_test_support.h"
+#include "support/not_a_file.h"
 
 namespace prefstest {
 namespace {
@@ -219,6 +220,12 @@ TEST_F(SignatureCheckTest, EachFailureHasItsStatus) {
          r.filePath = N(s.path("empty.xml"));
        },
        kSignatureFileError},
+      {"link to an endless device",
+       [](SignatureCheckRequest& r, testsupport::Sandbox& s) {
+         testsupport::putInPlace(s.path("zero.xml"), testsupport::NotAFile::kZeroLink);
+         r.filePath = N(s.path("zero.xml"));
+       },
+       kSignatureFileError},
       {"other size", [](SignatureCheckRequest& r, testsupport::Sandbox&) { r.expectedSize += 1; },
        kSignatureSizeMismatch},
       {"changed content",
@@ -359,6 +366,32 @@ TEST_F(ConfigSignatureTest, TheKeyIsASetting) {
                                "ConfigSigningKey")
                   .c_str());
   EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+}
+
+// The signature document is small: a FIFO, an endless device, a folder or a large file
+// in its place is no document, and the check answers at once.
+TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotASmallFileFails) {
+  using testsupport::NotAFile;
+  for (NotAFile what :
+       {NotAFile::kFifo, NotAFile::kZeroLink, NotAFile::kFolder, NotAFile::kSparseHuge}) {
+    SCOPED_TRACE(static_cast<int>(what));
+    log_.clear();
+    const std::string path = sandbox().path("TavConfig.sig");
+    testsupport::putInPlace(path, what);
+    int status = kSignatureValid;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(
+        path, [&] { status = checkConfigSignatureWithKey(config(), nullptr); }));
+    EXPECT_EQ(status, kSignatureMissingInput);
+    EXPECT_TRUE(log_.contains(30, "Could not initialize TavConfig sig file as XML data"));
+    std::remove(path.c_str());
+  }
+  // A signature document just over its limit, though otherwise good, is not read.
+  const std::string good = signatureDocument(std::to_string(content_.size()),
+                                             signWithRecovery(testPublisher(), md5Of(content_)));
+  sandbox().writeFile("TavConfig.sig", good + std::string(64 * 1024 + 1 - good.size(), ' '));
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
+  sandbox().writeFile("TavConfig.sig", good + std::string(64 * 1024 - good.size(), ' '));
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureValid);
 }
 
 TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotXmlFails) {
