@@ -35,6 +35,24 @@ bool isFolder(const String& path) {
   return env.realPath(path, &resolved) && env.pathInfo(resolved).type == PathType::kDirectory;
 }
 
+// Whether |path| (a link followed) is a regular file: a folder is kIsADirectory, anything
+// else (a FIFO, a device) kInvalidArgument.
+Status requireRegularFile(const String& path) {
+  platform::Env& env = platform::env();
+  String resolved = path;
+  if (env.pathInfo(path).type == PathType::kSymlink && !env.realPath(path, &resolved)) {
+    return failure(ErrorKind::kNotFound);
+  }
+  switch (env.pathInfo(resolved).type) {
+    case PathType::kFile:
+      return Status::ok();
+    case PathType::kDirectory:
+      return failure(ErrorKind::kIsADirectory);
+    default:
+      return failure(ErrorKind::kInvalidArgument);
+  }
+}
+
 // Makes every missing folder along |folder|: each prefix ending before a "/", then the
 // whole path. Something other than a folder in the way fails with kNotADirectory.
 Status makeFolderPath(const String& folder, uint32_t mode) {
@@ -118,12 +136,14 @@ bool utilCopySrcFileToDstFile(const NativeString& source, const NativeString& de
     processLogger().error(kTag, kSourceMissing);
     return false;
   }
-  // 2. A copy onto the source itself would delete the source first.
+  // 2. Only a regular file is copied, and a copy onto the source itself would delete the
+  //    source first: both are refused before the destination is touched.
   const String from = pathOf(source);
   const String target = pathOf(destination);
-  if (utilNamesOneItem(from, target)) {
-    const int code = platform::errorCodeFor(ErrorKind::kInvalidArgument);
-    processLogger().error(kTag, kCopyFailed, destination.c_str(), code);
+  Status refusal = requireRegularFile(from);
+  if (refusal && utilNamesOneItem(from, target)) refusal = failure(ErrorKind::kInvalidArgument);
+  if (!refusal) {
+    processLogger().error(kTag, kCopyFailed, destination.c_str(), refusal.code());
     return false;
   }
   // 3. Clear the way (the deletion logs its own failure), then copy.

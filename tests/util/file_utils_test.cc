@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "support/not_a_file.h"
 
 namespace {
 
@@ -205,6 +206,35 @@ TEST_F(FileTest, CopyOntoItselfKeepsTheSource) {
   }
   EXPECT_EQ(fault_.callCount(Op::kRemoveFile), 0);
   EXPECT_EQ(fault_.callCount(Op::kCopyFile), 0);
+}
+
+// A FIFO would block the copy and the flush for ever; a folder cannot be copied. Both are
+// refused before the destination is deleted.
+TEST_F(FileTest, CopyAndFlushTakeOnlyRegularFiles) {
+  using testsupport::NotAFile;
+  struct Case {
+    const char* source;
+    NotAFile what;
+    int error;
+  } cases[] = {{"fifo", NotAFile::kFifo, EINVAL}, {"folder", NotAFile::kFolder, EISDIR}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    sandbox().writeFile("dst", "old");
+    testsupport::putInPlace(p(c.source), c.what);
+    log_.lines.clear();
+    bool copied = true;
+    bool flushed = true;
+    ASSERT_TRUE(testsupport::returnsWithoutAWriter(p(c.source), [&] {
+      copied = utilCopySrcFileToDstFile(np(c.source), np("dst"));
+      flushed = utilFlushFileToDisk(np(c.source));
+    }));
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(flushed);
+    EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to copy file at the destination:'" + p("dst") +
+                              "'. LastError: " + std::to_string(c.error)});
+    EXPECT_EQ(sandbox().readFile("dst"), "old");
+  }
+  EXPECT_EQ(fault_.callCount(Op::kRemoveFile), 0);
 }
 
 TEST_F(FileTest, CreateDirectoryPathGivesTheModeToFoldersItMakes) {
