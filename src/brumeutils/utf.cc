@@ -119,10 +119,13 @@ NativeString utf8ToUtf16(std::string_view in) {
 
 // The UTF-8 form of |in| when it is all ASCII (a copy of its units), or nullopt.
 std::optional<String> asciiToUtf8(std::u16string_view in) {
+  std::optional<String> out(std::in_place, in.size(), '\0');
+  char* at = out->empty() ? nullptr : &(*out)[0];
   for (const char16_t unit : in) {
     if (unit >= 0x80) return std::nullopt;
+    *at++ = static_cast<char>(unit);
   }
-  return String(in.begin(), in.end());
+  return out;
 }
 
 String utf16ToUtf8(std::u16string_view in) {
