@@ -8,6 +8,7 @@
 #include "prefs/document_lock.h"
 #include "prefs/held_lines.h"
 #include "prefs/host_log.h"
+#include "xml/document_value_reader.h"
 #include "xml/xml_parser.h"
 
 namespace prefs {
@@ -130,11 +131,11 @@ bool readPreference(const NativeString& appID, const NativeString& scope, const 
   // 1.-3. The document, read without a lock: a change replaces it in one rename.
   NativeString path;
   if (!documentPath(appID, scope, &path)) return false;
-  brume::XMLParser parser;
-  if (parser.loadXMLFile(path) != brume::XmlFileStatus::kLoaded) return false;
   // 4.-5. The later of two properties of one key wins; only its text is converted.
-  return parser.getTextOfLastChildByAttribute(prefsRoot(parser), kPropertyName, kKeyAttribute,
-                                              brume::toUtf8(key), value);
+  const brume::ChildTextQuery query{kRootName, kPropertyName, kKeyAttribute, brume::toUtf8(key)};
+  bool found = false;
+  brume::readLastChildText(path, query, value, found);
+  return found;
 }
 
 bool storePreference(const NativeString& appID, const NativeString& scope, const NativeString& key,

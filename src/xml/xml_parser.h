@@ -134,12 +134,6 @@ class XMLParser {
   XmlNodeList getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
                                           const char* attributeName, const String& attributeValue);
 
-  // The text (as getTextOfNode reads it) of the last node getChildElementsByAttribute
-  // would list, found in the same one pass; false, |text| unchanged, when there is none.
-  bool getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
-                                     const char* attributeName, const String& attributeValue,
-                                     NativeString& text);
-
   // ---- reading nodes ----
   XmlMap getAttrsMapOfNode(const XmlNode& node);
   // Child name -> child text, first of a name wins, empty texts skipped; text and comment
