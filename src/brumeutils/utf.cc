@@ -117,12 +117,16 @@ NativeString utf8ToUtf16(std::string_view in) {
   return out;
 }
 
-// The UTF-8 form of |in| when it is all ASCII (a copy of its units), or nullopt.
+// The UTF-8 form of |in| when it is all ASCII (a copy of its units), or nullopt. Both
+// loops run without an early exit, so that the compiler can do them several units a step.
 std::optional<String> asciiToUtf8(std::u16string_view in) {
-  for (const char16_t unit : in) {
-    if (unit >= 0x80) return std::nullopt;
-  }
-  return String(in.begin(), in.end());
+  char16_t seen = 0;
+  for (const char16_t unit : in) seen |= unit;
+  if (seen >= 0x80) return std::nullopt;
+  std::optional<String> out(std::in_place, in.size(), '\0');
+  char* at = out->empty() ? nullptr : &(*out)[0];
+  for (size_t i = 0; i < in.size(); ++i) at[i] = static_cast<char>(in[i]);
+  return out;
 }
 
 String utf16ToUtf8(std::u16string_view in) {

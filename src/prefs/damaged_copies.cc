@@ -2,7 +2,7 @@
 
 #include "brumeutils/string_utils.h"
 #include "platform/env.h"
-#include "prefs/host_log.h"
+#include "brumeutils/log_levels.h"
 
 namespace prefs {
 namespace {
@@ -22,7 +22,7 @@ NativeString copyName(const NativeString& path, int number) {
 
 }  // namespace
 
-std::optional<NativeString> keepDamagedCopy(const NativeString& path) {
+std::optional<NativeString> keepDamagedCopy(const NativeString& path, HeldLines& lines) {
   platform::Env& env = platform::env();
   for (int number = 1; number <= kMostCopies; ++number) {
     const NativeString aside = copyName(path, number);
@@ -31,7 +31,7 @@ std::optional<NativeString> keepDamagedCopy(const NativeString& path) {
     if (!env.copyFile(brume::toUtf8(path), asideUtf8)) break;
     return aside;
   }
-  hostLog(brume::kLogError, u"", kKeepDamagedFailed, path.c_str());
+  lines.host(brume::kLogError, kKeepDamagedFailed, path.c_str());
   return std::nullopt;
 }
 

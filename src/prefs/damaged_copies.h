@@ -7,12 +7,13 @@
 #include <optional>
 
 #include "brumeutils/strings.h"
+#include "prefs/held_lines.h"
 
 namespace prefs {
 
 // Copies the document at |path| to the first free name. The copy's path, or nullopt (and
-// a log line) when none could be made.
+// a line held in |lines|) when none could be made.
 // REQUIRES: the document's lock is held, so that no other writer takes the same name.
-std::optional<NativeString> keepDamagedCopy(const NativeString& path);
+std::optional<NativeString> keepDamagedCopy(const NativeString& path, HeldLines& lines);
 
 }  // namespace prefs

@@ -6,7 +6,9 @@
 #include "brumeutils/string_utils.h"
 #include "prefs/damaged_copies.h"
 #include "prefs/document_lock.h"
+#include "prefs/held_lines.h"
 #include "prefs/host_log.h"
+#include "xml/document_value_reader.h"
 #include "xml/xml_parser.h"
 
 namespace prefs {
@@ -49,7 +51,7 @@ Opened startEmpty(brume::XMLParser& parser, Opened how) {
   return parser.initWithXMLString(kEmptyDocument) ? how : Opened::kFailed;
 }
 
-Opened openForEditing(const NativeString& path, brume::XMLParser& parser) {
+Opened openForEditing(const NativeString& path, brume::XMLParser& parser, HeldLines& lines) {
   switch (parser.loadXMLFile(path)) {
     case brume::XmlFileStatus::kLoaded:
       return hasPrefsRoot(parser) ? Opened::kDocument : startEmpty(parser, Opened::kReplacing);
@@ -60,7 +62,7 @@ Opened openForEditing(const NativeString& path, brume::XMLParser& parser) {
     case brume::XmlFileStatus::kUnreadable:
       break;
   }
-  hostLog(brume::kLogError, u"", kUnreadableDocument, path.c_str());
+  lines.host(brume::kLogError, kUnreadableDocument, path.c_str());
   return Opened::kFailed;
 }
 
@@ -73,14 +75,19 @@ bool appendProperty(brume::XMLParser& parser, const NativeString& key, const Nat
          parser.addChildToNode(property, root);
 }
 
-// storePreference's steps 2 to 5. REQUIRES: the document's lock held.
+// storePreference's steps 2 to 5; what they log is held in |lines|.
+// REQUIRES: the document's lock held.
 bool storeLocked(const NativeString& path, const NativeString& key, const NativeString& value,
-                 std::optional<NativeString>* keptAside) {
-  // 2. The document, or a new one.
-  brume::XMLParser parser;
-  const Opened opened = openForEditing(path, parser);
+                 HeldLines& lines) {
+  // 2. The document, or a new one; a damaged one is kept beside it first.
+  brume::XMLParser parser(&lines);
+  const Opened opened = openForEditing(path, parser, lines);
   if (opened == Opened::kFailed) return false;
-  if (opened == Opened::kReplacing && !(*keptAside = keepDamagedCopy(path))) return false;
+  if (opened == Opened::kReplacing) {
+    const std::optional<NativeString> aside = keepDamagedCopy(path, lines);
+    if (!aside) return false;
+    lines.host(brume::kLogWarn, kDamagedKept, aside->c_str());
+  }
   // 3. Every property of the key keeps its place and takes the value.
   const brume::XmlNodeList properties = propertiesOf(parser, key);
   for (long i = 0; i < properties.size(); ++i) {
@@ -92,10 +99,11 @@ bool storeLocked(const NativeString& path, const NativeString& key, const Native
   return parser.writeXMLToFile(path);
 }
 
-// removePreference's change. REQUIRES: the document's lock held.
-bool removeLocked(const NativeString& path, const NativeString& key) {
-  brume::XMLParser parser;
-  const Opened opened = openForEditing(path, parser);
+// removePreference's change; what it logs is held in |lines|.
+// REQUIRES: the document's lock held.
+bool removeLocked(const NativeString& path, const NativeString& key, HeldLines& lines) {
+  brume::XMLParser parser(&lines);
+  const Opened opened = openForEditing(path, parser, lines);
   if (opened != Opened::kDocument) return opened != Opened::kFailed;
   const brume::XmlNodeList properties = propertiesOf(parser, key);
   if (!properties) return true;
@@ -108,8 +116,10 @@ bool removeLocked(const NativeString& path, const NativeString& key) {
 // Whether the document holds a property of |key| that a removal would take; an unusable
 // document holds none, an unreadable one fails the removal (*failed).
 bool holdsRemovableProperty(const NativeString& path, const NativeString& key, bool* failed) {
-  brume::XMLParser parser;
-  const Opened opened = openForEditing(path, parser);
+  HeldLines lines;  // no lock is held: sent at once
+  brume::XMLParser parser(&lines);
+  const Opened opened = openForEditing(path, parser, lines);
+  lines.send();
   *failed = opened == Opened::kFailed;
   return opened == Opened::kDocument && propertiesOf(parser, key);
 }
@@ -121,11 +131,11 @@ bool readPreference(const NativeString& appID, const NativeString& scope, const 
   // 1.-3. The document, read without a lock: a change replaces it in one rename.
   NativeString path;
   if (!documentPath(appID, scope, &path)) return false;
-  brume::XMLParser parser;
-  if (parser.loadXMLFile(path) != brume::XmlFileStatus::kLoaded) return false;
   // 4.-5. The later of two properties of one key wins; only its text is converted.
-  return parser.getTextOfLastChildByAttribute(prefsRoot(parser), kPropertyName, kKeyAttribute,
-                                              brume::toUtf8(key), value);
+  const brume::ChildTextQuery query{kRootName, kPropertyName, kKeyAttribute, brume::toUtf8(key)};
+  bool found = false;
+  brume::readLastChildText(path, query, value, found);
+  return found;
 }
 
 bool storePreference(const NativeString& appID, const NativeString& scope, const NativeString& key,
@@ -133,7 +143,7 @@ bool storePreference(const NativeString& appID, const NativeString& scope, const
   // 1. The document's path.
   NativeString path;
   if (!documentPath(appID, scope, &path)) return false;
-  std::optional<NativeString> keptAside;
+  HeldLines lines;
   bool written = false;
   {
     DocumentLock lock(brume::toUtf8(path));
@@ -141,11 +151,9 @@ bool storePreference(const NativeString& appID, const NativeString& scope, const
       hostLog(brume::kLogError, u"", kLockFailed, path.c_str());
       return false;
     }
-    written = storeLocked(path, key, value, &keptAside);
+    written = storeLocked(path, key, value, lines);
   }
-  // Told once the lock is given back: a host may answer a log line with a request that
-  // changes this document.
-  if (keptAside) hostLog(brume::kLogWarn, u"", kDamagedKept, keptAside->c_str());
+  lines.send();
   return written;
 }
 
@@ -156,12 +164,18 @@ bool removePreference(const NativeString& appID, const NativeString& scope,
   // A missing or damaged document, or one without the key, is neither locked nor written.
   bool failed = false;
   if (!holdsRemovableProperty(path, key, &failed)) return !failed;
-  DocumentLock lock(brume::toUtf8(path));
-  if (!lock.held()) {
-    hostLog(brume::kLogError, u"", kLockFailed, path.c_str());
-    return false;
+  HeldLines lines;
+  bool removed = false;
+  {
+    DocumentLock lock(brume::toUtf8(path));
+    if (!lock.held()) {
+      hostLog(brume::kLogError, u"", kLockFailed, path.c_str());
+      return false;
+    }
+    removed = removeLocked(path, key, lines);
   }
-  return removeLocked(path, key);
+  lines.send();
+  return removed;
 }
 
 }  // namespace prefs

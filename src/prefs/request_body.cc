@@ -1,6 +1,7 @@
 #include "prefs/request_body.h"
 
 #include <iterator>
+#include <string_view>
 
 namespace prefs {
 namespace {
@@ -31,7 +32,9 @@ const NativeString& RequestBody::name(Arg arg) const {
 }
 
 bool RequestBody::flag(Arg arg, bool whenEmpty) const {
-  const NativeString value = text(arg);
+  const NativeString* text = texts_.text(static_cast<size_t>(arg));
+  if (text == nullptr) return whenEmpty;
+  const std::u16string_view value = std::u16string_view(*text).substr(0, text->find(u'\0'));
   return value.empty() ? whenEmpty : value == kTrue;
 }
 

@@ -1,25 +1,52 @@
 #include "xml/flat_child_texts.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace brume {
 namespace xml_detail {
 namespace {
 
-constexpr size_t kLongestName = 32;
+// What an ASCII character may be in the plain shape, one bit each.
+enum : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kTextStop = 8 };
 
-bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n'; }
-bool isNameStart(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
-}
-bool isNameChar(char16_t c) {
-  return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'-';
-}
-// A character of a text that reaches the parser's reading unchanged.
+struct AsciiClasses {
+  unsigned char of[128] = {};
+  constexpr AsciiClasses() {
+    of[' '] = of['\t'] = of['\n'] = kBlank;
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kNameChar;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kNameChar;
+    of['_'] = kNameStart | kNameChar;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kNameChar;
+    of['.'] = of['-'] = kNameChar;
+    of['<'] = of['&'] = of['\r'] = kTextStop;
+  }
+};
+constexpr AsciiClasses kClasses;
+
+bool isAscii(char16_t c, unsigned char kind) { return c < 128 && (kClasses.of[c] & kind) != 0; }
+bool isBlank(char16_t c) { return isAscii(c, kBlank); }
+bool isNameStart(char16_t c) { return isAscii(c, kNameStart); }
+bool isNameChar(char16_t c) { return isAscii(c, kNameChar); }
+// A character of a text that reaches the parser's reading unchanged: not "<", "&", CR, or
+// a surrogate.
 bool isPlainTextChar(char16_t c) {
-  return c != u'<' && c != u'&' && c != u'\r' && (c < 0xD800 || c > 0xDFFF);
+  return c < 128 ? (kClasses.of[c] & kTextStop) == 0 : (c < 0xD800 || c > 0xDFFF);
 }
+
+// A run of the body's units.
+struct Span {
+  const char16_t* start = nullptr;
+  const char16_t* end = nullptr;
+
+  // Whether the units are the ASCII |name| (names are a few characters: compared here).
+  bool is(const char* name) const {
+    const char16_t* unit = start;
+    for (; *name != '\0'; ++name, ++unit) {
+      if (unit == end || *unit != static_cast<unsigned char>(*name)) return false;
+    }
+    return unit == end;
+  }
+};
 
 // A cursor over the body; every step is false when the body is not of the plain shape.
 class Cursor {
@@ -35,29 +62,24 @@ class Cursor {
     ++at_;
     return true;
   }
-
-  // A name (ASCII) into |name|, with its terminating zero.
-  bool name(char (&name)[kLongestName + 1]) {
-    size_t length = 0;
+  bool name(Span& name) {
     if (at_ == end_ || !isNameStart(*at_)) return false;
-    while (at_ != end_ && isNameChar(*at_)) {
-      if (length == kLongestName) return false;
-      name[length++] = static_cast<char>(*at_++);
-    }
-    name[length] = '\0';
+    name.start = at_;
+    while (at_ != end_ && isNameChar(*at_)) ++at_;
+    name.end = at_;
     return true;
   }
-  // A text: where it starts and ends.
-  bool text(const char16_t** start, const char16_t** end) {
-    *start = at_;
+  void text(Span& text) {
+    text.start = at_;
     while (at_ != end_ && isPlainTextChar(*at_)) ++at_;
-    *end = at_;
-    return true;
+    text.end = at_;
   }
-  // "</" already read: the end tag of |name|.
-  bool endTag(const char* name) {
-    char closing[kLongestName + 1];
-    return this->name(closing) && std::strcmp(closing, name) == 0 && next(u'>');
+  // "</" already read: the end tag of the element named |name|.
+  bool endTag(const Span& name) {
+    for (const char16_t* unit = name.start; unit != name.end; ++unit, ++at_) {
+      if (at_ == end_ || *at_ != *unit) return false;
+    }
+    return next(u'>');
   }
 
  private:
@@ -65,10 +87,10 @@ class Cursor {
   const char16_t* end_;
 };
 
-// The index of |name| among the |count| |names|, or |count|.
-size_t indexOf(const char* name, const char* const* names, size_t count) {
+// The index of the name |name| among the |count| |names|, or |count|.
+size_t indexOf(const Span& name, const char* const* names, size_t count) {
   for (size_t i = 0; i < count; ++i) {
-    if (name[0] == names[i][0] && std::strcmp(name, names[i]) == 0) return i;
+    if (*name.start == static_cast<unsigned char>(names[i][0]) && name.is(names[i])) return i;
   }
   return count;
 }
@@ -77,7 +99,7 @@ size_t indexOf(const char* name, const char* const* names, size_t count) {
 // is the first child of a wanted name (of repeated elements the first counts).
 bool child(Cursor& cursor, const char* const* names, size_t count,
            std::optional<NativeString>* texts) {
-  char name[kLongestName + 1];
+  Span name;
   if (!cursor.name(name)) return false;
   const size_t index = indexOf(name, names, count);
   const bool wanted = index < count && !texts[index];
@@ -85,23 +107,20 @@ bool child(Cursor& cursor, const char* const* names, size_t count,
     if (wanted) texts[index].emplace();
     return cursor.next(u'>');
   }
-  const char16_t* start = nullptr;
-  const char16_t* end = nullptr;
-  if (!cursor.next(u'>') || !cursor.text(&start, &end) || !cursor.next(u'<') ||
-      !cursor.next(u'/') || !cursor.endTag(name)) {
-    return false;
-  }
-  if (wanted) texts[index].emplace(start, end);
+  Span text;
+  if (!cursor.next(u'>')) return false;
+  cursor.text(text);
+  if (!cursor.next(u'<') || !cursor.next(u'/') || !cursor.endTag(name)) return false;
+  if (wanted) texts[index].emplace(text.start, text.end);
   return true;
 }
 
 bool readBody(Cursor& cursor, const char* parent, const char* const* names, size_t count,
               std::optional<NativeString>* texts) {
   // The root's start tag.
-  char name[kLongestName + 1];
+  Span root;
   cursor.skipBlanks();
-  if (!cursor.next(u'<') || !cursor.name(name) || std::strcmp(name, parent) != 0 ||
-      !cursor.next(u'>')) {
+  if (!cursor.next(u'<') || !cursor.name(root) || !root.is(parent) || !cursor.next(u'>')) {
     return false;
   }
   // Its children, up to its end tag, and nothing but blanks after it.
@@ -111,7 +130,7 @@ bool readBody(Cursor& cursor, const char* parent, const char* const* names, size
     if (cursor.next(u'/')) break;
     if (!child(cursor, names, count, texts)) return false;
   }
-  if (!cursor.endTag(parent)) return false;
+  if (!cursor.endTag(root)) return false;
   cursor.skipBlanks();
   return cursor.atEnd();
 }

@@ -69,6 +69,7 @@ constexpr char16_t kAddChildNotInitialized[] = u"addChildToNode ... XMLParser no
 constexpr char16_t kDeleteNodeNotInitialized[] = u"deleteNode ... XMLParser not Initialized ...";
 constexpr char16_t kSetValueNotInitialized[] =
     u" setValueForXQuery... XMLParser not Initialized ...:%d";
+constexpr char16_t kFailedToLoad[] = u"Failed to load xml %s. system error:%d";
 constexpr char16_t kWriteFailed[] =
     u"Caught exception while writing xml data to a file at path :%ls";
 

@@ -7,57 +7,27 @@
 
 #include "brumeutils/log_levels.h"
 #include "platform/env.h"
+#include "xml/child_lookup.h"
+#include "xml/document_loading.h"
 #include "xml/xml_conversions.h"
 #include "xml/xml_document_state.h"
 #include "xml/xml_guard.h"
 #include "xml/xml_messages.h"
 #include "xml/xml_node_text.h"
-#include "xml/xml_parse_options.h"
 
 namespace brume {
 
 using xml_detail::DocumentState;
-using xml_detail::isAcceptedDocument;
 using xml_detail::kClassName;
-using xml_detail::kParseOptions;
 using xml_detail::nativeOf;
 using xml_detail::runGuarded;
 using xml_detail::utf8Of;
 
 namespace {
 
-constexpr char16_t kFailedToLoad[] = u"Failed to load xml %s. system error:%d";
 constexpr char16_t kNodeListIsNull[] = u"getNodeAtIndexFromNodeList ... NodeList is null.";
 constexpr char16_t kNodeIsNull[] = u"getMapFromNode ... Node is null.";
 constexpr char16_t kNoAttributes[] = u"Failed to get Attributes from the Node :%d";
-
-constexpr unsigned char kUtf8Bom[] = {0xEF, 0xBB, 0xBF};
-
-// The file's bytes read as UTF-8 text: the byte-order mark dropped, ill-formed sequences
-// as U+FFFD.
-NativeString readAsUtf8Text(const String& bytes) {
-  const bool bom =
-      bytes.size() >= 3 && bytes.compare(0, 3, reinterpret_cast<const char*>(kUtf8Bom), 3) == 0;
-  return nativeOf(bom ? bytes.substr(3) : bytes);
-}
-
-// No file can be at a path that names nothing, or whose folder part is not a folder.
-bool isMissing(const platform::Status& status) {
-  return status.kind() == platform::ErrorKind::kNotFound ||
-         status.kind() == platform::ErrorKind::kNotADirectory;
-}
-
-// Reads |file| whole when it holds at most |maxFileBytes|: one byte past the limit is
-// read, so that a longer file is seen without reading it whole.
-platform::Status readBounded(const String& file, uint64_t maxFileBytes, String* bytes) {
-  platform::Status status = platform::env().readFile(file, bytes, maxFileBytes + 1);
-  if (status && bytes->size() > maxFileBytes) {
-    bytes->clear();
-    status =
-        platform::Status::error(platform::ErrorKind::kIoError, platform::errorCodeFileTooLarge());
-  }
-  return status;
-}
 
 }  // namespace
 
@@ -76,13 +46,7 @@ XMLParser::~XMLParser() = default;
 
 bool XMLParser::parseOwnedBytes(String&& bytes, pugi::xml_encoding encoding) {
   auto state = std::make_shared<DocumentState>();
-  state->buffer = std::move(bytes);
-  const pugi::xml_parse_result result = state->document.load_buffer_inplace(
-      &state->buffer[0], state->buffer.size(), kParseOptions, encoding);
-  if (result.status == pugi::status_out_of_memory) {
-    throw xml_detail::DomError{xml_detail::kComErrorOutOfMemory};
-  }
-  if (!result || !isAcceptedDocument(state->document)) return false;
+  if (!xml_detail::parseInto(*state, std::move(bytes), encoding)) return false;
   document_ = std::move(state);
   return true;
 }
@@ -92,20 +56,11 @@ bool XMLParser::parseText(const NativeString& xml) {
 }
 
 XmlFileStatus XMLParser::readAndParse(const NativeString& path, uint64_t maxFileBytes) {
-  // 1. Read the file (one open; a missing one is told apart by the read itself) and parse
-  //    it as a document, its encoding from its byte-order mark or declaration.
-  const String file = utf8Of(path, sink_);
-  String bytes;
-  platform::Status status = readBounded(file, maxFileBytes, &bytes);
-  lastSystemError_ = status.code();
-  if (!status) return isMissing(status) ? XmlFileStatus::kMissing : XmlFileStatus::kUnreadable;
-  if (parseOwnedBytes(std::move(bytes), pugi::encoding_auto)) return XmlFileStatus::kLoaded;
-  // 2. Otherwise read it as UTF-8 text and parse that text. The parse above worked in
-  //    place, so the bytes are read once more.
-  status = readBounded(file, maxFileBytes, &bytes);
-  lastSystemError_ = status.code();
-  if (!status) return XmlFileStatus::kUnreadable;
-  return parseText(readAsUtf8Text(bytes)) ? XmlFileStatus::kLoaded : XmlFileStatus::kUnparsable;
+  auto state = std::make_shared<DocumentState>();
+  const XmlFileStatus found =
+      xml_detail::loadFileInto(*state, utf8Of(path, sink_), maxFileBytes, &lastSystemError_, sink_);
+  if (found == XmlFileStatus::kLoaded) document_ = std::move(state);
+  return found;
 }
 
 XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing,
@@ -118,7 +73,8 @@ XmlFileStatus XMLParser::loadFile(const NativeString& path, bool reportMissing,
   if (!ran) return XmlFileStatus::kUnreadable;
   // 3. Neither worked: the previous document, if any, stays.
   if (found != XmlFileStatus::kLoaded && (found != XmlFileStatus::kMissing || reportMissing)) {
-    utilityLogTo(sink_, kLogWarn, kClassName, kFailedToLoad, path.c_str(), lastSystemError_);
+    utilityLogTo(sink_, kLogWarn, kClassName, xml_detail::kFailedToLoad, path.c_str(),
+                 lastSystemError_);
   }
   return found;
 }
@@ -263,39 +219,13 @@ XmlNodeList XMLParser::getChildElementsByAttribute(const XmlNode& parent, const 
   runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
     for (pugi::xml_node child = parent.native().child(elementName); child;
          child = child.next_sibling(elementName)) {
-      const pugi::xml_attribute attribute = child.attribute(attributeName);
-      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
+      if (xml_detail::hasAttributeValue(child, attributeName, attributeValue)) {
         found.emplace_back(child);
       }
     }
     return true;
   });
   return makeList(std::move(found));
-}
-
-bool XMLParser::getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
-                                              const char* attributeName,
-                                              const String& attributeValue, NativeString& text) {
-  if (!document_ || !parent || parent.isAttribute()) return false;
-  return runGuarded(sink_, lastSystemError_, xml_detail::kGetNodeListCaught, kLogWarn, [&] {
-    pugi::xml_node last;
-    for (pugi::xml_node child = parent.native().child(elementName); child;
-         child = child.next_sibling(elementName)) {
-      const pugi::xml_attribute attribute = child.attribute(attributeName);
-      if (std::strcmp(attribute ? attribute.value() : "", attributeValue.c_str()) == 0) {
-        last = child;
-      }
-    }
-    if (!last) return false;
-    // The usual property holds one text: converted where it lies.
-    const pugi::xml_node only = last.first_child();
-    if (only.type() == pugi::node_pcdata && !only.next_sibling()) {
-      text = nativeOf(only.value());
-    } else {
-      text = nativeOf(xml_detail::textOf(*parent.document_, last));
-    }
-    return true;
-  });
 }
 
 XmlNode XMLParser::getNodeAtIndexFromNodeList(const XmlNodeList& list, long index) {

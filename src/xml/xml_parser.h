@@ -140,12 +140,6 @@ class XMLParser {
   XmlNodeList getChildElementsByAttribute(const XmlNode& parent, const char* elementName,
                                           const char* attributeName, const String& attributeValue);
 
-  // The text (as getTextOfNode reads it) of the last node getChildElementsByAttribute
-  // would list, found in the same one pass; false, |text| unchanged, when there is none.
-  bool getTextOfLastChildByAttribute(const XmlNode& parent, const char* elementName,
-                                     const char* attributeName, const String& attributeValue,
-                                     NativeString& text);
-
   // ---- reading nodes ----
   XmlMap getAttrsMapOfNode(const XmlNode& node);
   // Child name -> child text, first of a name wins, empty texts skipped; text and comment
@@ -174,9 +168,11 @@ class XMLParser {
   bool setTextOfNode(const XmlNode& node, const NativeString& value);
 
   // ---- saving ----
-  // UTF-8, no declaration, no formatting added. Atomic: the document is written to a
-  // temporary file in the same folder and renamed over |path|; on failure the previous
-  // file is left whole and the temporary file is removed.
+  // UTF-8, no declaration, no formatting added; a CR in a text is written as "&#13;", so
+  // that it reads back as CR. Atomic and durable (atomic_file_writer.h): the document is
+  // written to a temporary file in the same folder, renamed over |path|, and the folder
+  // synced; on a failure before the rename the previous file is left whole and the
+  // temporary file is removed.
   bool writeXMLToFile(const NativeString& path);
 
  private:

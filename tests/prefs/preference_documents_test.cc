@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/env_wrapper.h"
+#include "brumeutils/utility_log_sink.h"
 #include "platform/fault_injection_env.h"
+#include "prefs/host_log.h"
 #include "prefs_test_support.h"
 
 namespace prefstest {
@@ -365,6 +367,36 @@ TEST_F(PreferenceDocumentFaultTest, ADocumentWhoseLockIsKeptElsewhereIsNotChange
   EXPECT_EQ(readBack("A", "default", "k"), "old");
   EXPECT_TRUE(log.contains(50, "Could not lock preference document " + docPath("A.default.prefs") +
                                    "; it is not changed"));
+}
+
+// A host that answers the first line it is sent with a change of the same document, on
+// the same thread.
+std::vector<std::string> g_answered;
+
+void answeringHost(int, const char16_t*, const char16_t*, const char16_t*, const char16_t*,
+                   const char16_t*, ...) {
+  if (!g_answered.empty()) return;
+  g_answered.push_back("line");
+  g_answered.push_back(storePreference(u"A", u"default", u"inner", u"w") ? "written" : "failed");
+}
+
+// The lines a change logs while it holds the document (here: the damaged document's) reach
+// the host after the change, so a request the host sends in answer changes the document
+// the change wrote, not one the change then writes over.
+TEST_F(PreferenceDocumentsTest, AChangesLinesReachTheHostAfterTheChange) {
+  sandbox().writeFile(docRelative("A.default.prefs"), "<prefs><damaged");
+  g_answered.clear();
+  prefs::setHostLogFunction(&answeringHost);
+  brume::setUtilityLogFunction(&answeringHost);
+  const bool written = storePreference(u"A", u"default", u"outer", u"v");
+  brume::setUtilityLogFunction(nullptr);
+  prefs::setHostLogFunction(nullptr);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(g_answered, (std::vector<std::string>{"line", "written"}));
+  EXPECT_EQ(readBack("A", "default", "outer"), "v");
+  EXPECT_EQ(readBack("A", "default", "inner"), "w");
+  EXPECT_EQ(sandbox().readFile(docRelative("A.default.prefs.damaged")), "<prefs><damaged");
+  EXPECT_FALSE(sandbox().exists(docRelative("A.default.prefs.damaged-2")));
 }
 
 }  // namespace
