@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,7 +30,6 @@
 
 namespace {
 
-using prefs::PreferenceMap;
 using prefs::PreferenceStore;
 
 constexpr char16_t kAppID[] = u"fuzz";
@@ -46,6 +46,33 @@ constexpr char16_t kRootQuery[] = u"/prefs";
 constexpr char16_t kAnyProperty[] = u"//prefs/property";
 constexpr char16_t kPropertyInProperty[] = u"//property//property";
 constexpr char16_t kKeyAttribute[] = u"key";
+
+// Key -> value of every property of a document, the later of a key winning, as the
+// documents' reader answers them; read here with the XML layer, apart from the reader.
+using PreferenceMap = std::map<std::u16string, std::u16string>;
+
+PreferenceMap valuesOf(const std::u16string& appID, const std::u16string& scope) {
+  PreferenceMap values;
+  NativeString path;
+  if (!prefs::documentPath(appID, scope, &path)) return values;
+  brume::XMLParser parser;
+  if (!parser.initWithXMLPath(path)) return values;
+  long count = 0;
+  const brume::XmlNodeList list = parser.getNodeListForXQuery(u"/prefs/property", &count);
+  for (long i = 0; i < count; ++i) {
+    const brume::XmlNode node = parser.getNodeAtIndexFromNodeList(list, i);
+    const brume::XmlMap attributes = parser.getAttrsMapOfNode(node);
+    const auto found = attributes.find(u"key");
+    const std::u16string key = found == attributes.end() ? std::u16string() : found->second;
+    // A key that is not UTF-8 in the file reads here with U+FFFD in its place: no host can
+    // name it, so it takes no part in the checks.
+    if (key.find(u'\uFFFD') != std::u16string::npos) continue;
+    NativeString text;
+    parser.getTextOfNode(node, text);
+    values[key] = text;
+  }
+  return values;
+}
 
 struct Document {
   std::string bytes;
@@ -82,10 +109,10 @@ Document readDocument(const std::string& path, std::string bytes) {
   brume::XMLParser parser;
   document.readable =
       parser.initWithXMLPath(brume::toNative(path)) && parser.nodeExistsXQuery(kRootQuery);
-  prefs::loadPreferences(kAppID, kScope, document.values);
+  document.values = valuesOf(kAppID, kScope);
   const std::string saved = fuzzsupport::enterSandbox().brumeFolder() + kSavedName;
   if (document.readable && parser.writeXMLToFile(brume::toNative(saved))) {
-    prefs::loadPreferences(kAppID, kSavedScope, document.saved);
+    document.saved = valuesOf(kAppID, kSavedScope);
     fuzzsupport::removeFile(saved);
   }
   document.keys = keysOf(path, kAnyProperty);
@@ -162,8 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (held <= 1) FUZZ_CHECK(get(key) == kWrittenValue, "a value written is read back");
   } else {
     FUZZ_CHECK(damaged == before.bytes, "a damaged document is kept aside byte for byte");
-    PreferenceMap after;
-    prefs::loadPreferences(kAppID, kScope, after);
+    const PreferenceMap after = valuesOf(kAppID, kScope);
     FUZZ_CHECK(after == PreferenceMap({{key, kWrittenValue}}),
                "a damaged document is replaced by one holding the value written alone");
   }

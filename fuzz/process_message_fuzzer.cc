@@ -28,13 +28,13 @@
 #include <cstring>
 #include <memory>
 
+#include "brumeutils/utf.h"
 #include "brumeutils/wide_format.h"
 #include "prefs/request_body.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_sandbox.h"
 #include "support/host_text.h"
 #include "support/input_parts.h"
-#include "support/xml_line_ends.h"
 #include "tavprefs/extension.h"
 
 namespace {
@@ -167,13 +167,13 @@ std::u16string send(const Request& request) {
   return text;
 }
 
-// After a SetValue answered "Success": the same body as GetValue answers the value set
-// (a plain value as its document's save and load keep it, an encrypted one exactly).
+// After a SetValue answered "Success": the same body as GetValue answers the value set,
+// plain or encrypted, character for character (a lone surrogate, which UTF-8 cannot hold,
+// as U+FFFD).
 void readBack(const Request& set) {
   prefs::RequestBody body(set.body);
-  const std::u16string text = body.text(prefs::kArgValue);
-  const bool encrypted = body.flag(prefs::kArgEncrypted, false);
-  const std::u16string value = encrypted ? text : fuzzsupport::afterXmlLoad(text);
+  const std::u16string text = body.text(prefs::Arg::kValue);
+  const std::u16string value = brume::utf8ToUtf16(brume::utf16ToUtf8(text));
   Request get = set;
   get.name = kGetValue;
   FUZZ_CHECK(send(get) == value, "a value set is read back as set");
