@@ -26,16 +26,16 @@ void captureUtilityLog(int level, const char16_t* component, const char16_t* cla
 class UtilityLogCaptureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = brume::utilityLogFunction();
+    previous_ = brume::hostLogFunction();
     capturedUtilityLogs().clear();
-    brume::setUtilityLogFunction(&captureUtilityLog);
+    brume::setHostLogFunction(&captureUtilityLog);
   }
   void TearDown() override {
-    brume::setUtilityLogFunction(previous_);
+    brume::setHostLogFunction(previous_);
     capturedUtilityLogs().clear();
   }
   const std::vector<CapturedUtilityLog>& logs() const { return capturedUtilityLogs(); }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  brume::HostLogFunction previous_ = nullptr;
 };

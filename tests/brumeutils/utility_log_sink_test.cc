@@ -43,8 +43,8 @@ TEST_F(UtilityLogSinkTest, NullClassNameIsEmpty) {
 }
 
 TEST_F(UtilityLogSinkTest, DroppedWhileNoFunctionIsInstalled) {
-  brume::setUtilityLogFunction(nullptr);
-  EXPECT_EQ(nullptr, brume::utilityLogFunction());
+  brume::setHostLogFunction(nullptr);
+  EXPECT_EQ(nullptr, brume::hostLogFunction());
   brume::utilityLog(kLogWarn, u"StringUtils", u"dropped %d", 1);
   EXPECT_TRUE(logs().empty());
 }

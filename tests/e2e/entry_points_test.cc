@@ -54,7 +54,8 @@ TEST(InitializeTest, LogsTheStartUpDocumentAndTheFinalText) {
   EXPECT_EQ(started[0].level, 30);
   EXPECT_EQ(started[0].component, u"TavPrefsCoreExt");
   EXPECT_EQ(started[0].className, u"");
-  EXPECT_EQ(started[0].format, u"Initialize called: %s");
+  // Formatted by the extension: the start-up document is never read as a format.
+  EXPECT_EQ(started[0].format, u"%s");
   std::vector<LogLine> finished = linesWithText(u"Finalize called: bye %s");
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].level, 30);

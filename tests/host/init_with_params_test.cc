@@ -96,7 +96,7 @@ TEST_F(HostFrameTest, NullLogCallbackSilencesTheUtilitySink) {
   ASSERT_EQ(processor.initWithParams(u"", &record), 1);
   record.logCallback = nullptr;
   ASSERT_EQ(processor.initWithParams(u"", &record), 1);
-  EXPECT_EQ(brume::utilityLogFunction(), nullptr);
+  EXPECT_EQ(brume::hostLogFunction(), nullptr);
 }
 
 }  // namespace

@@ -33,13 +33,13 @@ class HostFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AppletMessageManager::clearHandlersForTesting();
-    savedUtilityLog_ = brume::utilityLogFunction();
+    savedUtilityLog_ = brume::hostLogFunction();
   }
   void TearDown() override {
     AppletMessageManager::clearHandlersForTesting();
-    brume::setUtilityLogFunction(savedUtilityLog_);
+    brume::setHostLogFunction(savedUtilityLog_);
   }
 
  private:
-  brume::UtilityLogFunction savedUtilityLog_ = nullptr;
+  brume::HostLogFunction savedUtilityLog_ = nullptr;
 };

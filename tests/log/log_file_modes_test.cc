@@ -38,16 +38,16 @@ class LogFileModesTest : public LogTargetFileTest {
  protected:
   void SetUp() override {
     hostLines().clear();
-    previous_ = brume::utilityLogFunction();
-    brume::setUtilityLogFunction(&captureHostText);
+    previous_ = brume::hostLogFunction();
+    brume::setHostLogFunction(&captureHostText);
   }
-  void TearDown() override { brume::setUtilityLogFunction(previous_); }
+  void TearDown() override { brume::setHostLogFunction(previous_); }
   uint32_t modeOf(const std::string& path) {
     return platform::defaultEnv().pathInfo(path).mode & 0777;
   }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  brume::HostLogFunction previous_ = nullptr;
 };
 
 TEST_F(LogFileModesTest, LogLockAndCopiesAreTheOwnersOnly) {

@@ -212,9 +212,9 @@ TEST_F(PreferenceStoreTest, ARequestFromInsideTheStoreOnItsThreadGoesThrough) {
   ASSERT_TRUE(store().setPersonGuid(u"P"));
   g_reentrantStore = &store();
   g_inner.clear();
-  prefs::setHostLogFunction(&reentrantHost);
+  brume::setHostLogFunction(&reentrantHost);
   EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false), PreferenceStore::kWritten);
-  prefs::setHostLogFunction(nullptr);
+  brume::setHostLogFunction(nullptr);
   EXPECT_EQ(g_inner, (std::vector<std::string>{"entered", "none", "1"}));
   EXPECT_EQ(get("outer"), "v");
   EXPECT_EQ(get("inner"), "w");

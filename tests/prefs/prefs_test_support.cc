@@ -12,9 +12,11 @@ namespace {
 std::mutex g_mutex;
 std::vector<LoggedLine> g_lines;  // GUARDED_BY(g_mutex)
 
-void captureLine(int level, const char16_t* /*component*/, const char16_t* className,
+// Keeps the extension's own lines; the utility library's share the callback.
+void captureLine(int level, const char16_t* component, const char16_t* className,
                  const char16_t* /*context1*/, const char16_t* /*context2*/, const char16_t* format,
                  ...) {
+  if (NativeString(component) != prefs::kHostLogComponent) return;
   va_list args;
   va_start(args, format);
   NativeString text = brume::formatWideV(format, args);
@@ -27,10 +29,10 @@ void captureLine(int level, const char16_t* /*component*/, const char16_t* class
 
 HostLogCapture::HostLogCapture() {
   clear();
-  prefs::setHostLogFunction(&captureLine);
+  brume::setHostLogFunction(&captureLine);
 }
 
-HostLogCapture::~HostLogCapture() { prefs::setHostLogFunction(nullptr); }
+HostLogCapture::~HostLogCapture() { brume::setHostLogFunction(nullptr); }
 
 std::vector<LoggedLine> HostLogCapture::lines() const {
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -183,14 +183,14 @@ void captureUtilityLine(int level, const char16_t* component, const char16_t* cl
 class XmlParserUtilitySinkTest : public testsupport::SandboxTest {
  protected:
   void SetUp() override {
-    previous_ = brume::utilityLogFunction();
+    previous_ = brume::hostLogFunction();
     utilityLines().clear();
-    brume::setUtilityLogFunction(&captureUtilityLine);
+    brume::setHostLogFunction(&captureUtilityLine);
   }
-  void TearDown() override { brume::setUtilityLogFunction(previous_); }
+  void TearDown() override { brume::setHostLogFunction(previous_); }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  brume::HostLogFunction previous_ = nullptr;
 };
 
 TEST_F(XmlParserUtilitySinkTest, WithoutItsOwnSinkTheParserReportsToTheUtilitySink) {
