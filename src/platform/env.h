@@ -53,6 +53,10 @@ class Status {
 // Error numbers that upper layers compare with (values of the POSIX backend).
 int errorCodeAccessDenied();
 int errorCodeNotFound();
+// What the conversions report when memory runs out, or a result is longer than a string
+// can hold (a value too large for its type).
+int errorCodeOutOfMemory();
+int errorCodeValueTooLarge();
 // The backend's usual error number for |kind| (0 for kNone); what a made-up failure carries.
 int errorCodeFor(ErrorKind kind);
 
