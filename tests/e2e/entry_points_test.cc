@@ -31,7 +31,7 @@ TEST(InitializeTest, NullArgumentsAnswerZeroAndLogNothing) {
   testsupport::Sandbox sandbox;
   clearLog();
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments/>";
   EXPECT_EQ(extension().initialize(nullptr, &record), 0);
   EXPECT_EQ(extension().initialize(wide(xml), nullptr), 0);
@@ -43,7 +43,7 @@ TEST(InitializeTest, LogsTheStartUpDocumentAndTheFinalText) {
   testsupport::Sandbox sandbox;
   clearLog();
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments><appletID>%s%d</appletID></CommandLineArguments>";
   ASSERT_EQ(extension().initialize(wide(xml), &record), 1);
   const Text bye = u"bye %s";
@@ -279,7 +279,7 @@ TEST_F(EntryPointsTest, InitializeAgainAfterFinalizeCreatesAFreshStore) {
   EXPECT_EQ(afterFinalize.value(), u"Failure");  // the store is gone
 
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments/>";
   ASSERT_EQ(extension().initialize(wide(xml), &record), 1);
   Answer again;

@@ -3,7 +3,7 @@
 
 #include "brumeutils/utility_log_sink.h"
 #include "host/applet_message_manager.h"
-#include "host_log_capture.h"
+#include "support/logging/host_log_capture.h"
 #include "test_processor.h"
 
 namespace {
