@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "brumeutils/utf.h"
-#include "capturing_logger.h"
 #include "platform/fault_injection_env.h"
+#include "support/logging/line_logger.h"
 #include "support/sandbox.h"
 
 namespace filetest {
@@ -23,14 +23,7 @@ class FileTest : public testsupport::SandboxTest {
 
   std::string p(const std::string& relative) { return sandbox().path(relative); }
   NativeString np(const std::string& relative) { return n(p(relative)); }
-  std::vector<std::string> logged() const {
-    std::vector<std::string> result;
-    for (const CapturingLogger::Line& line : log_.lines) {
-      result.push_back(std::to_string(line.level) + " " + brume::utf16ToUtf8(line.tag) + ": " +
-                       brume::utf16ToUtf8(line.text));
-    }
-    return result;
-  }
+  std::vector<std::string> logged() const { return log_.lines(); }
   platform::PathInfo info(const std::string& relative) {
     return platform::defaultEnv().pathInfo(p(relative));
   }
@@ -38,7 +31,7 @@ class FileTest : public testsupport::SandboxTest {
     ASSERT_TRUE(platform::defaultEnv().setPermissions(p(relative), mode));
   }
 
-  CapturingLogger log_;
+  testsupport::InstalledLineLogger log_;
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride use_;
 };
