@@ -116,6 +116,15 @@ enum class NullField {
   kMessageBody,
 };
 
+// The field left null, as the test's name.
+std::string nullFieldName(NullField field) {
+  static const char* const kNames[] = {"Record",         "ReleaseSlot",         "TargetKind",
+                                       "TargetAppletID", "TargetAppletVersion", "TargetProcessor",
+                                       "SenderAppletID", "SenderAppletVersion", "SenderInstanceID",
+                                       "MessageName",    "MessageBody"};
+  return kNames[static_cast<int>(field)];
+}
+
 class InvalidArgumentsTest : public EntryPointsTest,
                              public ::testing::WithParamInterface<NullField> {};
 
@@ -174,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, InvalidArgumentsTest,
                                            NullField::kSenderAppletVersion,
                                            NullField::kSenderInstanceID, NullField::kMessageName,
                                            NullField::kMessageBody),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return nullFieldName(info.param); });
 
 TEST_F(EntryPointsTest, NullExtraTextOfAVersion2RecordIsAccepted) {
   RequestRecord request(kNoSuchCommand, u"");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ struct DeleteCase {
   bool deleted;
   std::vector<std::string> log;  // with "%p" for the path
 };
+void PrintTo(const DeleteCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const DeleteCase kDeleteCases[] = {
     {"plain", false, false, false, true, true, {}},
@@ -120,7 +122,7 @@ TEST_P(DeleteFileTest, DeletesWithReadOnlyRetry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeleteFileTest, ::testing::ValuesIn(kDeleteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(FileTest, DeleteMissingFileLogsOnlyTheTrace) {
   EXPECT_TRUE(utilDeleteFile(np("missing"), true));
