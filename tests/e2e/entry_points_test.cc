@@ -124,6 +124,7 @@ std::string nullFieldName(NullField field) {
                                        "MessageName",    "MessageBody"};
   return kNames[static_cast<int>(field)];
 }
+void PrintTo(NullField field, std::ostream* os) { *os << nullFieldName(field); }
 
 class InvalidArgumentsTest : public EntryPointsTest,
                              public ::testing::WithParamInterface<NullField> {};
