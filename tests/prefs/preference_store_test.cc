@@ -10,6 +10,7 @@
 #include "platform/fault_injection_env.h"
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
+#include "support/logging/host_log_capture.h"
 
 namespace prefstest {
 namespace {
@@ -212,9 +213,11 @@ TEST_F(PreferenceStoreTest, ARequestFromInsideTheStoreOnItsThreadGoesThrough) {
   ASSERT_TRUE(store().setPersonGuid(u"P"));
   g_reentrantStore = &store();
   g_inner.clear();
-  brume::setHostLogFunction(&reentrantHost);
-  EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false), PreferenceStore::kWritten);
-  brume::setHostLogFunction(nullptr);
+  {
+    testsupport::ScopedHostLogFunction use(&reentrantHost);
+    EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false),
+              PreferenceStore::kWritten);
+  }
   EXPECT_EQ(g_inner, (std::vector<std::string>{"entered", "none", "1"}));
   EXPECT_EQ(get("outer"), "v");
   EXPECT_EQ(get("inner"), "w");

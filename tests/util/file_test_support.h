@@ -8,6 +8,7 @@
 
 #include "brumeutils/utf.h"
 #include "platform/fault_injection_env.h"
+#include "support/fault_injection_test.h"
 #include "support/logging/line_logger.h"
 #include "support/sandbox.h"
 
@@ -17,10 +18,8 @@ using Op = platform::FaultInjectionEnv::Op;
 
 inline NativeString n(const std::string& text) { return brume::utf8ToUtf16(text); }
 
-class FileTest : public testsupport::SandboxTest {
+class FileTest : public testsupport::FaultInjectionTest {
  protected:
-  FileTest() : fault_(&platform::defaultEnv()), use_(&fault_) {}
-
   std::string p(const std::string& relative) { return sandbox().path(relative); }
   NativeString np(const std::string& relative) { return n(p(relative)); }
   std::vector<std::string> logged() const { return log_.lines(); }
@@ -32,8 +31,6 @@ class FileTest : public testsupport::SandboxTest {
   }
 
   testsupport::InstalledLineLogger log_;
-  platform::FaultInjectionEnv fault_;
-  platform::ScopedEnvOverride use_;
 };
 
 }  // namespace filetest

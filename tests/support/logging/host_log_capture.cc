@@ -40,15 +40,13 @@ void TAVPREFS_CALL captureHostLog(int32_t level, const tavprefs_char* component,
   g_lines.push_back(std::move(line));
 }
 
-HostLogCapture::HostLogCapture() : previous_(brume::hostLogFunction()) {
+// The recorder in the shape the library holds the host's callback: the two differ only in
+// the character type, the same 16-bit unit on every platform.
+HostLogCapture::HostLogCapture() : use_(reinterpret_cast<brume::HostLogFunction>(&captureHostLog)) {
   clear();
-  brume::setHostLogFunction(reinterpret_cast<brume::HostLogFunction>(&captureHostLog));
 }
 
-HostLogCapture::~HostLogCapture() {
-  brume::setHostLogFunction(previous_);
-  clear();
-}
+HostLogCapture::~HostLogCapture() { clear(); }
 
 std::vector<HostLogLine> recordedHostLog() {
   std::lock_guard<std::mutex> lock(g_mutex);

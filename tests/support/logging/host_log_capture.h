@@ -30,6 +30,22 @@ void TAVPREFS_CALL captureHostLog(int32_t level, const tavprefs_char* component,
                                   const tavprefs_char* className, const tavprefs_char* context1,
                                   const tavprefs_char* context2, const tavprefs_char* format, ...);
 
+// Makes |function| the host log function for the lifetime of the object, then puts the
+// previous one back.
+class ScopedHostLogFunction {
+ public:
+  explicit ScopedHostLogFunction(brume::HostLogFunction function)
+      : previous_(brume::hostLogFunction()) {
+    brume::setHostLogFunction(function);
+  }
+  ~ScopedHostLogFunction() { brume::setHostLogFunction(previous_); }
+  ScopedHostLogFunction(const ScopedHostLogFunction&) = delete;
+  ScopedHostLogFunction& operator=(const ScopedHostLogFunction&) = delete;
+
+ private:
+  brume::HostLogFunction previous_;
+};
+
 // What captureHostLog recorded, and forgetting it.
 std::vector<HostLogLine> recordedHostLog();
 void clearRecordedHostLog();
@@ -47,7 +63,7 @@ class HostLogCapture {
   void clear();
 
  private:
-  brume::HostLogFunction previous_;
+  ScopedHostLogFunction use_;
 };
 
 }  // namespace testsupport
