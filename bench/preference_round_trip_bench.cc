@@ -42,7 +42,7 @@ NativeString appWithProperties(int64_t count) {
   prefs::PreferenceStore* store = prefs::PreferenceStore::instance();
   if (store != nullptr && prefs::getPrefsFilePath(folder) &&
       bench::BenchSandbox::makeDirectories(brume::toUtf8(folder))) {
-    prefs::setHostLogFunction(&dropHostLine);
+    brume::setHostLogFunction(&dropHostLine);
     appID = u"com.varnell.bench" + brume::toNative(std::to_string(count));
     for (int64_t i = 0; i < count && !appID.empty(); ++i) {
       if (store->setValue(appID, keyAt(i), valueAt(i), false, true, true) !=

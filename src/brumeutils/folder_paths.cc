@@ -150,87 +150,87 @@ bool FileUtils::getTempFolder(NativeString& path) {
 
 bool FileUtils::getFolderPath(uint32_t kind, NativeString& path) {
   switch (kind) {
-    case 0:
+    case kFolderProgramFiles:
       return getShellFolderPath(kCsidlProgramFiles, path);
-    case 1:
+    case kFolderProgramFilesX86:
       return getShellFolderPath(kCsidlProgramFilesX86, path);
-    case 2:
+    case kFolderProgramFilesCommon:
       return getShellFolderPath(kCsidlProgramFilesCommon, path);
-    case 3:
+    case kFolderProgramFilesCommonX86:
       return getShellFolderPath(kCsidlProgramFilesCommonX86, path);
-    case 4:
+    case kFolderWindows:
       return getShellFolderPath(kCsidlWindows, path);
-    case 5:
+    case kFolderSystem:
       return getShellFolderPath(kCsidlSystem, path);
-    case 6:
+    case kFolderSystemX86:
       return getShellFolderPath(kCsidlSystemX86, path);
-    case 7:
+    case kFolderFonts:
       return getShellFolderPath(kCsidlFonts, path);
-    case 8:
+    case kFolderCommonPrograms:
       return getShellFolderPath(kCsidlCommonPrograms, path);
-    case 9:
-    case 10:
+    case kFolderProfile:
+    case kFolderProfileToo:
       return getShellFolderPath(kCsidlProfile, path);
-    case 11:
+    case kFolderPersonal:
       return getShellFolderPath(kCsidlPersonal, path);
-    case 12:
+    case kFolderAppData:
       return getShellFolderPath(kCsidlAppData, path);
-    case 13:
+    case kFolderLocalAppData:
       return getShellFolderPath(kCsidlLocalAppData, path);
-    case 14:
+    case kFolderCommonAppData:
       return getShellFolderPath(kCsidlCommonAppData, path);
-    case 15:
+    case kFolderCommonDocuments:
       return getShellFolderPath(kCsidlCommonDocuments, path);
-    case 18:
-    case 41:
+    case kFolderTemp:
+    case kFolderTempToo:
       return getTempFolder(path);
-    case 19:
+    case kFolderExecutable:
       return executablePath(path);
-    case 20:
+    case kFolderExecutableFolder:
       return executableFolder(path);
-    case 21:
+    case kFolderMakerCommonFiles:
       if (onArm64()) return GetTesk64Path(path);
       return specialFolderWith(kCsidlProgramFilesCommonX86, kMakerFolder, path);
-    case 22:
+    case kFolderTesk64:
       return GetTesk64Path(path);
-    case 23:
+    case kFolderMakerCommonFilesX86:
       return specialFolderWith(kCsidlProgramFilesCommonX86, kMakerFolder, path);
-    case 24:
+    case kFolderMakerLocal:
       return specialFolderWith(kCsidlLocalAppData, kMakerFolder, path);
-    case 25: {
+    case kFolderMakerShared: {
       NativeString folder;
       getShellFolderPath(kCsidlCommonAppData, folder);
       path = folder + toNative(kMakerFolder);
       return true;
     }
-    case 26:
-      return kindWith(21, kBrumeFolder, path);
-    case 27:
-      return kindWith(24, kBrumeFolder, path);
-    case 28:
-      return kindWith(25, kBrumeFolder, path);
-    case 29:
-    case 30:
-      return kindWith(21, kKorrinFolder, path);
-    case 31:
-      return kindWith(24, kKorrinFolder, path);
-    case 32:
-      return kindWith(21, kKelpRefsFolder, path);
-    case 33:
-      return kindWith(21, kOdraRefsFolder, path);
-    case 34:
-      return kindWith(22, kOdraRefsFolder, path);
-    case 35:
-      if (onArm64()) return kindWith(22, kDravelFolder, path);
+    case kFolderBrumeCommonFiles:
+      return kindWith(kFolderMakerCommonFiles, kBrumeFolder, path);
+    case kFolderBrumeLocal:
+      return kindWith(kFolderMakerLocal, kBrumeFolder, path);
+    case kFolderBrumeShared:
+      return kindWith(kFolderMakerShared, kBrumeFolder, path);
+    case kFolderKorrinCommonFiles:
+    case kFolderKorrinCommonFilesToo:
+      return kindWith(kFolderMakerCommonFiles, kKorrinFolder, path);
+    case kFolderKorrinLocal:
+      return kindWith(kFolderMakerLocal, kKorrinFolder, path);
+    case kFolderKelpRefs:
+      return kindWith(kFolderMakerCommonFiles, kKelpRefsFolder, path);
+    case kFolderOdraRefs:
+      return kindWith(kFolderMakerCommonFiles, kOdraRefsFolder, path);
+    case kFolderOdraRefs64:
+      return kindWith(kFolderTesk64, kOdraRefsFolder, path);
+    case kFolderDravel:
+      if (onArm64()) return kindWith(kFolderTesk64, kDravelFolder, path);
       return specialFolderWith(kCsidlProgramFilesCommon, kMakerDravelFolder, path);
-    case 36:
-      return kindWith(22, kDravelFolder, path);
-    case 37:
-      if (onArm64()) return getFolderPath(38, path);
+    case kFolderDravel64:
+      return kindWith(kFolderTesk64, kDravelFolder, path);
+    case kFolderQuillane:
+      if (onArm64()) return getFolderPath(kFolderPexa64, path);
       return specialFolderWith(kCsidlProgramFiles, kMakerQuillaneFolder, path);
-    case 38:
+    case kFolderPexa64:
       return GetPexa64Path(path);
-    case 45:
+    case kFolderDownloads:
       return downloadsFolder(path);
     default:
       return false;

@@ -30,6 +30,49 @@ enum Csidl : int {
   kCsidlCommonDocuments = 0x2e,
 };
 
+// The folder kinds of getFolderPath, with the numbers hosts pass.
+enum FolderKind : uint32_t {
+  kFolderProgramFiles = 0,
+  kFolderProgramFilesX86 = 1,
+  kFolderProgramFilesCommon = 2,
+  kFolderProgramFilesCommonX86 = 3,
+  kFolderWindows = 4,
+  kFolderSystem = 5,
+  kFolderSystemX86 = 6,
+  kFolderFonts = 7,
+  kFolderCommonPrograms = 8,
+  kFolderProfile = 9,
+  kFolderProfileToo = 10,
+  kFolderPersonal = 11,
+  kFolderAppData = 12,
+  kFolderLocalAppData = 13,
+  kFolderCommonAppData = 14,
+  kFolderCommonDocuments = 15,
+  kFolderTemp = 18,
+  kFolderExecutable = 19,
+  kFolderExecutableFolder = 20,
+  kFolderMakerCommonFiles = 21,
+  kFolderTesk64 = 22,
+  kFolderMakerCommonFilesX86 = 23,
+  kFolderMakerLocal = 24,
+  kFolderMakerShared = 25,
+  kFolderBrumeCommonFiles = 26,
+  kFolderBrumeLocal = 27,
+  kFolderBrumeShared = 28,
+  kFolderKorrinCommonFiles = 29,
+  kFolderKorrinCommonFilesToo = 30,
+  kFolderKorrinLocal = 31,
+  kFolderKelpRefs = 32,
+  kFolderOdraRefs = 33,
+  kFolderOdraRefs64 = 34,
+  kFolderDravel = 35,
+  kFolderDravel64 = 36,
+  kFolderQuillane = 37,
+  kFolderPexa64 = 38,
+  kFolderTempToo = 41,
+  kFolderDownloads = 45,
+};
+
 class FileUtils {
  public:
   // The folder of a CSIDL number (flag bits such as CSIDL_FLAG_CREATE are ignored), one
@@ -38,7 +81,7 @@ class FileUtils {
   static bool getShellFolderPath(int csidl, NativeString& path);
   // The temporary folder, with its final "/".
   static bool getTempFolder(NativeString& path);
-  // The folder of |kind| (see the folder table); kinds not listed fail.
+  // The folder of |kind| (a FolderKind; see the folder table); kinds not listed fail.
   static bool getFolderPath(uint32_t kind, NativeString& path);
   // The 64-bit common-files folder + "/Varnell"; fails on a 32-bit system.
   static bool GetTesk64Path(NativeString& path);

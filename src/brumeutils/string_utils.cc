@@ -1,12 +1,12 @@
 #include "brumeutils/string_utils.h"
 
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string_view>
 
 #include "brumeutils/log_levels.h"
 #include "brumeutils/utf.h"
+#include "platform/env.h"
 
 namespace brume {
 namespace {
@@ -41,7 +41,8 @@ bool StringUtils::NativeToUTF8(const NativeString& in, String& out, LogSink* sin
   } catch (const std::bad_alloc&) {
     utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8AllocationFailed);
   } catch (const std::length_error&) {
-    utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8Failed, EOVERFLOW);
+    utilityLogTo(sink, kLogWarn, kClassName, kNativeToUtf8Failed,
+                 platform::errorCodeValueTooLarge());
   }
   return false;
 }
@@ -53,7 +54,7 @@ bool StringUtils::UTF8ToNative(const String& in, NativeString& out) {
   } catch (const std::bad_alloc&) {
     utilityLog(kLogWarn, kClassName, kUtf8ToNativeAllocationFailed);
   } catch (const std::length_error&) {
-    utilityLog(kLogWarn, kClassName, kUtf8ToNativeFailed, EOVERFLOW);
+    utilityLog(kLogWarn, kClassName, kUtf8ToNativeFailed, platform::errorCodeValueTooLarge());
   }
   return false;
 }

@@ -1,18 +1,13 @@
 #pragma once
 // The utility log sink: where the in-house utility library (StringUtils, FileUtils,
-// OSUtils, XMLParser) reports. It is the host's logging callback, installed at
-// initialisation; while none is installed the messages are dropped.
+// OSUtils, XMLParser) reports. It is the host's logging callback (host_log_function.h),
+// with component "BrumeUtils"; while none is installed the messages are dropped.
 #include <cstdarg>
 
+#include "brumeutils/host_log_function.h"
 #include "brumeutils/strings.h"
 
 namespace brume {
-
-// Same shape as the host's logging callback: level, component, class name, source file,
-// function name, then a UTF-16 printf format and its arguments.
-using UtilityLogFunction = void (*)(int level, const char16_t* component, const char16_t* className,
-                                    const char16_t* sourceFile, const char16_t* functionName,
-                                    const char16_t* format, ...);
 
 // A per-caller sink (the XML wrapper may carry one); when given it takes precedence.
 class LogSink {
@@ -22,12 +17,7 @@ class LogSink {
                    const char16_t* format, va_list args) = 0;
 };
 
-// Written once at initialisation, before requests are processed; read afterwards.
-void setUtilityLogFunction(UtilityLogFunction function);
-UtilityLogFunction utilityLogFunction();
-
-// Formats with the wide printf engine and passes the text to the sink as "%s", so that a
-// host callback never re-reads caller data as a format. Component is "BrumeUtils".
+// sendHostLog() with component "BrumeUtils".
 void utilityLog(int level, const char16_t* className, const char16_t* format, ...);
 void utilityLogV(int level, const char16_t* className, const char16_t* format, va_list args);
 // Sends to |sink| when not null, otherwise to the utility log function.

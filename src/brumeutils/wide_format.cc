@@ -6,13 +6,13 @@
 #include <string_view>
 #include <type_traits>
 
-#include "brumeutils/format_directive.h"
-#include "brumeutils/format_numbers.h"
 #include "brumeutils/utf.h"
+#include "brumeutils/wide_format_directive.h"
+#include "brumeutils/wide_format_numbers.h"
 
 // One engine for both character types. Each directive is parsed into a Spec; strings and
 // characters are written here (converting between UTF-8 and UTF-16 where the argument's
-// kind differs from the output's), numbers by format_numbers.cc as ASCII, widened here.
+// kind differs from the output's), numbers by wide_format_numbers.cc as ASCII, widened here.
 namespace brume {
 namespace {
 

@@ -6,7 +6,6 @@
 #include <shared_mutex>
 
 #include "brumeutils/log_levels.h"
-#include "brumeutils/utility_log_sink.h"
 #include "host/processor_registry.h"
 #include "xml/xml_parser.h"
 
@@ -76,8 +75,8 @@ int AppletMessageManager::initWithParams(const NativeString& initXml,
   hostCallbacks_.logCallback = record->logCallback;
   hostCallbacks_.word3 = record->word3;
   hostCallbacks_.word4 = record->word4;
-  // 2. Utility messages go to the host from now on (dropped when it gave no callback).
-  brume::setUtilityLogFunction(asUtilityLogFunction(record->logCallback));
+  // 2. Lines go to the host from now on (dropped when it gave no callback).
+  brume::setHostLogFunction(asHostLogFunction(record->logCallback));
   // 3. The start-up document; an unreadable one reads as all values empty.
   brume::XMLParser parser;
   parser.initWithXMLString(initXml);
@@ -110,10 +109,13 @@ bool AppletMessageManager::dispatchMessage(const NativeString& name, const Nativ
     out = (this->*(entry->handler))(request);
     return true;
   }
-  // 4. Nothing handles |name|. The arguments keep the order hosts already receive: the
-  // tag stands where the format goes, followed by the warning's format and the name.
-  callHostLog(hostCallbacks_.logCallback, brume::kLogDebug, kClassName, u"", u"", kMethodNotFound,
-              kMethodNotFoundFormat, name.c_str());
+  // 4. Nothing handles |name|. The only line not sent as "%s": its arguments keep the order
+  // hosts already receive and key on, the tag where the format goes, followed by the
+  // warning's own format and the name (which is therefore never read as a format).
+  if (const brume::HostLogFunction log = brume::hostLogFunction()) {
+    log(brume::kLogDebug, prefs::kHostLogComponent, kClassName, u"", u"", kMethodNotFound,
+        kMethodNotFoundFormat, name.c_str());
+  }
   return false;
 }
 

@@ -6,11 +6,13 @@
 // The handler maps are process-wide and keyed by message name (ordered by UTF-16 code
 // units). They are filled during initialize() and read by every processMessage() call.
 #include <cstdint>
+#include <type_traits>
 
 #include "brumeutils/strings.h"
 #include "host/host_callbacks.h"
 #include "host/message_request.h"
 #include "host/message_result.h"
+#include "prefs/host_log.h"
 #include "tavprefs/extension.h"
 
 class AppletMessageManager {
@@ -92,12 +94,15 @@ class AppletMessageManager {
   const NativeString& relativeVersion() const { return relativeVersion_; }
 
  protected:
-  // Logs through the host's logging function kept by initWithParams (nothing when none).
-  // |format| is a fixed text; caller-controlled text only in |args|.
+  // Logs through the host's logging function installed by initWithParams (nothing when
+  // none), formatted here and sent as "%s". Every argument must be a pointer (strings as
+  // const NativeChar*) or an arithmetic value, the only kinds a C variadic function takes.
   template <typename... Args>
   void logToHost(int level, const NativeChar* className, const NativeChar* format,
                  Args... args) const {
-    callHostLog(hostCallbacks_.logCallback, level, className, u"", u"", format, args...);
+    static_assert(((std::is_pointer_v<Args> || std::is_arithmetic_v<Args>)&&...),
+                  "host log arguments must be pointers or numbers");
+    prefs::hostLog(level, className, format, args...);
   }
 
  private:

@@ -1,7 +1,5 @@
 #include "host/extension_entry.h"
 
-#include <atomic>
-
 #include "brumeutils/log_levels.h"
 #include "host/answer_ownership.h"
 #include "host/applet_message_manager.h"
@@ -11,17 +9,15 @@
 #include "host/message_request.h"
 #include "host/message_result.h"
 #include "host/processor_registry.h"
+#include "prefs/host_log.h"
 
 namespace {
 
 constexpr NativeChar kInitializeCalled[] = u"Initialize called: %s";
 constexpr NativeChar kFinalizeCalled[] = u"Finalize called: %s";
 
-// Written only by initialize(); read by every thread that logs.
-std::atomic<HostLogCallback> g_hostLogCallback{nullptr};
-
-void logToStoredCallback(const NativeChar* format, const tavprefs_char* text) {
-  callHostLog(g_hostLogCallback.load(), brume::kLogInfo, u"", u"", u"", format, text);
+void logBoundaryText(const NativeChar* format, const tavprefs_char* text) {
+  prefs::hostLog(brume::kLogInfo, u"", format, fromBoundary(text));
 }
 
 bool isValidRecord(const HostRequestRecord* request) {
@@ -43,8 +39,8 @@ int32_t extensionInitialize(const tavprefs_char* initXml, const HostInitRecord* 
   // 1.
   if (initXml == nullptr || record == nullptr) return 0;
   // 2. and 3.
-  g_hostLogCallback.store(record->logCallback);
-  logToStoredCallback(kInitializeCalled, initXml);
+  brume::setHostLogFunction(asHostLogFunction(record->logCallback));
+  logBoundaryText(kInitializeCalled, initXml);
   // 4.
   try {
     return defaultProcessor().initWithParams(copyBoundaryText(initXml), record);
@@ -77,7 +73,7 @@ int32_t extensionFinalize(const tavprefs_char* text) {
   // 1.
   if (text == nullptr) return 0;
   // 2.
-  logToStoredCallback(kFinalizeCalled, text);
+  logBoundaryText(kFinalizeCalled, text);
   // 3.
   try {
     return defaultProcessor().shutdown(copyBoundaryText(text));

@@ -35,42 +35,37 @@ MessageRequest& MessageRequest::operator=(MessageRequest&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// Every field a request carries besides its record, each handed to |assign| once.
+template <typename Source, typename Assign>
+void assignFields(MessageRequest& to, Source& from, Assign assign) {
+  assign(to.targetKind, from.targetKind);
+  assign(to.targetAppletID, from.targetAppletID);
+  assign(to.targetAppletVersion, from.targetAppletVersion);
+  assign(to.targetProcessor, from.targetProcessor);
+  assign(to.senderAppletID, from.senderAppletID);
+  assign(to.senderAppletVersion, from.senderAppletVersion);
+  assign(to.senderInstanceID, from.senderInstanceID);
+  assign(to.extraText, from.extraText);
+  assign(to.messageName, from.messageName);
+  assign(to.messageBody, from.messageBody);
+  assign(to.sendVariant, from.sendVariant);
+  assign(to.hostFlag1, from.hostFlag1);
+  assign(to.hostFlag2, from.hostFlag2);
+  assign(to.hostFlag3, from.hostFlag3);
+  assign(to.hostFlag4, from.hostFlag4);
+  assign(to.hostFlag5, from.hostFlag5);
+}
+
+}  // namespace
+
 void MessageRequest::copyFields(const MessageRequest& other) {
-  targetKind = other.targetKind;
-  targetAppletID = other.targetAppletID;
-  targetAppletVersion = other.targetAppletVersion;
-  targetProcessor = other.targetProcessor;
-  senderAppletID = other.senderAppletID;
-  senderAppletVersion = other.senderAppletVersion;
-  senderInstanceID = other.senderInstanceID;
-  extraText = other.extraText;
-  messageName = other.messageName;
-  messageBody = other.messageBody;
-  sendVariant = other.sendVariant;
-  hostFlag1 = other.hostFlag1;
-  hostFlag2 = other.hostFlag2;
-  hostFlag3 = other.hostFlag3;
-  hostFlag4 = other.hostFlag4;
-  hostFlag5 = other.hostFlag5;
+  assignFields(*this, other, [](auto& to, const auto& from) { to = from; });
 }
 
 void MessageRequest::moveFields(MessageRequest& other) noexcept {
-  targetKind = std::move(other.targetKind);
-  targetAppletID = std::move(other.targetAppletID);
-  targetAppletVersion = std::move(other.targetAppletVersion);
-  targetProcessor = std::move(other.targetProcessor);
-  senderAppletID = std::move(other.senderAppletID);
-  senderAppletVersion = std::move(other.senderAppletVersion);
-  senderInstanceID = std::move(other.senderInstanceID);
-  extraText = std::move(other.extraText);
-  messageName = std::move(other.messageName);
-  messageBody = std::move(other.messageBody);
-  sendVariant = other.sendVariant;
-  hostFlag1 = other.hostFlag1;
-  hostFlag2 = other.hostFlag2;
-  hostFlag3 = other.hostFlag3;
-  hostFlag4 = other.hostFlag4;
-  hostFlag5 = other.hostFlag5;
+  assignFields(*this, other, [](auto& to, auto& from) noexcept { to = std::move(from); });
 }
 
 MessageRequest MessageRequest::fromRecord(const HostRequestRecord& record) {

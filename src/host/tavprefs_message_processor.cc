@@ -1,6 +1,5 @@
 #include "host/tavprefs_message_processor.h"
 
-#include "prefs/host_log.h"
 #include "prefs/preference_commands.h"
 #include "prefs/preference_store.h"
 
@@ -16,7 +15,6 @@ MessageResult toResult(prefs::CommandAnswer answer) {
 int TavPrefsMessageProcessor::initWithParams(const NativeString& initXml,
                                              const HostInitRecord* record) {
   if (AppletMessageManager::initWithParams(initXml, record) == 0) return 0;
-  prefs::setHostLogFunction(asUtilityLogFunction(getHostCallbacks()->logCallback));
   prefs::PreferenceStore::createInstance();
   registerHandler(prefs::kGetValueMessage, &TavPrefsMessageProcessor::onGetValue);
   registerHandler(prefs::kSetValueMessage, &TavPrefsMessageProcessor::onSetValue);

@@ -49,11 +49,11 @@ NativeString LogTimestamps::at(int64_t micros) {
   return stamp;
 }
 
-NativeString formatLogLine(const LogLineFields& fields) {
+NativeString formatLogLine(const LogMessage& fields) {
   size_t size = fields.timestamp.size() + 16 + 9 * 3 + 2;
   for (const NativeString* field :
        {&fields.processId, &fields.component, &fields.module, &fields.tag, &fields.field1,
-        &fields.field2, &fields.threadId, &fields.message}) {
+        &fields.field2, &fields.threadId, &fields.text}) {
     size += field->size();
   }
   NativeString line;
@@ -65,7 +65,7 @@ NativeString formatLogLine(const LogLineFields& fields) {
   line += u"]";
   for (const NativeString* field :
        {&fields.processId, &fields.component, &fields.module, &fields.tag, &fields.field1,
-        &fields.field2, &fields.threadId, &fields.message}) {
+        &fields.field2, &fields.threadId, &fields.text}) {
     line += kLogSeparator;
     line += *field;
   }

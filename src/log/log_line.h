@@ -4,6 +4,7 @@
 #include <string>
 
 #include "brumeutils/strings.h"
+#include "log/log_message.h"
 
 namespace brume {
 
@@ -13,19 +14,6 @@ constexpr char16_t kLogLineEnd[] = u"\r\n";
 // The byte-order mark of a UTF-16 little-endian file.
 constexpr char kUtf16LeBom[] = "\xFF\xFE";
 constexpr char kUtf16BeBom[] = "\xFE\xFF";
-
-struct LogLineFields {
-  NativeString timestamp;
-  int level = 0;
-  NativeString processId;
-  NativeString component;  // "NIM"
-  NativeString module;     // "KSM"
-  NativeString tag;
-  NativeString field1;  // stays empty
-  NativeString field2;  // stays empty
-  NativeString threadId;
-  NativeString message;
-};
 
 // The local date and time of |micros| as "%x %X" in the current locale, ":" and the
 // milliseconds as three digits.
@@ -43,7 +31,7 @@ class LogTimestamps {
 };
 
 // timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
-NativeString formatLogLine(const LogLineFields& fields);
+NativeString formatLogLine(const LogMessage& fields);
 
 // |text| with each CR written as "\r" and each LF as "\n" (a backslash and a letter), so
 // that a message never starts what would look like a line of its own.

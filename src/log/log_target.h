@@ -1,20 +1,8 @@
 #pragma once
 // LogTargetBase: where the process logger hands its formatted messages.
-#include "brumeutils/strings.h"
+#include "log/log_message.h"
 
 namespace brume {
-
-// One message with the fields of its line, as the logger hands it over.
-struct LogMessage {
-  int level = 0;
-  NativeString processId;
-  NativeString component;  // "NIM"
-  NativeString module;     // "KSM"
-  NativeString tag;
-  NativeString field1;  // stays empty
-  NativeString field2;  // stays empty
-  NativeString text;
-};
 
 class LogTargetBase {
  public:

@@ -142,7 +142,8 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   }
   // 4. One write: the mark when the log is empty (new, emptied, or left without it by a
   //    failed write), the header after a rotation, the line.
-  const NativeString line = formatLogLine(lineFields(message));
+  completeLine(message);
+  const NativeString line = formatLogLine(message);
   std::string bytes;
   bytes.reserve(2 + 2 * ((rotated_ ? header_.size() : 0) + line.size()));
   if (info.size == 0) bytes.assign(kUtf16LeBom, 2);
@@ -222,24 +223,16 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   if (!keepLogsRequested(*folder_)) cleanUpRotatedCopies(*folder_, name);
 }
 
-// Redact, cut, and escape the line breaks, so that one message is one line. Takes the
-// message's texts over.
-LogLineFields LogTargetDefault::lineFields(LogMessage& message) {
+// Redact, cut, and escape the line breaks, so that one message is one line; add the time
+// and the thread.
+void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
-  NativeString& text = message.text;
-  LogLineFields fields;
-  fields.level = redactMessage(text, message.level);
-  fields.timestamp = timestamps_.at(env.nowMicros());
-  fields.processId = std::move(message.processId);
-  fields.component = std::move(message.component);
-  fields.module = std::move(message.module);
-  fields.tag = escapeLineBreaks(std::move(message.tag));
-  fields.field1 = std::move(message.field1);
-  fields.field2 = std::move(message.field2);
-  fields.threadId = utf8ToUtf16(std::to_string(env.threadId()));
-  cutMessage(text);
-  fields.message = escapeLineBreaks(std::move(text));
-  return fields;
+  message.level = redactMessage(message.text, message.level);
+  message.timestamp = timestamps_.at(env.nowMicros());
+  message.tag = escapeLineBreaks(std::move(message.tag));
+  message.threadId = utf8ToUtf16(std::to_string(env.threadId()));
+  cutMessage(message.text);
+  message.text = escapeLineBreaks(std::move(message.text));
 }
 
 void LogTargetDefault::reportFolderNotPrivate() const {

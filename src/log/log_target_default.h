@@ -67,7 +67,7 @@ class LogTargetDefault : public LogTargetBase {
   bool openLog(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   bool replaceForeignFile(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   void rotate(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
-  LogLineFields lineFields(LogMessage& message);
+  void completeLine(LogMessage& message);
   void reportFolderNotPrivate() const;
 
   const LogTargetOptions options_;

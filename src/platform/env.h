@@ -56,6 +56,10 @@ int errorCodeNotFound();
 // A file refused for holding more than the bytes its reader allows.
 int errorCodeFileTooLarge();
 
+// What the conversions report when memory runs out, or a result is longer than a string
+// can hold (a value too large for its type).
+int errorCodeOutOfMemory();
+int errorCodeValueTooLarge();
 // The backend's usual error number for |kind| (0 for kNone); what a made-up failure carries.
 int errorCodeFor(ErrorKind kind);
 

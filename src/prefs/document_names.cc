@@ -9,7 +9,6 @@
 namespace prefs {
 namespace {
 
-constexpr uint32_t kLocalAppDataKind = 13;  // getFolderPath: the local application data
 constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
 constexpr char16_t kPrefsExtension[] = u".prefs";
 // Room for the folder in a path buffer: the local application-data folder is refused at
@@ -34,7 +33,7 @@ constexpr char16_t kRefusedName[] =
 // getPrefsFilePath into |out|, which may have room reserved for more.
 bool prefsFolderInto(NativeString& out) {
   NativeString appData;
-  if (!brume::FileUtils::getFolderPath(kLocalAppDataKind, appData)) {
+  if (!brume::FileUtils::getFolderPath(brume::kFolderLocalAppData, appData)) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }

@@ -9,17 +9,16 @@
 namespace prefs {
 namespace {
 
-// getFolderPath kind: the program-files folder + "/Varnell/Varnell Quillane", or on an
-// ARM64 machine GetPexa64Path.
-constexpr uint32_t kProductFolderKind = 37;
 constexpr char16_t kConfigFileName[] = u"TavConfig.xml";
 constexpr char16_t kProcessorClass[] = u"TavPrefsMessageProcessor";
 constexpr char16_t kNotPresent[] = u"TavConfig is not Present";
 
 }  // namespace
 
+// The program-files folder + "/Varnell/Varnell Quillane", or on an ARM64 machine
+// GetPexa64Path.
 bool productFolder(NativeString& folder) {
-  return brume::FileUtils::getFolderPath(kProductFolderKind, folder);
+  return brume::FileUtils::getFolderPath(brume::kFolderQuillane, folder);
 }
 
 bool findLocalConfigXml(NativeString& path) {

@@ -1,6 +1,5 @@
 #include "util/native_conversions.h"
 
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <string_view>
@@ -21,8 +20,6 @@ constexpr char kCharsToNativeFailed[] = "Failed to convert multibyte to wide \n"
 // The transcoders cannot meet ill-formed input; what is left is the allocator refusing
 // (std::bad_alloc) or a result longer than a string can hold (std::length_error), which
 // is reported with the system's code for a value too large.
-constexpr int kTooLongErrorCode = EOVERFLOW;
-
 }  // namespace
 
 bool utilConvertNativeToString(const NativeString& in, String& out) {
@@ -30,9 +27,9 @@ bool utilConvertNativeToString(const NativeString& in, String& out) {
     out = brume::utf16ToUtf8(std::u16string_view(in.c_str()));
     return true;
   } catch (const std::bad_alloc&) {
-    processLogger().info(kTag, kNativeToStringFailed, ENOMEM);
+    processLogger().info(kTag, kNativeToStringFailed, platform::errorCodeOutOfMemory());
   } catch (const std::length_error&) {
-    processLogger().info(kTag, kNativeToStringFailed, kTooLongErrorCode);
+    processLogger().info(kTag, kNativeToStringFailed, platform::errorCodeValueTooLarge());
   }
   return false;
 }
@@ -44,7 +41,7 @@ bool utilConvertStringToNative(const String& in, NativeString& out) {
   } catch (const std::bad_alloc&) {
     processLogger().fatal(kTag, kAllocationFailed);
   } catch (const std::length_error&) {
-    processLogger().info(kTag, kStringToNativeFailed, kTooLongErrorCode);
+    processLogger().info(kTag, kStringToNativeFailed, platform::errorCodeValueTooLarge());
   }
   return false;
 }

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "brumeutils/log_levels.h"
-#include "xml/atomic_file_writer.h"
+#include "platform/atomic_file_writer.h"
 #include "xml/xml_conversions.h"
 #include "xml/xml_document_state.h"
 #include "xml/xml_guard.h"
@@ -249,7 +249,7 @@ bool XMLParser::writeXMLToFile(const NativeString& path) {
       }
       // 2. Replace the file in one step.
       const platform::Status status =
-          xml_detail::writeFileAtomically(utf8Of(path, sink_), bytes.text);
+          platform::writeFileAtomically(utf8Of(path, sink_), bytes.text);
       lastSystemError_ = status.code();
       written = status.isOk();
     } catch (const std::exception&) {

@@ -1,41 +1,18 @@
 #pragma once
-// Installs a capturing utility log function for the lifetime of a test and restores the
-// previous one afterwards. The function is a C variadic function, like the host's.
+// A fixture whose tests see what the utility log sink hands the host.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "brumeutils/strings.h"
-#include "brumeutils/utility_log_sink.h"
+#include "support/logging/host_log_capture.h"
 
-struct CapturedUtilityLog {
-  int level;
-  NativeString component;
-  NativeString className;
-  NativeString sourceFile;
-  NativeString functionName;
-  NativeString format;
-  NativeString text;  // the format applied to its arguments
-};
-
-std::vector<CapturedUtilityLog>& capturedUtilityLogs();
-void captureUtilityLog(int level, const char16_t* component, const char16_t* className,
-                       const char16_t* sourceFile, const char16_t* functionName,
-                       const char16_t* format, ...);
+using CapturedUtilityLog = testsupport::HostLogLine;
 
 class UtilityLogCaptureTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = brume::utilityLogFunction();
-    capturedUtilityLogs().clear();
-    brume::setUtilityLogFunction(&captureUtilityLog);
-  }
-  void TearDown() override {
-    brume::setUtilityLogFunction(previous_);
-    capturedUtilityLogs().clear();
-  }
-  const std::vector<CapturedUtilityLog>& logs() const { return capturedUtilityLogs(); }
+  std::vector<CapturedUtilityLog> logs() const { return capture_.lines(); }
+  void clearLogs() { capture_.clear(); }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  testsupport::HostLogCapture capture_;
 };

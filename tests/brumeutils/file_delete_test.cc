@@ -11,6 +11,7 @@
 #include "capture_utility_log.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct DeleteCase {
   bool deleted;
   std::vector<std::string> log;  // "%p" for the path
 };
+void PrintTo(const DeleteCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const DeleteCase kCases[] = {
     {"missing", false, false, 0, true, {}},
@@ -87,7 +89,7 @@ TEST_P(FileDeleteTableTest, DeletesWithOneReadOnlyRetry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FileDeleteTableTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(FileDeleteTest, AttributeWordOfEachKind) {
   platform::PathInfo info;

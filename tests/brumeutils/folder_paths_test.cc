@@ -183,7 +183,7 @@ TEST_F(FolderPathsTest, ProductFoldersFailOnA32BitSystem) {
       {&FileUtils::GetPexa64Path, u"Inside GetPexa64Path | API not supported on 32bit OS"},
   };
   for (const Case& c : cases) {
-    capturedUtilityLogs().clear();
+    clearLogs();
     NativeString path = u"untouched";
     EXPECT_FALSE(c.call(path));
     EXPECT_EQ(path, u"untouched");

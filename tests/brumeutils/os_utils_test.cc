@@ -131,7 +131,7 @@ TEST_F(OSUtilsTest, RegistryRootNamesAreExact) {
       {u"", false},
   };
   for (const Case& c : cases) {
-    capturedUtilityLogs().clear();
+    clearLogs();
     NativeString value;
     EXPECT_EQ(OSUtils::getRegistryValue(c.keyPath, u"Enabled", u"REG_DWORD", value, true), c.found);
     // An unknown root fails at once: nothing opened, nothing logged.
@@ -153,7 +153,7 @@ TEST_F(OSUtilsTest, RegistryMessages) {
   EXPECT_EQ(logs()[0].className, u"OSUtils");
   EXPECT_EQ(logs()[0].text, u"getRegistryValue: Status:1 Value:1 Error:0");
 
-  capturedUtilityLogs().clear();
+  clearLogs();
   value = u"before";
   EXPECT_FALSE(OSUtils::getRegistryValue(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Absent", u"Enabled",
                                          u"REG_SZ", value, false));
@@ -161,7 +161,7 @@ TEST_F(OSUtilsTest, RegistryMessages) {
   EXPECT_EQ(logs()[0].level, kLogWarn);
   EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegOpenKeyExW failed with error 2");
 
-  capturedUtilityLogs().clear();
+  clearLogs();
   fault_.failOnce(FaultInjectionEnv::Op::kReadRegistryValue, platform::ErrorKind::kAccessDenied);
   EXPECT_FALSE(OSUtils::getRegistryValue(kIdentityPath, u"Enabled", u"REG_SZ", value, false));
   ASSERT_EQ(logs().size(), 2u);

@@ -18,12 +18,12 @@ using UtilityLogSinkTest = UtilityLogCaptureTest;
 TEST_F(UtilityLogSinkTest, PassesFormattedTextWithFixedFields) {
   brume::utilityLog(kLogWarn, u"StringUtils", u"code %d: %hs / %s", 5, "narrow", u"wide");
   ASSERT_EQ(1u, logs().size());
-  const CapturedUtilityLog& log = logs()[0];
+  const CapturedUtilityLog log = logs()[0];
   EXPECT_EQ(kLogWarn, log.level);
   EXPECT_EQ(u"BrumeUtils", log.component);
   EXPECT_EQ(u"StringUtils", log.className);
-  EXPECT_EQ(u"", log.sourceFile);
-  EXPECT_EQ(u"", log.functionName);
+  EXPECT_EQ(u"", log.context1);
+  EXPECT_EQ(u"", log.context2);
   EXPECT_EQ(u"%s", log.format);
   EXPECT_EQ(u"code 5: narrow / wide", log.text);
 }
@@ -43,8 +43,8 @@ TEST_F(UtilityLogSinkTest, NullClassNameIsEmpty) {
 }
 
 TEST_F(UtilityLogSinkTest, DroppedWhileNoFunctionIsInstalled) {
-  brume::setUtilityLogFunction(nullptr);
-  EXPECT_EQ(nullptr, brume::utilityLogFunction());
+  brume::setHostLogFunction(nullptr);
+  EXPECT_EQ(nullptr, brume::hostLogFunction());
   brume::utilityLog(kLogWarn, u"StringUtils", u"dropped %d", 1);
   EXPECT_TRUE(logs().empty());
 }

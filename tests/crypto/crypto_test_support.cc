@@ -13,8 +13,7 @@ CryptoTest::CryptoTest()
     : machine_(sandbox().sysroot()),
       userEnv_(&platform::defaultEnv()),
       fault_(&userEnv_),
-      envOverride_(&fault_),
-      loggerOverride_(&logger_) {
+      envOverride_(&fault_) {
   clearDiskSerialListForTesting();
   resetVaultCryptSettingsForTesting();
 }

@@ -58,8 +58,7 @@ class CryptoTest : public testsupport::SandboxTest {
   FixedUserEnv userEnv_;
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride envOverride_;
-  CapturingLogger logger_;
-  ScopedProcessLoggerOverride loggerOverride_;
+  testsupport::InstalledLineLogger logger_;
 };
 
 using testsupport::runAtOnce;

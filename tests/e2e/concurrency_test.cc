@@ -33,18 +33,25 @@ TEST_F(ConcurrencyTest, ManyThreadsGetTheirOwnAnswers) {
              u"<tavprefs><appID>app</appID><key>nowhere</key><default>" + fallback +
                  u"</default><global>true</global></tavprefs>",
              read);
-        if (read.text == nullptr) ++wrong;
+        // Each thread's own default: an answer meant for another thread counts as wrong.
+        if (read.text == nullptr || read.value() != fallback) ++wrong;
       }
     });
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(wrong.load(), 0);
 
-  int warnings = 0;
+  // One warning per unknown message, each naming the message its thread sent.
+  std::vector<int> warnings(kThreads, 0);
   for (const LogLine& line : logLines()) {
-    if (line.format == u"MethodNotFound") ++warnings;
+    if (line.format != u"MethodNotFound") continue;
+    for (int t = 0; t < kThreads; ++t) {
+      if (line.text == u"WARN: Unknown" + utf16(std::to_string(t)) + u" message is not defined") {
+        ++warnings[t];
+      }
+    }
   }
-  EXPECT_EQ(warnings, kThreads * kRequestsPerThread);  // one per unknown message
+  EXPECT_EQ(warnings, std::vector<int>(kThreads, kRequestsPerThread));
 }
 
 }  // namespace

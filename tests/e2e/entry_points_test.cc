@@ -31,7 +31,7 @@ TEST(InitializeTest, NullArgumentsAnswerZeroAndLogNothing) {
   testsupport::Sandbox sandbox;
   clearLog();
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments/>";
   EXPECT_EQ(extension().initialize(nullptr, &record), 0);
   EXPECT_EQ(extension().initialize(wide(xml), nullptr), 0);
@@ -43,7 +43,7 @@ TEST(InitializeTest, LogsTheStartUpDocumentAndTheFinalText) {
   testsupport::Sandbox sandbox;
   clearLog();
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments><appletID>%s%d</appletID></CommandLineArguments>";
   ASSERT_EQ(extension().initialize(wide(xml), &record), 1);
   const Text bye = u"bye %s";
@@ -54,7 +54,8 @@ TEST(InitializeTest, LogsTheStartUpDocumentAndTheFinalText) {
   EXPECT_EQ(started[0].level, 30);
   EXPECT_EQ(started[0].component, u"TavPrefsCoreExt");
   EXPECT_EQ(started[0].className, u"");
-  EXPECT_EQ(started[0].format, u"Initialize called: %s");
+  // Formatted by the extension: the start-up document is never read as a format.
+  EXPECT_EQ(started[0].format, u"%s");
   std::vector<LogLine> finished = linesWithText(u"Finalize called: bye %s");
   ASSERT_EQ(finished.size(), 1u);
   EXPECT_EQ(finished[0].level, 30);
@@ -115,6 +116,16 @@ enum class NullField {
   kMessageBody,
 };
 
+// The field left null, as the test's name.
+std::string nullFieldName(NullField field) {
+  static const char* const kNames[] = {"Record",         "ReleaseSlot",         "TargetKind",
+                                       "TargetAppletID", "TargetAppletVersion", "TargetProcessor",
+                                       "SenderAppletID", "SenderAppletVersion", "SenderInstanceID",
+                                       "MessageName",    "MessageBody"};
+  return kNames[static_cast<int>(field)];
+}
+void PrintTo(NullField field, std::ostream* os) { *os << nullFieldName(field); }
+
 class InvalidArgumentsTest : public EntryPointsTest,
                              public ::testing::WithParamInterface<NullField> {};
 
@@ -173,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Fields, InvalidArgumentsTest,
                                            NullField::kSenderAppletVersion,
                                            NullField::kSenderInstanceID, NullField::kMessageName,
                                            NullField::kMessageBody),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return nullFieldName(info.param); });
 
 TEST_F(EntryPointsTest, NullExtraTextOfAVersion2RecordIsAccepted) {
   RequestRecord request(kNoSuchCommand, u"");
@@ -278,7 +289,7 @@ TEST_F(EntryPointsTest, InitializeAgainAfterFinalizeCreatesAFreshStore) {
   EXPECT_EQ(afterFinalize.value(), u"Failure");  // the store is gone
 
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   const Text xml = u"<CommandLineArguments/>";
   ASSERT_EQ(extension().initialize(wide(xml), &record), 1);
   Answer again;

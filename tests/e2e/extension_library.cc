@@ -2,72 +2,15 @@
 
 #include <dlfcn.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace e2e {
 namespace {
 
-std::mutex g_logMutex;
-std::vector<LogLine> g_log;  // GUARDED_BY(g_logMutex)
-
 template <typename F>
 F lookUp(void* library, const char* name) {
   return reinterpret_cast<F>(dlsym(library, name));
-}
-
-// Enough of the wide printf rules for the extension's formats: %s/%ls wide strings,
-// %hs/%S narrow strings, %d %i %u %ld %lu %x and %%. Anything else ends the formatting
-// and the rest of the format is kept as it is.
-Text formatLine(const char16_t* format, va_list args) {
-  Text out;
-  for (const char16_t* p = format; *p != 0; ++p) {
-    if (*p != u'%') {
-      out += *p;
-      continue;
-    }
-    const char16_t* start = p++;
-    bool isLong = false, isShort = false;
-    if (*p == u'l')
-      isLong = true, ++p;
-    else if (*p == u'h')
-      isShort = true, ++p;
-    switch (*p) {
-      case u'%':
-        out += u'%';
-        break;
-      case u's':
-        if (isShort) {
-          out += utf16(va_arg(args, const char*));
-        } else {
-          const char16_t* s = va_arg(args, const char16_t*);
-          out += s ? Text(s) : Text(u"(null)");
-        }
-        break;
-      case u'S':
-        out += utf16(va_arg(args, const char*));
-        break;
-      case u'd':
-      case u'i':
-        out += utf16(std::to_string(isLong ? va_arg(args, long) : va_arg(args, int)));
-        break;
-      case u'u':
-        out += utf16(std::to_string(isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned)));
-        break;
-      case u'x': {
-        char hex[24];
-        std::snprintf(hex, sizeof(hex), "%lx",
-                      isLong ? va_arg(args, unsigned long) : va_arg(args, unsigned));
-        out += utf16(hex);
-        break;
-      }
-      default:
-        out += Text(start);
-        return out;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -86,41 +29,6 @@ const Exports& extension() {
     return e;  // kept loaded for the process, as a host does
   }();
   return exports;
-}
-
-std::vector<LogLine> logLines() {
-  std::lock_guard<std::mutex> lock(g_logMutex);
-  return g_log;
-}
-
-void clearLog() {
-  std::lock_guard<std::mutex> lock(g_logMutex);
-  g_log.clear();
-}
-
-void TAVPREFS_CALL recordLog(int32_t level, const tavprefs_char* component,
-                             const tavprefs_char* className, const tavprefs_char* context1,
-                             const tavprefs_char* context2, const tavprefs_char* format, ...) {
-  LogLine line{level,
-               copyText(component),
-               copyText(className),
-               copyText(context1),
-               copyText(context2),
-               copyText(format),
-               {}};
-  va_list args;
-  va_start(args, format);
-  // The extension's MethodNotFound call puts its tag where the format goes and passes the
-  // warning's own format and the message name after it; show the warning as a host would.
-  if (line.format == u"MethodNotFound") {
-    const tavprefs_char* warning = va_arg(args, const tavprefs_char*);
-    line.text = formatLine(reinterpret_cast<const char16_t*>(warning), args);
-  } else {
-    line.text = formatLine(reinterpret_cast<const char16_t*>(format), args);
-  }
-  va_end(args);
-  std::lock_guard<std::mutex> lock(g_logMutex);
-  g_log.push_back(std::move(line));
 }
 
 std::string utf8(const Text& text) {
@@ -215,7 +123,7 @@ const Text& ExtensionTest::startupDocument() {
 void ExtensionTest::SetUp() {
   ASSERT_NE(extension().initialize, nullptr);
   HostInitRecord record = {};
-  record.logCallback = &recordLog;
+  record.logCallback = &captureHostLog;
   ASSERT_EQ(extension().initialize(wide(startupDocument()), &record), 1);
   initialised_ = true;
   clearLog();

@@ -1,13 +1,13 @@
 #pragma once
 // The built extension as a host sees it: loaded once per process with dlopen from
-// TAVPREFS_LIBRARY_PATH and reached only through its three exports. A host logging
-// callback records every line for the tests.
+// TAVPREFS_LIBRARY_PATH and reached only through its three exports.
 #include <gtest/gtest.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/logging/host_log_capture.h"
 #include "support/sandbox.h"
 #include "tavprefs/extension.h"
 
@@ -24,17 +24,11 @@ struct Exports {
 // The exports of the library, loaded on first use; fails the test when it cannot load.
 const Exports& extension();
 
-struct LogLine {
-  int level;
-  Text component, className, context1, context2, format;
-  Text text;  // the format applied to its arguments
-};
-
-std::vector<LogLine> logLines();
-void clearLog();
-void TAVPREFS_CALL recordLog(int32_t level, const tavprefs_char* component,
-                             const tavprefs_char* className, const tavprefs_char* context1,
-                             const tavprefs_char* context2, const tavprefs_char* format, ...);
+// The host's logging callback records every line the library sends.
+using LogLine = testsupport::HostLogLine;
+using testsupport::captureHostLog;
+inline std::vector<LogLine> logLines() { return testsupport::recordedHostLog(); }
+inline void clearLog() { testsupport::clearRecordedHostLog(); }
 
 inline const tavprefs_char* wide(const Text& text) {
   return reinterpret_cast<const tavprefs_char*>(text.c_str());

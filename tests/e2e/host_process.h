@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/sandbox.h"
 
 namespace e2e {
 
-struct HostRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using HostRun = testsupport::ProgramRun;
 
 // Runs prefs-host with |args|, feeding |input| on stdin; files for the streams live in the
 // sandbox's temporary folder.

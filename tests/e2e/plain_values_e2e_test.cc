@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "extension_library.h"
+#include "support/child_processes.h"
 #include "support/ended_process.h"
 
 namespace e2e {
@@ -66,34 +67,16 @@ TEST_F(PlainValuesE2eTest, FourProcessesOfEightThreadsLoseNoAnsweredWrite) {
   auto keyOf = [](int p, int t, int k) {
     return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
   };
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::atomic<int> failures{0};
-      std::vector<std::thread> threads;
-      for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&failures, &keyOf, p, t] {
-          for (int k = 0; k < kKeysPerThread; ++k) {
-            const Text key = keyOf(p, t, k);
-            if (setGlobal(key, key + u"-value") != u"Success" ||
-                getGlobal(key) != key + u"-value") {
-              ++failures;
-            }
-          }
-        });
+  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&keyOf](int p, int t) {
+    bool passed = true;
+    for (int k = 0; k < kKeysPerThread; ++k) {
+      const Text key = keyOf(p, t, k);
+      if (setGlobal(key, key + u"-value") != u"Success" || getGlobal(key) != key + u"-value") {
+        passed = false;
       }
-      for (std::thread& thread : threads) thread.join();
-      _exit(failures == 0 ? 0 : 1);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return passed;
+  }));
   for (int p = 0; p < kProcesses; ++p) {
     for (int t = 0; t < kThreads; ++t) {
       for (int k = 0; k < kKeysPerThread; ++k) {

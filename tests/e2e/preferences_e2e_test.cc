@@ -11,6 +11,7 @@
 
 #include "extension_library.h"
 #include "host_process.h"
+#include "support/file_tree.h"
 
 namespace e2e {
 namespace {
@@ -22,16 +23,7 @@ Text ask(const Text& name, const Text& inner) {
   return answer.value();
 }
 
-std::set<std::string> filesUnder(const std::string& root) {
-  namespace fs = std::filesystem;
-  std::set<std::string> files;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_directory(error)) files.insert(fs::relative(it->path(), root).string());
-  }
-  return files;
-}
+using testsupport::filesUnder;
 
 class PreferencesE2eTest : public ExtensionTest {
  protected:
@@ -43,7 +35,7 @@ class PreferencesE2eTest : public ExtensionTest {
     const Text bye = u"again";
     ASSERT_EQ(extension().finalize(wide(bye)), 1);
     HostInitRecord record = {};
-    record.logCallback = &recordLog;
+    record.logCallback = &captureHostLog;
     ASSERT_EQ(extension().initialize(wide(startupDocument()), &record), 1);
   }
   const std::string kFolder = "data/Varnell/Brume";

@@ -6,6 +6,7 @@
 
 #include "host_process.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace e2e {
 namespace {
@@ -103,9 +104,11 @@ TEST_F(PrefsHostTest, HelpPrintsUsage) {
 }
 
 struct UsageCase {
+  const char* name;
   std::vector<std::string> args;
   const char* reason;
 };
+void PrintTo(const UsageCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class PrefsHostUsageTest : public PrefsHostTest, public ::testing::WithParamInterface<UsageCase> {};
 
@@ -120,15 +123,17 @@ TEST_P(PrefsHostUsageTest, ExitsTwoWithAOneLineReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Mistakes, PrefsHostUsageTest,
-    ::testing::Values(UsageCase{{}, "no command"}, UsageCase{{"bogus"}, "unknown command"},
-                      UsageCase{{"--bogus", "send", "X"}, "unknown option"},
-                      UsageCase{{"send"}, "usage: prefs-host [OPTIONS] send NAME [BODY]"},
-                      UsageCase{{"send", "a", "b", "c"}, "usage:"},
-                      UsageCase{{"shell", "extra"}, "usage: prefs-host [OPTIONS] shell (see"},
-                      UsageCase{{"--log-level", "abc", "send", "X"}, "--log-level"},
-                      UsageCase{{"--lib"}, "needs a value"},
-                      UsageCase{{"--person"}, "option --person needs a value"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    ::testing::Values(
+        UsageCase{"NoCommand", {}, "no command"},
+        UsageCase{"UnknownCommand", {"bogus"}, "unknown command"},
+        UsageCase{"UnknownOption", {"--bogus", "send", "X"}, "unknown option"},
+        UsageCase{"SendWithoutName", {"send"}, "usage: prefs-host [OPTIONS] send NAME [BODY]"},
+        UsageCase{"SendWithTooManyWords", {"send", "a", "b", "c"}, "usage:"},
+        UsageCase{"ShellWithAWord", {"shell", "extra"}, "usage: prefs-host [OPTIONS] shell (see"},
+        UsageCase{"LogLevelNotANumber", {"--log-level", "abc", "send", "X"}, "--log-level"},
+        UsageCase{"LibWithoutValue", {"--lib"}, "needs a value"},
+        UsageCase{"PersonWithoutValue", {"--person"}, "option --person needs a value"}),
+    testsupport::kRowName);
 
 TEST_F(PrefsHostTest, MissingLibraryIsReportedWithItsOwnExitCode) {
   HostRun r = run({"--lib", sandbox().path("nowhere.so"), "send", "X"});

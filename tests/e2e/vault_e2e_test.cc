@@ -16,6 +16,7 @@
 
 #include "extension_library.h"
 #include "host_process.h"
+#include "support/child_processes.h"
 #include "support/crypto_reference.h"
 #include "support/fake_machine.h"
 
@@ -155,41 +156,24 @@ TEST_F(VaultE2eTest, AVaultThatCannotBeMadeAnswersDefaultsAndFailures) {
 TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
   constexpr int kProcesses = 4, kThreads = 8, kKeysPerThread = 4;
   EXPECT_EQ(setEncrypted(u"warm", u"up"), u"Success");  // the file exists before the race
-  std::vector<pid_t> children;
-  for (int p = 0; p < kProcesses; ++p) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      std::atomic<int> failures{0};
-      std::vector<std::thread> threads;
-      for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&failures, p, t] {
-          for (int k = 0; k < kKeysPerThread; ++k) {
-            const Text name =
-                utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
-            if (setEncrypted(name, name + u"-value") != u"Success" ||
-                getEncrypted(name) != name + u"-value") {
-              ++failures;
-            }
-          }
-        });
+  auto nameOf = [](int p, int t, int k) {
+    return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
+  };
+  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&nameOf](int p, int t) {
+    bool passed = true;
+    for (int k = 0; k < kKeysPerThread; ++k) {
+      const Text name = nameOf(p, t, k);
+      if (setEncrypted(name, name + u"-value") != u"Success" ||
+          getEncrypted(name) != name + u"-value") {
+        passed = false;
       }
-      for (std::thread& thread : threads) thread.join();
-      _exit(failures == 0 ? 0 : 1);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return passed;
+  }));
   for (int p = 0; p < kProcesses; ++p) {
     for (int t = 0; t < kThreads; ++t) {
       for (int k = 0; k < kKeysPerThread; ++k) {
-        const Text name =
-            utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
-        EXPECT_EQ(getEncrypted(name), name + u"-value");
+        EXPECT_EQ(getEncrypted(nameOf(p, t, k)), nameOf(p, t, k) + u"-value");
       }
     }
   }

@@ -4,7 +4,7 @@
 
 #include "brumeutils/string_utils.h"
 #include "host/applet_message_manager.h"
-#include "host_log_capture.h"
+#include "support/logging/host_log_capture.h"
 #include "test_processor.h"
 
 namespace {

@@ -3,7 +3,8 @@
 
 #include "brumeutils/utility_log_sink.h"
 #include "host/applet_message_manager.h"
-#include "host_log_capture.h"
+#include "support/logging/host_log_capture.h"
+#include "support/table_rows.h"
 #include "test_processor.h"
 
 namespace {
@@ -29,9 +30,11 @@ TEST_F(HostFrameTest, ReadsTheStartUpDocument) {
 }
 
 struct HighDpiCase {
+  const char* name;
   const NativeChar* text;
   bool highDPI;
 };
+void PrintTo(const HighDpiCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class HighDpiTest : public HostFrameTest, public ::testing::WithParamInterface<HighDpiCase> {};
 
@@ -45,10 +48,13 @@ TEST_P(HighDpiTest, OnlyTheTextOneCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, HighDpiTest,
-                         ::testing::Values(HighDpiCase{u"1", true}, HighDpiCase{u"true", false},
-                                           HighDpiCase{u"0", false}, HighDpiCase{u"", false},
-                                           HighDpiCase{u" 1", false}, HighDpiCase{u"11", false}),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         ::testing::Values(HighDpiCase{"One", u"1", true},
+                                           HighDpiCase{"TrueWord", u"true", false},
+                                           HighDpiCase{"Zero", u"0", false},
+                                           HighDpiCase{"Empty", u"", false},
+                                           HighDpiCase{"SpaceThenOne", u" 1", false},
+                                           HighDpiCase{"Eleven", u"11", false}),
+                         testsupport::kRowName);
 
 TEST_F(HostFrameTest, UnreadableDocumentLeavesEverythingEmptyAndSucceeds) {
   TestProcessor processor;
@@ -96,7 +102,7 @@ TEST_F(HostFrameTest, NullLogCallbackSilencesTheUtilitySink) {
   ASSERT_EQ(processor.initWithParams(u"", &record), 1);
   record.logCallback = nullptr;
   ASSERT_EQ(processor.initWithParams(u"", &record), 1);
-  EXPECT_EQ(brume::utilityLogFunction(), nullptr);
+  EXPECT_EQ(brume::hostLogFunction(), nullptr);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ struct VersionCase {
   bool hasExtraAndFlag3;
   bool hasFlag4And5;
 };
+void PrintTo(const VersionCase& row, std::ostream* os) { *os << "version " << row.version; }
 
 class RecordVersionTest : public ::testing::TestWithParam<VersionCase> {};
 

@@ -82,6 +82,7 @@ struct SendCase {
   const NativeChar* targetAppletID;
   const NativeChar* targetAppletVersion;
 };
+void PrintTo(const SendCase& row, std::ostream* os) { *os << row.label; }
 
 class SendOperationTest : public SendTest, public ::testing::WithParamInterface<SendCase> {};
 

@@ -1,7 +1,15 @@
 #pragma once
 // A processor for tests of the host frame: its handlers answer with their own name, the
 // processor's tag and what they were given, so that a test sees which handler ran where.
+#include <gtest/gtest.h>
+
+#include <vector>
+
 #include "host/applet_message_manager.h"
+#include "support/logging/host_log_capture.h"
+
+using testsupport::captureHostLog;
+using testsupport::HostLogLine;
 
 class TestProcessor : public AppletMessageManager {
  public:
@@ -27,19 +35,15 @@ class TestProcessor : public AppletMessageManager {
   NativeString tag_;
 };
 
-// Clears the process-wide handler maps before and after each test and restores the
-// utility log function that initWithParams replaces.
+// Clears the process-wide handler maps before and after each test and records the host's
+// log lines; the host log function that initWithParams replaces is put back afterwards.
 class HostFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    AppletMessageManager::clearHandlersForTesting();
-    savedUtilityLog_ = brume::utilityLogFunction();
-  }
-  void TearDown() override {
-    AppletMessageManager::clearHandlersForTesting();
-    brume::setUtilityLogFunction(savedUtilityLog_);
-  }
+  void SetUp() override { AppletMessageManager::clearHandlersForTesting(); }
+  void TearDown() override { AppletMessageManager::clearHandlersForTesting(); }
+  std::vector<HostLogLine> hostLogLines() const { return hostLog_.lines(); }
+  void clearHostLog() { hostLog_.clear(); }
 
  private:
-  brume::UtilityLogFunction savedUtilityLog_ = nullptr;
+  testsupport::HostLogCapture hostLog_;
 };

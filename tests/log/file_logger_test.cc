@@ -14,6 +14,7 @@
 #include "log/log_file_reader.h"
 #include "log/log_test_env.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ struct LevelCase {
   int level;
   uint64_t sizeLimit;
 };
+void PrintTo(const LevelCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const LevelCase kLevelCases[] = {
     {"none", nullptr, brume::kLogInfo, 10485760},
@@ -182,7 +184,7 @@ TEST_P(LoggerLevelTest, MarkerFilesSetLevelAndRotationLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LoggerLevelTest, ::testing::ValuesIn(kLevelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(FileLoggerTest, LogFolderIsOwnerOnly) {
   brume::FileLogger logger;

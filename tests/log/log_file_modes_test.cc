@@ -2,14 +2,13 @@
 // written at all (and the host told why).
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "brumeutils/utf.h"
-#include "brumeutils/utility_log_sink.h"
 #include "log/file_logger.h"
 #include "log/log_target_fixture.h"
+#include "support/logging/host_log_capture.h"
 
 namespace {
 
@@ -17,37 +16,22 @@ using logtest::LogTargetFileTest;
 using platform::ErrorKind;
 using Op = platform::FaultInjectionEnv::Op;
 
-std::vector<std::string>& hostLines() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
-// The host's logging callback: the utility sink passes its text as the one "%s" argument.
-void captureHostText(int level, const char16_t* component, const char16_t* className,
-                     const char16_t* sourceFile, const char16_t* functionName,
-                     const char16_t* format, ...) {
-  (void)level, (void)component, (void)className, (void)sourceFile, (void)functionName;
-  va_list args;
-  va_start(args, format);
-  const char16_t* text = va_arg(args, const char16_t*);
-  va_end(args);
-  hostLines().push_back(brume::utf16ToUtf8(text));
-}
-
 class LogFileModesTest : public LogTargetFileTest {
  protected:
-  void SetUp() override {
-    hostLines().clear();
-    previous_ = brume::utilityLogFunction();
-    brume::setUtilityLogFunction(&captureHostText);
+  // The texts the host was handed.
+  std::vector<std::string> hostLines() const {
+    std::vector<std::string> texts;
+    for (const testsupport::HostLogLine& line : hostLog_.lines()) {
+      texts.push_back(brume::utf16ToUtf8(line.text));
+    }
+    return texts;
   }
-  void TearDown() override { brume::setUtilityLogFunction(previous_); }
   uint32_t modeOf(const std::string& path) {
     return platform::defaultEnv().pathInfo(path).mode & 0777;
   }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  testsupport::HostLogCapture hostLog_;
 };
 
 TEST_F(LogFileModesTest, LogLockAndCopiesAreTheOwnersOnly) {

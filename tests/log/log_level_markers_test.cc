@@ -7,6 +7,7 @@
 #include "brumeutils/log_levels.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ struct MarkerCase {
   int level;
   int expected;
 };
+void PrintTo(const MarkerCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const MarkerCase kCases[] = {
     {"none", {}, brume::kLogInfo, brume::kLogInfo},
@@ -44,7 +46,7 @@ TEST_P(LevelMarkerTest, RaisesLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelMarkerTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(SandboxTest, UnreadableTempFolderKeepsLevel) {
   sandbox().writeFile("tmp/Korrin.trace", "");

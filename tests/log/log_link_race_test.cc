@@ -16,6 +16,7 @@
 #include "log/file_logger.h"
 #include "log/log_file_reader.h"
 #include "log/log_target_fixture.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct SwapCase {
   const char* linkedTo;  // the other user's folder the link points at
   Op before;             // the call right before which the swap happens
 };
+void PrintTo(const SwapCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const SwapCase kSwaps[] = {
     {"log_folder_before_the_lock", "tmp/Quillane/Pexa", "elsewhere/Pexa", Op::kLockFile},
@@ -67,7 +69,7 @@ TEST_P(LogFolderSwapTest, LinesStayInTheFolderThatWasChecked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LogFolderSwapTest, ::testing::ValuesIn(kSwaps),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(LogTargetFileTest, LogSwappedForALinkBeforeTheOpenIsNotFollowed) {
   sandbox().writeFile("elsewhere/victim", "keep me");

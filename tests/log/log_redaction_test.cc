@@ -4,6 +4,7 @@
 
 #include "brumeutils/log_levels.h"
 #include "brumeutils/utf.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ struct RedactionCase {
   const char* expected;
   int expectedLevel;
 };
+void PrintTo(const RedactionCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const RedactionCase kCases[] = {
     {"token", "auth eyJhbGciOi.eyJzdWIiOi.sig", brume::kLogDebug,
@@ -73,7 +75,6 @@ TEST_P(RedactionTest, MasksSecrets) {
   EXPECT_EQ(level, c.expectedLevel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RedactionTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, RedactionTest, ::testing::ValuesIn(kCases), testsupport::kRowName);
 
 }  // namespace

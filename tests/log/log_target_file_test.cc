@@ -16,6 +16,7 @@
 #include "log/log_test_env.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ struct ExistingFileCase {
   std::string bytes;
   bool keptInPlace;  // our file: lines are appended to it
 };
+void PrintTo(const ExistingFileCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const ExistingFileCase kExistingFiles[] = {
     {"ours_little_endian", std::string("\xFF\xFE", 2) + std::string("o\0l\0d\0\r\0\n\0", 10), true},
@@ -190,7 +192,7 @@ TEST_P(ExistingLogFileTest, ForeignFilesAreMovedAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ExistingLogFileTest, ::testing::ValuesIn(kExistingFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(LogTargetFileTest, ForeignFileIsReplacedWhenItsDatedNameIsTaken) {
   sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", "foreign");
@@ -218,6 +220,7 @@ struct UnsafeFolderCase {
   const char* linkedFolder;  // made a link to elsewhere/, or null
   const char* foreignOwned;  // reported as another user's, or null
 };
+void PrintTo(const UnsafeFolderCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const UnsafeFolderCase kUnsafeFolders[] = {
     {"log_folder_is_a_link", "tmp/Quillane/Pexa", nullptr},
@@ -257,7 +260,7 @@ TEST_P(UnsafeFolderTest, WritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnsafeFolderTest, ::testing::ValuesIn(kUnsafeFolders),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(LogTargetFileTest, LockTimeoutStopsWritingForGood) {
   brume::FileLogger logger;

@@ -12,6 +12,7 @@
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
 #include "support/not_a_file.h"
+#include "support/logging/host_log_capture.h"
 
 namespace prefstest {
 namespace {
@@ -214,9 +215,11 @@ TEST_F(PreferenceStoreTest, ARequestFromInsideTheStoreOnItsThreadGoesThrough) {
   ASSERT_TRUE(store().setPersonGuid(u"P"));
   g_reentrantStore = &store();
   g_inner.clear();
-  prefs::setHostLogFunction(&reentrantHost);
-  EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false), PreferenceStore::kWritten);
-  prefs::setHostLogFunction(nullptr);
+  {
+    testsupport::ScopedHostLogFunction use(&reentrantHost);
+    EXPECT_EQ(store().setValue(u"A", u"outer", u"v", false, true, false),
+              PreferenceStore::kWritten);
+  }
   EXPECT_EQ(g_inner, (std::vector<std::string>{"entered", "none", "1"}));
   EXPECT_EQ(get("outer"), "v");
   EXPECT_EQ(get("inner"), "w");

@@ -1,40 +1,15 @@
 #include "prefs_test_support.h"
 
-#include <cstdarg>
-#include <filesystem>
-
-#include "brumeutils/wide_format.h"
 #include "prefs/host_log.h"
 
 namespace prefstest {
-namespace {
-
-std::mutex g_mutex;
-std::vector<LoggedLine> g_lines;  // GUARDED_BY(g_mutex)
-
-void captureLine(int level, const char16_t* /*component*/, const char16_t* className,
-                 const char16_t* /*context1*/, const char16_t* /*context2*/, const char16_t* format,
-                 ...) {
-  va_list args;
-  va_start(args, format);
-  NativeString text = brume::formatWideV(format, args);
-  va_end(args);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_lines.push_back(LoggedLine{level, U(className), U(text)});
-}
-
-}  // namespace
-
-HostLogCapture::HostLogCapture() {
-  clear();
-  prefs::setHostLogFunction(&captureLine);
-}
-
-HostLogCapture::~HostLogCapture() { prefs::setHostLogFunction(nullptr); }
 
 std::vector<LoggedLine> HostLogCapture::lines() const {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return g_lines;
+  std::vector<LoggedLine> lines;
+  for (const testsupport::HostLogLine& line : capture_.linesOf(prefs::kHostLogComponent)) {
+    lines.push_back(LoggedLine{line.level, U(line.className), U(line.text)});
+  }
+  return lines;
 }
 
 bool HostLogCapture::contains(int level, const std::string& text) const {
@@ -42,22 +17,6 @@ bool HostLogCapture::contains(int level, const std::string& text) const {
     if (line.level == level && line.text == text) return true;
   }
   return false;
-}
-
-void HostLogCapture::clear() {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_lines.clear();
-}
-
-std::set<std::string> filesUnder(const std::string& root) {
-  namespace fs = std::filesystem;
-  std::set<std::string> files;
-  std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (!it->is_directory(error)) files.insert(fs::relative(it->path(), root).string());
-  }
-  return files;
 }
 
 void PrefsTest::SetUp() {

@@ -10,6 +10,8 @@
 
 #include "brumeutils/string_utils.h"
 #include "prefs/preference_store.h"
+#include "support/file_tree.h"
+#include "support/logging/host_log_capture.h"
 #include "support/sandbox.h"
 
 namespace prefstest {
@@ -20,18 +22,18 @@ struct LoggedLine {
   std::string text;
 };
 
-// Installs a host logging function that keeps every line; removes it at the end.
+// The extension's own host log lines (component "TavPrefsCoreExt") while it lives.
 class HostLogCapture {
  public:
-  HostLogCapture();
-  ~HostLogCapture();
   std::vector<LoggedLine> lines() const;
   bool contains(int level, const std::string& text) const;
-  void clear();
+  void clear() { capture_.clear(); }
+
+ private:
+  testsupport::HostLogCapture capture_;
 };
 
-// Every regular file and link under |root|, as paths relative to it.
-std::set<std::string> filesUnder(const std::string& root);
+using testsupport::filesUnder;
 
 // A sandbox with the documents' folder made (as the installation makes it) and a fresh
 // preference store.

@@ -10,6 +10,7 @@
 
 #include "platform/env_wrapper.h"
 #include "support/sandbox.h"
+#include "support/table_rows.h"
 
 namespace testsupport {
 namespace {
@@ -102,6 +103,7 @@ struct StatementCase {
   const char* sql;
   int expectedCode;  // extended result code
 };
+void PrintTo(const StatementCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class StatementFaultTest : public FaultySqliteVfsTest,
                            public ::testing::WithParamInterface<StatementCase> {};
@@ -168,7 +170,7 @@ const StatementCase kStatementCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StatementFaultTest, ::testing::ValuesIn(kStatementCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 // ---- countdown ----
 
@@ -177,6 +179,7 @@ struct CountdownCase {
   bool persistent;                   // failFromNth rather than failNth
   std::vector<int> expectedResults;  // of three opens in a row
 };
+void PrintTo(const CountdownCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class CountdownTest : public FaultySqliteVfsTest,
                       public ::testing::WithParamInterface<CountdownCase> {};
@@ -207,7 +210,7 @@ const CountdownCase kCountdownCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, CountdownTest, ::testing::ValuesIn(kCountdownCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 // ---- waits and lifetime ----
 

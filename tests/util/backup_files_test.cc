@@ -94,7 +94,7 @@ TEST_F(FileTest, BackupFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fault_.clear();
-    log_.lines.clear();
+    log_.clear();
     sandbox().writeFile("item", "data");
     sandbox().writeFile("item_bkp", "older");
     if (c.always) {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "brumeutils/log_levels.h"
-#include "capturing_logger.h"
+#include "support/logging/line_logger.h"
 
 namespace {
 
 // Every test routes the process logger to memory, so nothing reaches a real log file.
 class Base64Test : public ::testing::Test {
  protected:
-  CapturingLogger logger;
+  testsupport::InstalledLineLogger logger;
 };
 
 String encode(const std::vector<uint8_t>& bytes) {
@@ -118,7 +118,7 @@ TEST_F(Base64Test, EncodedLengthAlwaysHoldsTheOutput) {
     EXPECT_LE(out.size(), static_cast<size_t>(*utilBase64EncodedLength(n))) << n;
     EXPECT_EQ(4 * ((n + 2) / 3) + 2 * ((n / 3) / 19), out.size()) << n;
   }
-  EXPECT_TRUE(logger.lines.empty());
+  EXPECT_TRUE(logger.lines().empty());
 }
 
 TEST_F(Base64Test, RefusesInvalidArguments) {
@@ -133,14 +133,12 @@ TEST_F(Base64Test, RefusesInvalidArguments) {
       {"count past the length limit", &byte, kBase64MaxInputCount},
   };
   for (const auto& c : cases) {
-    logger.lines.clear();
+    logger.clear();
     String out = "untouched";
     EXPECT_FALSE(utilEncodeDataInBase64(c.data, c.count, out)) << c.name;
     EXPECT_EQ("untouched", out) << c.name;
-    ASSERT_EQ(1u, logger.lines.size()) << c.name;
-    EXPECT_EQ(brume::kLogWarn, logger.lines[0].level);
-    EXPECT_EQ(u"Utilities", logger.lines[0].tag);
-    EXPECT_EQ(NativeString(u"Invalid arguments to utilEncodeDataInBase64"), logger.lines[0].text);
+    ASSERT_EQ(1u, logger.lines().size()) << c.name;
+    EXPECT_EQ("40 Utilities: Invalid arguments to utilEncodeDataInBase64", logger.lines()[0]);
   }
 }
 

@@ -52,7 +52,7 @@ TEST_F(FileTest, SetFileAttributesToDefault) {
       chmod(file, c.mode);
     }
     fault_.clear();
-    log_.lines.clear();
+    log_.clear();
     if (c.failingSetReadOnlyCall > 0) {
       fault_.failNth(Op::kSetReadOnly, c.failingSetReadOnlyCall, ErrorKind::kAccessDenied);
     }

@@ -34,7 +34,7 @@ TEST_F(FileTest, GrantGivesTheOwnerTheItemAndWriteOnItsFolder) {
     chmod(item, c.mode);
     const std::string parent = std::string("parent_") + c.name;
     chmod(parent, 0555);
-    log_.lines.clear();
+    log_.clear();
     EXPECT_TRUE(utilGrantAdministratorsFullControl(np(item)));
     EXPECT_EQ(info(item).mode & 0777, c.expected);
     EXPECT_EQ(info(parent).mode & 0777, 0755u);

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "brumeutils/utf.h"
-#include "capturing_logger.h"
 #include "platform/fault_injection_env.h"
+#include "support/fault_injection_test.h"
+#include "support/logging/line_logger.h"
 #include "support/sandbox.h"
 
 namespace filetest {
@@ -17,20 +18,11 @@ using Op = platform::FaultInjectionEnv::Op;
 
 inline NativeString n(const std::string& text) { return brume::utf8ToUtf16(text); }
 
-class FileTest : public testsupport::SandboxTest {
+class FileTest : public testsupport::FaultInjectionTest {
  protected:
-  FileTest() : fault_(&platform::defaultEnv()), use_(&fault_) {}
-
   std::string p(const std::string& relative) { return sandbox().path(relative); }
   NativeString np(const std::string& relative) { return n(p(relative)); }
-  std::vector<std::string> logged() const {
-    std::vector<std::string> result;
-    for (const CapturingLogger::Line& line : log_.lines) {
-      result.push_back(std::to_string(line.level) + " " + brume::utf16ToUtf8(line.tag) + ": " +
-                       brume::utf16ToUtf8(line.text));
-    }
-    return result;
-  }
+  std::vector<std::string> logged() const { return log_.lines(); }
   platform::PathInfo info(const std::string& relative) {
     return platform::defaultEnv().pathInfo(p(relative));
   }
@@ -38,9 +30,7 @@ class FileTest : public testsupport::SandboxTest {
     ASSERT_TRUE(platform::defaultEnv().setPermissions(p(relative), mode));
   }
 
-  CapturingLogger log_;
-  platform::FaultInjectionEnv fault_;
-  platform::ScopedEnvOverride use_;
+  testsupport::InstalledLineLogger log_;
 };
 
 }  // namespace filetest

@@ -8,6 +8,7 @@
 
 #include "file_test_support.h"
 #include "support/not_a_file.h"
+#include "support/table_rows.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST_F(FileTest, CreateDirectoryPath) {
       {"link/y", true, 0}, {"file", false, ENOTDIR}, {"file/sub", false, ENOTDIR},
   };
   for (const Case& c : cases) {
-    log_.lines.clear();
+    log_.clear();
     EXPECT_EQ(utilCreateDirectoryPath(np(c.path)), c.created) << c.path;
     if (c.created) {
       EXPECT_EQ(info(c.path).type, PathType::kDirectory) << c.path;
@@ -72,6 +73,7 @@ struct DeleteCase {
   bool deleted;
   std::vector<std::string> log;  // with "%p" for the path
 };
+void PrintTo(const DeleteCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const DeleteCase kDeleteCases[] = {
     {"plain", false, false, false, true, true, {}},
@@ -121,7 +123,7 @@ TEST_P(DeleteFileTest, DeletesWithReadOnlyRetry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeleteFileTest, ::testing::ValuesIn(kDeleteCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(FileTest, DeleteMissingFileLogsOnlyTheTrace) {
   EXPECT_TRUE(utilDeleteFile(np("missing"), true));
@@ -177,14 +179,14 @@ TEST_F(FileTest, CopyFailures) {
   // Destination that cannot be deleted: the deletion reports, nothing is copied.
   sandbox().writeFile("src", "new");
   fault_.failOnce(Op::kRemoveFile, ErrorKind::kIoError, "dst");
-  log_.lines.clear();
+  log_.clear();
   EXPECT_FALSE(utilCopySrcFileToDstFile(np("src"), np("dst")));
   EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to delete file: '" + p("dst") +
                             "' LastError:" + std::to_string(EIO)});
   EXPECT_EQ(fault_.callCount(Op::kCopyFile), 0);
   // The copy itself fails: no destination is left.
   fault_.failOnce(Op::kCopyFile, ErrorKind::kNoSpace);
-  log_.lines.clear();
+  log_.clear();
   EXPECT_FALSE(utilCopySrcFileToDstFile(np("src"), np("dst")));
   EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to copy file at the destination:'" + p("dst") +
                             "'. LastError: " + std::to_string(ENOSPC)});
@@ -197,7 +199,7 @@ TEST_F(FileTest, CopyOntoItselfKeepsTheSource) {
   sandbox().makeSymlink(p("folder/src"), "link-to-src");
   // The same path, the same file through a linked folder, and through a file link.
   for (const char* destination : {"folder/src", "linked/src", "link-to-src"}) {
-    log_.lines.clear();
+    log_.clear();
     EXPECT_FALSE(utilCopySrcFileToDstFile(np("folder/src"), np(destination))) << destination;
     EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to copy file at the destination:'" +
                               p(destination) + "'. LastError: " + std::to_string(EINVAL)})

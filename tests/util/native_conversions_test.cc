@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "brumeutils/log_levels.h"
-#include "capturing_logger.h"
+#include "support/logging/line_logger.h"
 
 namespace {
 
 // Every test routes the process logger to memory, so nothing reaches a real log file.
 class NativeConversionsTest : public ::testing::Test {
  protected:
-  CapturingLogger logger;
+  testsupport::InstalledLineLogger logger;
 };
 
 struct Pair {
@@ -40,7 +40,7 @@ TEST_F(NativeConversionsTest, RoundTrips) {
     ASSERT_TRUE(utilConvertCharsToNative(c.utf8.c_str(), native)) << c.name;
     EXPECT_EQ(c.native, native) << c.name;
   }
-  EXPECT_TRUE(logger.lines.empty());
+  EXPECT_TRUE(logger.lines().empty());
 }
 
 TEST_F(NativeConversionsTest, IllFormedInputIsReplacedNotRejected) {
@@ -67,10 +67,8 @@ TEST_F(NativeConversionsTest, NullCharsAreRefusedWithAWarning) {
   NativeString native = u"untouched";
   EXPECT_FALSE(utilConvertCharsToNative(nullptr, native));
   EXPECT_EQ(u"untouched", native);
-  ASSERT_EQ(1u, logger.lines.size());
-  EXPECT_EQ(brume::kLogWarn, logger.lines[0].level);
-  EXPECT_EQ(u"Utilities", logger.lines[0].tag);
-  EXPECT_EQ(u"Input Array is null, can't convert \n", logger.lines[0].text);
+  ASSERT_EQ(1u, logger.lines().size());
+  EXPECT_EQ("40 Utilities: Input Array is null, can't convert \n", logger.lines()[0]);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "brumeutils/utf.h"
-#include "capturing_logger.h"
+#include "support/logging/line_logger.h"
 
 namespace {
 
@@ -21,23 +21,21 @@ TEST(UtilRemoveFileSpecTest, RemovesTheLastElement) {
       {"a", true, ""},          {"/", false, "/"},       {"", false, ""},
   };
   for (const PathCase& c : cases) {
-    CapturingLogger log;
+    testsupport::InstalledLineLogger log;
     NativeString path = n(c.in);
     EXPECT_EQ(utilRemoveFileSpec(path), c.changed) << c.in;
     EXPECT_EQ(brume::utf16ToUtf8(path), c.out) << c.in;
     // Only a real path that has nothing to remove is reported.
-    EXPECT_EQ(log.lines.size(), !c.changed && *c.in ? 1u : 0u) << c.in;
+    EXPECT_EQ(log.lines().size(), !c.changed && *c.in ? 1u : 0u) << c.in;
   }
 }
 
 TEST(UtilRemoveFileSpecTest, ReportsTheRoot) {
-  CapturingLogger log;
+  testsupport::InstalledLineLogger log;
   NativeString root = u"/";
   EXPECT_FALSE(utilRemoveFileSpec(root));
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_EQ(log.lines[0].level, 50);
-  EXPECT_EQ(log.lines[0].tag, u"Utilities");
-  EXPECT_EQ(log.lines[0].text.rfind(u"Failed to remove file spec error:", 0), 0u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("50 Utilities: Failed to remove file spec error:", 0), 0u);
 }
 
 TEST(RemoveDiscriminatorTest, CutsEveryTrailingSeparator) {

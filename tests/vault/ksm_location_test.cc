@@ -14,6 +14,7 @@
 #include "brumeutils/utf.h"
 #include "location_test_support.h"
 #include "platform/env_wrapper.h"
+#include "support/table_rows.h"
 #include "vault/db/ksd_key_store.h"
 
 namespace {
@@ -143,6 +144,7 @@ struct FaultCase {
   ErrorKind kind;
   std::string line;  // the step's own line
 };
+void PrintTo(const FaultCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class MigrationFaultTest : public LocationTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -425,6 +427,7 @@ struct LookCase {
   bool onePlace;
   const char* expected;  // sandbox-relative
 };
+void PrintTo(const LookCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 class LocationWithoutMigrationTest : public LocationTest,
                                      public ::testing::WithParamInterface<LookCase> {};

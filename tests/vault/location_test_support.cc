@@ -23,8 +23,7 @@ std::string quoted(const std::string& value) { return "'" + value + "'"; }
 
 }  // namespace
 
-LocationTest::LocationTest()
-    : fault_(&platform::defaultEnv()), envOverride_(&fault_), loggerOverride_(&logger_) {}
+LocationTest::LocationTest() : fault_(&platform::defaultEnv()), envOverride_(&fault_) {}
 
 void LocationTest::switchOn() {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE",

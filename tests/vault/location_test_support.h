@@ -62,8 +62,7 @@ class LocationTest : public testsupport::SandboxTest {
  private:
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride envOverride_;
-  CapturingLogger logger_;
-  ScopedProcessLoggerOverride loggerOverride_;
+  testsupport::InstalledLineLogger logger_;
 };
 
 }  // namespace locationtest

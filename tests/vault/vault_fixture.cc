@@ -19,8 +19,7 @@ VaultTest::VaultTest()
     : machine_(sandbox().sysroot()),
       quiet_(&platform::defaultEnv()),
       fault_(&quiet_),
-      envOverride_(&fault_),
-      loggerOverride_(&logger_) {
+      envOverride_(&fault_) {
   machine_.addPciNetDevice({"0000:00:03.0"});
   machine_.addNetInterface({"eth0", "0000:00:03.0", "52:54:00:12:34:56"});
   machine_.setDmi("BOARD-1", "SYSTEM-1");

@@ -56,8 +56,7 @@ class VaultTest : public testsupport::SandboxTest {
   QuietEnv quiet_;
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride envOverride_;
-  LineLogger logger_;
-  ScopedProcessLoggerOverride loggerOverride_;
+  testsupport::InstalledLineLogger logger_;
 };
 
 // Direct access to a vault file with the sqlite3 API, independent of the code under test.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "support/table_rows.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_recovery.h"
 #include "vault/db/ksd_schema_sql.h"
@@ -64,6 +65,7 @@ struct DamageCase {
   KsdStatus expected;
   bool deleted;
 };
+void PrintTo(const DamageCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const DamageCase kDamageCases[] = {
     {"RandomBytes", [](const std::string&) { return randomBytes(8192); }, kKsdErrCorrupt, true},
@@ -102,7 +104,7 @@ TEST_P(KsdDamageTest, FileThatIsNoDatabaseIsDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Content, KsdDamageTest, ::testing::ValuesIn(kDamageCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 TEST_F(KsdDamagedFileTest, EmptyFileIsAnEmptyDatabaseAndBecomesAVault) {
   writeBytes(dbPath(), "");
@@ -129,6 +131,9 @@ struct PassingFailureCase {
   std::function<void(testsupport::FaultySqliteVfs&)> arm;
   KsdStatus expected;
 };
+void PrintTo(const PassingFailureCase& row, std::ostream* os) {
+  testsupport::printRowName(row, os);
+}
 
 const PassingFailureCase kPassingFailures[] = {
     {"Busy", false, [](auto& vfs) { vfs.failAlways(VfsOp::kLock, SQLITE_BUSY, "ksm.db"); },
@@ -166,7 +171,7 @@ TEST_P(KsdPassingFailureTest, NeverDeletesTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failure, KsdPassingFailureTest, ::testing::ValuesIn(kPassingFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 // SQLite cannot write the file, and the file itself is why: it is read-only, or another
 // user's.

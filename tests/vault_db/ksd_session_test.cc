@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 
+#include "support/table_rows.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
 #include "vault_db_test_support.h"
@@ -158,6 +159,7 @@ struct ConcurrentCase {
   std::function<void(const std::string& path)> make;  // the file before the opens
   std::vector<std::string> tables;
 };
+void PrintTo(const ConcurrentCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const ConcurrentCase kConcurrentCases[] = {
     {"AbsentFile", false, [](const std::string&) {}, kTablesWithoutUser},
@@ -211,7 +213,7 @@ TEST_P(KsdConcurrentOpenTest, BothSucceed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, KsdConcurrentOpenTest, ::testing::ValuesIn(kConcurrentCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 // The commit of a fresh file's creation fails: the open fails with the commit's status,
 // leaves nothing open, and the next open makes the file whole.

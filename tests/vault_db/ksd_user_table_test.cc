@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "crypto/crypt_engine.h"
+#include "support/table_rows.h"
 #include "vault/db/ksd_schema_sql.h"
 #include "vault_db_test_support.h"
 
@@ -56,6 +57,7 @@ struct SeedCase {
   const char* name;
   std::function<void(VaultDbTest&, const std::string& path)> make;
 };
+void PrintTo(const SeedCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const SeedCase kSeedCases[] = {
     {"NewFile", [](VaultDbTest&, const std::string&) {}},
@@ -81,7 +83,7 @@ TEST_P(KsdUserSeedTest, SeedsAreSavedWhenTheUserTableIsMade) {
 }
 
 INSTANTIATE_TEST_SUITE_P(File, KsdUserSeedTest, ::testing::ValuesIn(kSeedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testsupport::kRowName);
 
 // A roaming file made on machine A and opened on machine B keeps A's seeds, so that B
 // derives A's keys and reads A's values.

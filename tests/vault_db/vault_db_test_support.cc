@@ -141,10 +141,7 @@ void TestEnv::afterRemoval(const std::string& pathSubstring, std::function<void(
 // ---- VaultDbTest ----
 
 VaultDbTest::VaultDbTest()
-    : testEnv_(&platform::defaultEnv()),
-      fault_(&testEnv_),
-      envOverride_(&fault_),
-      loggerOverride_(&logger_) {
+    : testEnv_(&platform::defaultEnv()), fault_(&testEnv_), envOverride_(&fault_) {
   buildMachine(MachineFacts());
   resetProcessState();
 }

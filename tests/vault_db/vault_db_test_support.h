@@ -102,8 +102,7 @@ class VaultDbTest : public testsupport::SandboxTest {
   TestEnv testEnv_;
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride envOverride_;
-  CapturingLogger logger_;
-  ScopedProcessLoggerOverride loggerOverride_;
+  testsupport::InstalledLineLogger logger_;
   testsupport::FaultySqliteVfs vfs_;  // before every connection a test opens
 };
 

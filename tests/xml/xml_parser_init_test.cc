@@ -1,10 +1,10 @@
 // Loading documents from text and from files, and what a failed load leaves behind.
-#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "brumeutils/log_levels.h"
 #include "platform/fault_injection_env.h"
+#include "support/logging/host_log_capture.h"
 #include "xml_test_support.h"
 
 namespace xmltest {
@@ -157,40 +157,12 @@ TEST_F(XmlParserTest, InitWithXMLPathOnAFolderFails) {
   EXPECT_EQ(sink_.entries[0].text.rfind("Failed to load xml ", 0), 0u) << sink_.dump();
 }
 
-// What reaches the utility log function: one line per call, with its fixed fields.
-struct UtilityLine {
-  int level;
-  std::string component;
-  std::string className;
-  std::string text;
-};
-
-std::vector<UtilityLine>& utilityLines() {
-  static std::vector<UtilityLine> lines;
-  return lines;
-}
-
-void captureUtilityLine(int level, const char16_t* component, const char16_t* className,
-                        const char16_t* /*sourceFile*/, const char16_t* /*functionName*/,
-                        const char16_t* format, ...) {
-  va_list args;
-  va_start(args, format);
-  utilityLines().push_back(
-      {level, u8(component), u8(className), u8(brume::formatWideV(format, args))});
-  va_end(args);
-}
-
 class XmlParserUtilitySinkTest : public testsupport::SandboxTest {
  protected:
-  void SetUp() override {
-    previous_ = brume::utilityLogFunction();
-    utilityLines().clear();
-    brume::setUtilityLogFunction(&captureUtilityLine);
-  }
-  void TearDown() override { brume::setUtilityLogFunction(previous_); }
+  std::vector<testsupport::HostLogLine> utilityLines() const { return capture_.lines(); }
 
  private:
-  brume::UtilityLogFunction previous_ = nullptr;
+  testsupport::HostLogCapture capture_;
 };
 
 TEST_F(XmlParserUtilitySinkTest, WithoutItsOwnSinkTheParserReportsToTheUtilitySink) {
@@ -201,11 +173,11 @@ TEST_F(XmlParserUtilitySinkTest, WithoutItsOwnSinkTheParserReportsToTheUtilitySi
   EXPECT_FALSE(parser.initWithXMLPath(u16(missing)));
   ASSERT_EQ(utilityLines().size(), 2u);
   EXPECT_EQ(utilityLines()[0].level, brume::kLogDebug);
-  EXPECT_EQ(utilityLines()[0].component, "BrumeUtils");
-  EXPECT_EQ(utilityLines()[0].className, "XMLParser");
-  EXPECT_EQ(utilityLines()[0].text, "stringValueForXQuery ... XMLParser not Initialized ...");
+  EXPECT_EQ(utilityLines()[0].component, u"BrumeUtils");
+  EXPECT_EQ(utilityLines()[0].className, u"XMLParser");
+  EXPECT_EQ(u8(utilityLines()[0].text), "stringValueForXQuery ... XMLParser not Initialized ...");
   EXPECT_EQ(utilityLines()[1].level, kLogWarn);
-  EXPECT_EQ(utilityLines()[1].text, "Failed to load xml " + missing + ". system error:2");
+  EXPECT_EQ(u8(utilityLines()[1].text), "Failed to load xml " + missing + ". system error:2");
 }
 
 TEST_F(XmlParserUtilitySinkTest, ItsOwnSinkTakesPrecedence) {

@@ -6,10 +6,6 @@
 //   interface table    R/sys/class/net/* of type 1 (ARPHRD_ETHER)
 //   disk drives        R/sys/block/* with a device link
 // A sysfs attribute's text is taken as read, less the one final newline the kernel adds.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -49,26 +45,12 @@ constexpr size_t kVpdHeaderBytes = 4;
 constexpr size_t kMaxAttributeBytes = 64 * 1024;
 
 // ---- small readers ----
+// Every file and folder is reached through the backend's own Env: one reader, one lister
+// and one stat for the whole backend. It is the real one, never the process-wide Env, so
+// that the facts are the machine's (or the system root's) whatever a test wraps around.
 
 Status readWholeFile(const std::string& path, std::string* data) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return posixError(errno);
-  std::string result;
-  char buffer[4096];
-  while (result.size() < kMaxAttributeBytes) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return posixError(error);
-    }
-    if (got == 0) break;
-    result.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  *data = std::move(result);
-  return Status::ok();
+  return defaultEnv().readFile(path, data, kMaxAttributeBytes);
 }
 
 // A sysfs attribute: its text without the kernel's one final newline.
@@ -98,35 +80,28 @@ std::optional<unsigned long> parseNumber(const std::optional<std::string>& text,
   return value;
 }
 
-// Entry names of |folder|, sorted so that every listing comes in one stable order.
+// Entry names of |folder|, sorted so that every listing comes in one stable order. A
+// listing that breaks off fails: a partial one is never taken for the whole.
 Status sortedEntries(const std::string& folder, std::vector<std::string>* names) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return posixError(errno);
-  names->clear();
-  while (struct dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name != "." && name != "..") names->push_back(name);
-  }
-  ::closedir(dir);
+  Status status = defaultEnv().listDirectory(folder, names);
+  if (!status) return status;
   std::sort(names->begin(), names->end());
   return Status::ok();
 }
 
 bool isSymlink(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  return defaultEnv().pathInfo(path).type == PathType::kSymlink;
 }
 
-bool pathExists(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0;
-}
-
+// The path resolved, links followed; "" when it leads nowhere.
 std::string resolvedPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return std::string();
+  std::string resolved;
+  if (!defaultEnv().realPath(path, &resolved)) return std::string();
   return resolved;
 }
+
+// Whether something is at |path|, links followed.
+bool pathExists(const std::string& path) { return !resolvedPath(path).empty(); }
 
 // The folders of |path| below the system root, deepest first.
 std::vector<std::string> componentsDeepestFirst(const std::string& sysroot,
@@ -359,10 +334,8 @@ Status cpuInfoModelName(const std::string& sysroot, std::string* name) {
 }  // namespace
 
 Status machineFactsAvailable(const std::string& sysroot) {
-  DIR* dir = ::opendir((sysroot + kSysClass).c_str());
-  if (dir == nullptr) return posixError(errno);
-  ::closedir(dir);
-  return Status::ok();
+  std::vector<std::string> names;
+  return defaultEnv().listDirectory(sysroot + kSysClass, &names);
 }
 
 Status readDmiField(const std::string& sysroot, const std::string& name, std::string* value) {

@@ -1,7 +1,8 @@
 #pragma once
 // LineLogger: a process logger for tests that keeps every message as one line
 // "<level> <tag>: <text>" in UTF-8, so that tests compare log lines as the texts they are.
-// Install it with ScopedProcessLoggerOverride. Safe from several threads.
+// InstalledLineLogger is one that is the process logger while it lives. Safe from several
+// threads.
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,16 @@ class LineLogger : public Logger {
  private:
   mutable std::mutex mu_;
   std::vector<std::string> lines_;  // GUARDED_BY(mu_)
+};
+
+// A LineLogger that is the process logger from construction to destruction; the logger it
+// replaced is put back afterwards.
+class InstalledLineLogger : public LineLogger {
+ public:
+  InstalledLineLogger() : override_(this) {}
+
+ private:
+  ScopedProcessLoggerOverride override_;
 };
 
 }  // namespace testsupport

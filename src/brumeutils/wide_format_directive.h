@@ -1,6 +1,6 @@
 #pragma once
 // The parsed form of one printf directive, shared by the printf engine (wide_format.cc)
-// and its number formatting (format_numbers.cc). Private to brumeutils.
+// and its number formatting (wide_format_numbers.cc). Private to brumeutils.
 #include <climits>
 #include <cstdarg>
 

@@ -1,9 +1,9 @@
 // The names of the atomic writer's temporary files, and which of them tell their writer.
-#include "xml/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <gtest/gtest.h>
 
-namespace brume::xml_detail {
+namespace platform {
 namespace {
 
 TEST(TemporaryFilesTest, ANameTellsItsWriterOnlyWhenItIsATemporaryOfTheTarget) {
@@ -32,4 +32,4 @@ TEST(TemporaryFilesTest, ANameTellsItsWriterOnlyWhenItIsATemporaryOfTheTarget) {
 }
 
 }  // namespace
-}  // namespace brume::xml_detail
+}  // namespace platform

@@ -1,29 +1,28 @@
-#include "xml/temporary_files.h"
+#include "platform/temporary_files.h"
 
 #include <limits>
 #include <vector>
 
 #include "platform/env.h"
 
-namespace brume {
-namespace xml_detail {
+namespace platform {
 namespace {
 
 constexpr char kTempInfix[] = ".tmp-";
 
 struct SplitPath {
-  String folder;  // "." when the path has none
-  String name;
+  std::string folder;  // "." when the path has none
+  std::string name;
 };
 
-SplitPath splitPath(const String& path) {
+SplitPath splitPath(const std::string& path) {
   const size_t slash = path.rfind('/');
-  if (slash == String::npos) return {".", path};
+  if (slash == std::string::npos) return {".", path};
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
 // Reads the decimal number at |at| up to |stop| (a character, or the end when '\0').
-std::optional<uint64_t> readNumber(const String& text, size_t& at, char stop) {
+std::optional<uint64_t> readNumber(const std::string& text, size_t& at, char stop) {
   uint64_t value = 0;
   const size_t start = at;
   for (; at < text.size() && text[at] != stop; ++at) {
@@ -38,12 +37,12 @@ std::optional<uint64_t> readNumber(const String& text, size_t& at, char stop) {
 
 }  // namespace
 
-String temporaryPath(const String& target, uint32_t processId, unsigned counter) {
+std::string temporaryPath(const std::string& target, uint32_t processId, unsigned counter) {
   return target + kTempInfix + std::to_string(processId) + "-" + std::to_string(counter);
 }
 
-std::optional<uint32_t> temporaryFileOwner(const String& name, const String& targetName) {
-  const String prefix = targetName + kTempInfix;
+std::optional<uint32_t> temporaryFileOwner(const std::string& name, const std::string& targetName) {
+  const std::string prefix = targetName + kTempInfix;
   if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   size_t at = prefix.size();
   const std::optional<uint64_t> owner = readNumber(name, at, '-');
@@ -53,16 +52,15 @@ std::optional<uint32_t> temporaryFileOwner(const String& name, const String& tar
   return static_cast<uint32_t>(*owner);
 }
 
-void removeStaleTemporaries(const String& target) {
-  platform::Env& env = platform::env();
+void removeStaleTemporaries(const std::string& target) {
+  Env& env = platform::env();
   const SplitPath split = splitPath(target);
-  std::vector<String> names;
+  std::vector<std::string> names;
   if (!env.listDirectory(split.folder, &names)) return;
-  for (const String& name : names) {
+  for (const std::string& name : names) {
     const std::optional<uint32_t> owner = temporaryFileOwner(name, split.name);
     if (owner && !env.processRunning(*owner)) env.removeFile(split.folder + "/" + name);
   }
 }
 
-}  // namespace xml_detail
-}  // namespace brume
+}  // namespace platform

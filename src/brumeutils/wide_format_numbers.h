@@ -2,7 +2,7 @@
 // Number conversions of the printf engine. Private to brumeutils.
 #include <string>
 
-#include "brumeutils/format_directive.h"
+#include "brumeutils/wide_format_directive.h"
 
 namespace brume {
 namespace format_detail {

@@ -1,4 +1,4 @@
-#include "brumeutils/format_numbers.h"
+#include "brumeutils/wide_format_numbers.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,0 +1,22 @@
+#pragma once
+// One message of the process logger with the fields of its line.
+#include "brumeutils/strings.h"
+
+namespace brume {
+
+// The logger fills everything but the timestamp and the thread; the target adds those
+// when it writes the line.
+struct LogMessage {
+  NativeString timestamp;
+  int level = 0;
+  NativeString processId;
+  NativeString component;  // "NIM"
+  NativeString module;     // "KSM"
+  NativeString tag;
+  NativeString field1;  // stays empty
+  NativeString field2;  // stays empty
+  NativeString threadId;
+  NativeString text;
+};
+
+}  // namespace brume
