@@ -207,7 +207,7 @@ TEST_F(OSUtilsTest, RegistryValuesThatAreNotSmallRegularFilesFailTheQuery) {
     const std::string path =
         sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, c.name, "x");
     testsupport::putInPlace(path, c.what);
-    capturedUtilityLogs().clear();
+    clearLogs();
     NativeString value = u"before";
     bool read = true;
     ASSERT_TRUE(testsupport::returnsWithoutAWriter(path, [&] {

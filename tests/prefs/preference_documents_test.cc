@@ -16,6 +16,7 @@
 #include "platform/fault_injection_env.h"
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
+#include "support/logging/host_log_capture.h"
 
 namespace prefstest {
 namespace {
@@ -386,11 +387,11 @@ void answeringHost(int, const char16_t*, const char16_t*, const char16_t*, const
 TEST_F(PreferenceDocumentsTest, AChangesLinesReachTheHostAfterTheChange) {
   sandbox().writeFile(docRelative("A.default.prefs"), "<prefs><damaged");
   g_answered.clear();
-  prefs::setHostLogFunction(&answeringHost);
-  brume::setUtilityLogFunction(&answeringHost);
-  const bool written = storePreference(u"A", u"default", u"outer", u"v");
-  brume::setUtilityLogFunction(nullptr);
-  prefs::setHostLogFunction(nullptr);
+  bool written = false;
+  {
+    testsupport::ScopedHostLogFunction host(&answeringHost);
+    written = storePreference(u"A", u"default", u"outer", u"v");
+  }
   ASSERT_TRUE(written);
   EXPECT_EQ(g_answered, (std::vector<std::string>{"line", "written"}));
   EXPECT_EQ(readBack("A", "default", "outer"), "v");

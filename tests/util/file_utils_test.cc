@@ -223,7 +223,7 @@ TEST_F(FileTest, CopyAndFlushTakeOnlyRegularFiles) {
     SCOPED_TRACE(c.source);
     sandbox().writeFile("dst", "old");
     testsupport::putInPlace(p(c.source), c.what);
-    log_.lines.clear();
+    log_.clear();
     bool copied = true;
     bool flushed = true;
     ASSERT_TRUE(testsupport::returnsWithoutAWriter(p(c.source), [&] {

@@ -28,9 +28,9 @@ class CapturedUtilityLines {
  public:
   CapturedUtilityLines() {
     g_utilityLines.clear();
-    brume::setUtilityLogFunction(&captureLine);
+    brume::setHostLogFunction(&captureLine);
   }
-  ~CapturedUtilityLines() { brume::setUtilityLogFunction(nullptr); }
+  ~CapturedUtilityLines() { brume::setHostLogFunction(nullptr); }
   const std::vector<std::string>& texts() const { return g_utilityLines; }
 };
 
