@@ -29,6 +29,7 @@
 #include "platform/posix/posix_directory_handle.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_file_handles.h"
+#include "platform/posix/posix_file_status.h"
 #include "platform/posix/registry_layout.h"
 
 namespace platform {
@@ -57,13 +58,6 @@ using posix::PosixFileLock;
 using posix::PosixWritableFile;
 using posix::ScopedFd;
 
-PathType pathTypeOf(mode_t mode) {
-  if (S_ISREG(mode)) return PathType::kFile;
-  if (S_ISDIR(mode)) return PathType::kDirectory;
-  if (S_ISLNK(mode)) return PathType::kSymlink;
-  return PathType::kOther;
-}
-
 std::optional<std::string> nonEmptyVariable(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
@@ -83,9 +77,8 @@ std::optional<std::string> absoluteVariable(const char* name) {
 Status openRegularFile(const std::string& path, ScopedFd* fd, struct stat* st) {
   ScopedFd opened(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (opened.get() < 0) return lastError();
-  if (::fstat(opened.get(), st) != 0) return lastError();
-  if (S_ISDIR(st->st_mode)) return posix::posixError(EISDIR);
-  if (!S_ISREG(st->st_mode)) return posix::posixError(EINVAL);
+  const Status regular = posix::requireRegularFile(opened.get(), st);
+  if (!regular) return regular;
   fd->reset(opened.release());
   return Status::ok();
 }
@@ -106,16 +99,7 @@ class PosixEnv final : public Env {
       if (errno != ENOENT && errno != ENOTDIR) info.type = PathType::kUnreadable;
       return info;
     }
-    info.type = pathTypeOf(st.st_mode);
-    info.size = static_cast<uint64_t>(st.st_size);
-    info.modifiedMicros =
-        static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
-    info.ownerId = st.st_uid;
-    info.mode = st.st_mode & 07777;
-    info.readOnly = info.type != PathType::kSymlink && (st.st_mode & 0222) == 0;
-    info.device = static_cast<uint64_t>(st.st_dev);
-    info.inode = static_cast<uint64_t>(st.st_ino);
-    return info;
+    return posix::pathInfoOf(st);
   }
 
   // One open, one fstat for the type and size, then reads until the end (a file that

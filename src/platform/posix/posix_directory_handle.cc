@@ -15,6 +15,7 @@
 
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_file_handles.h"
+#include "platform/posix/posix_file_status.h"
 
 namespace platform::posix {
 namespace {
@@ -29,36 +30,6 @@ Status lastError() { return posixError(errno); }
 // One entry of the folder, never a path.
 bool isEntryName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-PathInfo pathInfoOf(const struct stat& st) {
-  PathInfo info;
-  if (S_ISREG(st.st_mode)) {
-    info.type = PathType::kFile;
-  } else if (S_ISDIR(st.st_mode)) {
-    info.type = PathType::kDirectory;
-  } else if (S_ISLNK(st.st_mode)) {
-    info.type = PathType::kSymlink;
-  } else {
-    info.type = PathType::kOther;
-  }
-  info.size = static_cast<uint64_t>(st.st_size);
-  info.modifiedMicros =
-      static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
-  info.ownerId = st.st_uid;
-  info.mode = st.st_mode & 07777;
-  info.readOnly = info.type != PathType::kSymlink && (st.st_mode & 0222) == 0;
-  info.device = static_cast<uint64_t>(st.st_dev);
-  info.inode = static_cast<uint64_t>(st.st_ino);
-  return info;
-}
-
-// A file descriptor that must be a regular file: a folder is kIsADirectory, anything
-// else (a FIFO, a device) kInvalidArgument.
-Status requireRegular(int fd, struct stat* st) {
-  if (::fstat(fd, st) != 0) return lastError();
-  if (S_ISREG(st->st_mode)) return Status::ok();
-  return posixError(S_ISDIR(st->st_mode) ? EISDIR : EINVAL);
 }
 
 int64_t monotonicMillis() {
@@ -137,7 +108,7 @@ class PosixDirectoryHandle final : public DirectoryHandle {
                          static_cast<mode_t>(createMode)));
     if (fd.get() < 0) return lastError();
     struct stat st;
-    Status status = requireRegular(fd.get(), &st);
+    Status status = requireRegularFile(fd.get(), &st);
     if (!status) return status;
     *opened = pathInfoOf(st);
     *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
@@ -150,7 +121,7 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     ScopedFd fd(::openat(fd_.get(), name.c_str(), O_RDONLY | kFileFlags));
     if (fd.get() < 0) return lastError();
     struct stat st;
-    Status status = requireRegular(fd.get(), &st);
+    Status status = requireRegularFile(fd.get(), &st);
     if (!status) return status;
     std::string result;
     std::vector<char> buffer(kReadChunkBytes);
@@ -202,7 +173,7 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     ScopedFd source(::openat(fd_.get(), from.c_str(), O_RDONLY | kFileFlags));
     if (source.get() < 0) return lastError();
     struct stat st;
-    Status status = requireRegular(source.get(), &st);
+    Status status = requireRegularFile(source.get(), &st);
     if (!status) return status;
     ScopedFd target(::openat(fd_.get(), to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags,
                              static_cast<mode_t>(createMode)));
