@@ -65,8 +65,6 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
 
 }  // namespace
 
-bool ksm_userIdentityEnabled() { return g_userIdentityEnabled; }
-
 KsmLibRef* ksm_createLibRef() {
   // 1.
   const platform::ComInitResult com = platform::env().comInitialize();

@@ -12,7 +12,6 @@
 // the host's own.
 class ComReference {
  public:
-  ComReference() = default;
   explicit ComReference(platform::ComInitResult result)
       : held_(result == platform::ComInitResult::kOk ||
               result == platform::ComInitResult::kAlreadyInitialised) {}
@@ -50,6 +49,3 @@ struct KsmLibRef {
 // Whether a failed database call was dealt with (file reopened, recreated, or a
 // permission failure already recovered) so that the call is to be made once more.
 bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status);
-
-// The process-wide per-user identity flag, as the last ksm_createLibRef read it.
-bool ksm_userIdentityEnabled();

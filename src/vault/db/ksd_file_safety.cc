@@ -20,10 +20,11 @@ bool ksd_deletionMends(KsdStatus status, const String& path) {
   return status == kKsdErrCorrupt || (status == kKsdErrAuth && ksd_fileKeepsUserOut(path));
 }
 
-void ksd_rememberOpenedFile(KsdSession& session, const String& path) {
+platform::PathInfo ksd_rememberOpenedFile(KsdSession& session, const String& path) {
   const platform::PathInfo info = platform::env().pathInfo(path);
   session.openedDevice = info.device;
   session.openedInode = info.inode;
+  return info;
 }
 
 bool ksd_deleteSessionFile(const KsdSession& session, const String& path) {

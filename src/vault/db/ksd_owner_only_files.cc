@@ -40,9 +40,8 @@ bool ksd_createOwnerOnlyFile(const String& path) {
   return env.setPermissions(path, kKsdFileMode) && closed;
 }
 
-void ksd_keepFileOwnerOnly(const String& path) {
+void ksd_keepFileOwnerOnly(const String& path, const platform::PathInfo& info) {
   platform::Env& env = platform::env();
-  const platform::PathInfo info = env.pathInfo(path);
   if (info.type != PathType::kFile || info.ownerId != env.userId()) return;
   if ((info.mode & 077) != 0) env.setPermissions(path, info.mode & ~077u);
 }

@@ -3,6 +3,7 @@
 // the file's permissions) and the folders the vault makes for it are the owner's alone,
 // whatever the umask.
 #include "brumeutils/strings.h"
+#include "platform/env.h"
 
 constexpr uint32_t kKsdFileMode = 0600;
 constexpr uint32_t kKsdFolderMode = 0700;
@@ -15,6 +16,6 @@ bool ksd_createOwnerOnlyFolders(const String& folder);
 // writable by the owner only. True also when a file is already there.
 bool ksd_createOwnerOnlyFile(const String& path);
 
-// Takes the group's and others' rights away from the vault file at |path|, when it is
-// this user's and has any.
-void ksd_keepFileOwnerOnly(const String& path);
+// Takes the group's and others' rights away from the vault file at |path|, whose
+// information is |info|, when it is this user's and has any.
+void ksd_keepFileOwnerOnly(const String& path, const platform::PathInfo& info);

@@ -82,19 +82,19 @@ KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool creat
     return kKsdErrFailed;
   }
   // 3.
-  if (!utilFileExists(widePath)) {
+  const bool existed = utilFileExists(widePath);
+  if (!existed) {
     if (!createIfMissing) {
       log.warn(kWideTag, kNotPresent, widePath.c_str());
       return kKsdErrDbNotPresent;
     }
     const KsdStatus status = prepareNewFile(path, widePath);
     if (status != kKsdSuccess) return status;
-  } else {
-    ksd_keepFileOwnerOnly(path);
   }
-  // 4.
-  session.openedDevice = session.openedInode = 0;
-  ksd_rememberOpenedFile(session, path);
+  // 4. One look at the file: which file this session opens, and (for a file made
+  // elsewhere) its rights narrowed to the owner's.
+  const platform::PathInfo opened = ksd_rememberOpenedFile(session, path);
+  if (existed) ksd_keepFileOwnerOnly(path, opened);
   const int result = sqlite3_open_v2(path.c_str(), &session.connection,
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (result != SQLITE_OK) {
