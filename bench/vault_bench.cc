@@ -203,7 +203,7 @@ void runBesideFloor(benchmark::State& state, Operation operation, Floor floor) {
 }
 
 void BM_VaultGetValueBesideFloor(benchmark::State& state) {
-  Extension& extension = Extension::get();
+  Extension& extension = vaultExtension();
   if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
   if (extension.send(u"SetValue", setBody(kValues[0])) != u"Success" || !prepareFloor() ||
       !floorWrite("first secret value")) {
@@ -219,7 +219,7 @@ void BM_VaultGetValueBesideFloor(benchmark::State& state) {
 BENCHMARK(BM_VaultGetValueBesideFloor)->Unit(benchmark::kMicrosecond);
 
 void BM_VaultSetValueBesideFloor(benchmark::State& state) {
-  Extension& extension = Extension::get();
+  Extension& extension = vaultExtension();
   if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
   if (!prepareFloor()) return state.SkipWithError("cannot make the floor's database");
   const String values[] = {"first secret value", "second secret value"};
@@ -235,8 +235,8 @@ void BM_VaultSetValueBesideFloor(benchmark::State& state) {
 BENCHMARK(BM_VaultSetValueBesideFloor)->Unit(benchmark::kMicrosecond);
 
 // The first vault operation of a process: every process-wide piece of the vault is
-// forgotten before each one (identity facts, derived keys, settings), as a new process
-// finds them; then a handle is opened, one value read, and the handle freed.
+// forgotten before each one (identity facts, derived keys, settings, kept connections), as a new
+// process finds them; then a handle is opened, one value read, and the handle freed.
 void BM_VaultFirstOperation(benchmark::State& state) {
   buildMachine();
   for (auto _ : state) {
@@ -245,6 +245,7 @@ void BM_VaultFirstOperation(benchmark::State& state) {
     clearDiskSerialListForTesting();
     UserTableDataHandler::resetForTesting();
     resetVaultCryptSettingsForTesting();
+    ksm_closeIdleSessions();  // a new process has no connection open yet
     state.ResumeTiming();
     KsmLibRef* ref = ksm_createLibRef();
     if (ref == nullptr) return state.SkipWithError("no vault handle");

@@ -1,8 +1,8 @@
 #include "prefs/damaged_copies.h"
 
+#include "brumeutils/log_levels.h"
 #include "brumeutils/string_utils.h"
 #include "platform/env.h"
-#include "brumeutils/log_levels.h"
 
 namespace prefs {
 namespace {

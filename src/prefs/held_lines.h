@@ -23,8 +23,8 @@ class HeldLines : public brume::LogSink {
   // A line of the preference code (hostLog's route).
   void host(int level, const char16_t* format, ...);
   // A line of the XML parser (the utility sink's route).
-  void log(int level, const char16_t* sourceFile, const char16_t* className,
-           const char16_t* format, va_list args) override;
+  void log(int level, const char16_t* sourceFile, const char16_t* className, const char16_t* format,
+           va_list args) override;
 
   // Sends the held lines and forgets them.
   // REQUIRES: the document's lock released.

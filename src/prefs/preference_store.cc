@@ -58,6 +58,7 @@ void PreferenceStore::destroyInstance() {
   if (store == nullptr) return;
   store->processPendingRequests(false);
   delete store;
+  closeIdleVaultConnections();
 }
 
 PreferenceStore* PreferenceStore::instance() { return g_instance.load(); }

@@ -95,6 +95,8 @@ bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
                                                 name.key.c_str()) == kKsmSuccess;
 }
 
+void closeIdleVaultConnections() { ksm_closeIdleSessions(); }
+
 void setVaultApiForTesting(const VaultApi* api) { g_api = api != nullptr ? api : &kKsmApi; }
 
 }  // namespace prefs

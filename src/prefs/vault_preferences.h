@@ -18,6 +18,9 @@ bool writeVaultValue(const NativeString& appID, const NativeString& scope, const
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
                       const NativeString& key);
 
+// Closes the vault connections kept open between operations (at shutdown).
+void closeIdleVaultConnections();
+
 // The vault manager's entry points that the operations above call; by default the ksm_*
 // functions of src/vault/. Tests put a fake vault in their place to see every call.
 struct VaultApi {

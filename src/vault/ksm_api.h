@@ -22,6 +22,10 @@ constexpr KsmResult kKsmErrValueDiscarded = -10;
 // The caller owns the handle until ksm_freeLibRef.
 KsmLibRef* ksm_createLibRef();
 
+// Closes the connections that freed handles left open for the next handle on the same
+// file; later handles open their own again. Called when the extension shuts down.
+void ksm_closeIdleSessions();
+
 // Closes and frees *ref and sets it to null; 0 on success (also for a null handle), -1
 // when the session cannot be closed (the handle then stays alive and *ref unchanged).
 int ksm_freeLibRef(KsmLibRef** ref);

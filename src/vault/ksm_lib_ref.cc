@@ -8,6 +8,7 @@
 #include "util/file_attributes.h"
 #include "util/file_utils.h"
 #include "util/native_conversions.h"
+#include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_recovery.h"
 #include "vault/ksm_key_set.h"
 #include "vault/ksm_location.h"
@@ -99,8 +100,9 @@ KsmLibRef* ksm_createLibRef() {
 int ksm_freeLibRef(KsmLibRef** ref) {
   // 1.
   if (ref == nullptr || *ref == nullptr) return 0;
-  // 2. A handle whose connection stays open is not freed: nothing leaks behind it.
-  if (ksd_closeSession((*ref)->session) != kKsdSuccess) {
+  // 2. A handle whose connection stays open is not freed: nothing leaks behind it. An
+  // idle connection is kept for the next handle instead of being closed.
+  if (ksd_releaseSession((*ref)->session) != kKsdSuccess) {
     processLogger().error(kWideTag, kCloseFailed);
     return -1;
   }
@@ -109,6 +111,8 @@ int ksm_freeLibRef(KsmLibRef** ref) {
   *ref = nullptr;
   return 0;
 }
+
+void ksm_closeIdleSessions() { ksd_closeIdleConnections(); }
 
 bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status) {
   Logger& log = processLogger();

@@ -11,6 +11,7 @@
 #include "util/backup_files.h"
 #include "util/file_utils.h"
 #include "util/native_conversions.h"
+#include "vault/db/ksd_idle_connections.h"
 #include "vault/ksm_location.h"
 #include "vault/ksm_roaming_copy.h"
 #include "vault/ksm_vault_files.h"
@@ -142,6 +143,8 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     return kUndone;
   }
   MigrationAttempt attempt(local, roaming);
+  // Connections kept on the local file would outlive it.
+  ksd_closeIdleConnections(local);
   // 9. Copy the file whole, unless the roaming one is to be used.
   if (!existed) {
     if (!copyVaultFileWhole(local, roaming)) {

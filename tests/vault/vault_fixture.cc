@@ -4,6 +4,7 @@
 #include "crypto/crypt_engine.h"
 #include "crypto/disk_identity.h"
 #include "crypto/vault_crypt_settings.h"
+#include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
@@ -32,6 +33,7 @@ VaultTest::VaultTest()
 VaultTest::~VaultTest() { newProcess(); }
 
 void VaultTest::newProcess() {
+  ksd_closeIdleConnections();
   clearVaultKeysForTesting();
   clearDiskSerialListForTesting();
   UserTableDataHandler::resetForTesting();

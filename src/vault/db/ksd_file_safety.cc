@@ -2,6 +2,7 @@
 
 #include "platform/env.h"
 #include "util/file_utils.h"
+#include "vault/db/ksd_idle_connections.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ bool ksd_deleteSessionFile(const KsdSession& session, const String& path) {
   if (known && (info.device != session.openedDevice || info.inode != session.openedInode)) {
     return false;
   }
+  ksd_closeIdleConnections(path);
   if (!utilDeleteFileAtPath(path)) return false;
   // A journal left beside a deleted file would be played back into the new one.
   utilDeleteFileAtPath(path + kJournalSuffix);

@@ -9,6 +9,7 @@
 #include "util/native_conversions.h"
 #include "util/path_helpers.h"
 #include "vault/db/ksd_file_safety.h"
+#include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_owner_only_files.h"
 #include "vault/db/ksd_schema.h"
 #include "vault/db/ksd_sql_runner.h"
@@ -83,6 +84,8 @@ KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool creat
   }
   // 3.
   const bool existed = utilFileExists(widePath);
+  // A connection this process kept open on the very same file serves as a new one.
+  if (existed && ksd_resumeIdleConnection(session, path)) return kKsdSuccess;
   if (!existed) {
     if (!createIfMissing) {
       log.warn(kWideTag, kNotPresent, widePath.c_str());

@@ -1,0 +1,29 @@
+#pragma once
+// Connections of released sessions, kept open for the next session of this process on the
+// same file. A vault handle lives for one operation, and opening a connection (the file,
+// SQLite's reading of the schema, the schema lookups) costs more than the operation itself.
+//
+// A kept connection is handed out again only when it is still safe to use as if it had
+// just been opened: the same process (connections never cross a fork), the same SQLite
+// file system, the same schema flavour (with or without the user key table), and the very
+// file still at the path (another process may have deleted or replaced it meanwhile).
+// Kept connections hold no transaction and no statement, so they hold no lock on the file.
+#include "brumeutils/strings.h"
+#include "vault/db/ksd_session.h"
+
+// At most this many connections are kept; the one kept longest is closed to make room.
+constexpr int kKsdMaxIdleConnections = 4;
+
+// Gives |session| (closed) a kept connection on |path| fit for it: true when it did, and
+// the session is then open on |path| as after ksd_initDbWithPath. Kept connections found
+// unfit on the way are closed.
+bool ksd_resumeIdleConnection(KsdSession& session, const String& path);
+
+// Releases |session|: its connection is kept when it is idle (no transaction, no
+// statement) and opened through one of SQLite's own file systems; otherwise it is closed as ksd_closeSession closes it. 0, or the close's
+// failure with the session left open.
+KsdStatus ksd_releaseSession(KsdSession& session);
+
+// Closes every kept connection on |path| (all of them for an empty path): before the file
+// is deleted or moved, and when the extension shuts down.
+void ksd_closeIdleConnections(const String& path = String());
