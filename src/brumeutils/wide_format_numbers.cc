@@ -1,5 +1,6 @@
 #include "brumeutils/wide_format_numbers.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -104,9 +105,29 @@ std::string padded(const Spec& spec, const std::string& body) {
   return spec.left ? body + padding : padding + body;
 }
 
+// A bare "%d" or "%u" (no flags, width or precision), the common case of a log line,
+// without building a directive for snprintf: the same digits.
+bool bareDecimal(const Spec& spec) {
+  return !spec.left && !spec.plus && !spec.space && !spec.alternate && !spec.zero &&
+         spec.width == 0 && spec.precision < 0;
+}
+
+template <typename Value>
+std::string decimalText(Value value) {
+  char buffer[24];
+  const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, end.ptr);
+}
+
 }  // namespace
 
 std::string formatNumber(const Spec& spec, Args& args) {
+  if (bareDecimal(spec)) {
+    if (spec.conversion == 'd' || spec.conversion == 'i') {
+      return decimalText(readSigned(spec.size, args));
+    }
+    if (spec.conversion == 'u') return decimalText(readUnsigned(spec.size, args));
+  }
   switch (spec.conversion) {
     case 'd':
     case 'i':

@@ -1,6 +1,6 @@
 #include "log/file_logger.h"
 
-#include "brumeutils/utf.h"
+#include "log/log_line.h"
 #include "platform/env.h"
 
 namespace brume {
@@ -42,11 +42,12 @@ void FileLogger::writeMessage(int level, const NativeString& tag, const NativeSt
   LogMessage message;
   message.level = level;
   // Asked on every line: a forked child is another process with an id of its own.
-  message.processId = utf8ToUtf16(std::to_string(platform::env().processId()));
+  message.processId = decimalField(platform::env().processId());
   message.component = kComponent;
   message.module = kModule;
   message.tag = tag;
   message.text = text;
+  message.redacted = true;  // by Logger::writeRedacted, before the cut
   target_.write(std::move(message));
 }
 

@@ -73,6 +73,16 @@ NativeString formatLogLine(const LogMessage& fields) {
   return line;
 }
 
+NativeString decimalField(uint64_t value) {
+  char16_t digits[20];
+  char16_t* start = digits + 20;
+  do {
+    *--start = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  return NativeString(start, digits + 20);
+}
+
 NativeString escapeLineBreaks(NativeString text) {
   bool lineBreak = false;
   for (char16_t unit : text) lineBreak |= (unit == u'\r') | (unit == u'\n');

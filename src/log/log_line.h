@@ -33,6 +33,9 @@ class LogTimestamps {
 // timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
 NativeString formatLogLine(const LogMessage& fields);
 
+// The decimal digits of |value|, for the process and thread fields.
+NativeString decimalField(uint64_t value);
+
 // |text| with each CR written as "\r" and each LF as "\n" (a backslash and a letter), so
 // that a message never starts what would look like a line of its own.
 NativeString escapeLineBreaks(NativeString text);

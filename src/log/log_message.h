@@ -17,6 +17,8 @@ struct LogMessage {
   NativeString field2;  // stays empty
   NativeString threadId;
   NativeString text;
+  // The text's secrets are masked already (the process logger does it before the cut).
+  bool redacted = false;
 };
 
 }  // namespace brume

@@ -49,6 +49,20 @@ void cutMessage(NativeString& text) {
   text.resize(utf16CompletePrefix(text));
 }
 
+// Gives the kept lock back when a line is done, whatever way it ended; the file stays open.
+class LockHold {
+ public:
+  explicit LockHold(std::unique_ptr<platform::FileLock>& lock) : lock_(lock) {}
+  ~LockHold() {
+    if (lock_) lock_->unlock();
+  }
+  LockHold(const LockHold&) = delete;
+  LockHold& operator=(const LockHold&) = delete;
+
+ private:
+  std::unique_ptr<platform::FileLock>& lock_;
+};
+
 bool isOurFile(const PathInfo& info, uint32_t userId) {
   return info.type == PathType::kFile && info.ownerId == userId;
 }
@@ -115,27 +129,30 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
     *folderNotPrivate = opened == LogFolderResult::kNotPrivate;
     if (opened != LogFolderResult::kOpened) return false;
   }
-  // 2. Every line is written under the lock that all processes share.
-  std::unique_ptr<platform::FileLock> lock;
-  const platform::Status locked =
-      folder_->lockFile(lockName_, options_.lockTimeoutMs, kOwnerOnlyFileMode, &lock);
+  // 2. Every line is written under the lock that all processes share. The rotation check
+  //    (step 3) is due on the first line, then at most every interval.
+  const int64_t nowMs = env.monotonicMillis();
+  const bool rotationDue =
+      !rotationChecked_ || nowMs - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs;
+  const platform::Status locked = takeLock(rotationDue);
   if (!locked) {
     // The lock file lives in the log folder: when that folder has just vanished the line
     // is lost like any line whose file cannot be opened, but the lock itself is not
     // refused, so later lines may still be written once the folder is back.
     if (locked.kind() == ErrorKind::kNotFound) {
       folder_.reset();
+      log_.reset();
     } else {
       mutexUsable_ = false;
     }
     return false;
   }
-  std::unique_ptr<platform::WritableFile> file;
+  const LockHold hold(lock_);
+  std::unique_ptr<platform::WritableFile>& file = log_;
   PathInfo info;
-  if (!openLog(&file, &info)) return false;
-  // 3. Rotation check on the first line, then at most every interval.
-  const int64_t nowMs = env.monotonicMillis();
-  if (!rotationChecked_ || nowMs - lastRotationCheckMs_ >= options_.rotationCheckIntervalMs) {
+  if (!keptLogStillThere(&info) && !openLog(&file, &info)) return false;
+  // 3.
+  if (rotationDue) {
     rotationChecked_ = true;
     lastRotationCheckMs_ = nowMs;
     if (info.size >= sizeLimit()) rotate(&file, &info);
@@ -149,10 +166,50 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   if (info.size == 0) bytes.assign(kUtf16LeBom, 2);
   if (rotated_) appendUtf16LeBytes(header_, &bytes);
   appendUtf16LeBytes(line, &bytes);
-  if (!file->append(bytes)) return false;
-  // Written: a close that fails now does not unwrite it, nor the header.
+  if (!file->append(bytes)) {
+    file.reset();  // opened afresh for the next line
+    return false;
+  }
   rotated_ = false;
-  return static_cast<bool>(file->close());
+  logInfo_ = info;
+  return true;
+}
+
+// The lock of all processes, taken through the lock file kept open since an earlier line
+// while it is fit for it: opened by this process and, checked with each rotation check
+// (|checkName|), still the file at the lock's name (a lock file deleted and made anew by
+// another process is the one the others take). Otherwise the file is opened afresh.
+// REQUIRES: mu_ held; folder_ set.
+platform::Status LogTargetDefault::takeLock(bool checkName) {
+  if (lock_ && checkName) {
+    const PathInfo now = folder_->entryInfo(lockName_);
+    const PathInfo opened = lock_->info();
+    if (now.type != PathType::kFile || now.device != opened.device || now.inode != opened.inode) {
+      lock_.reset();
+    }
+  }
+  if (lock_) {
+    const platform::Status relocked = lock_->relock(options_.lockTimeoutMs);
+    if (relocked || relocked.kind() == ErrorKind::kTimedOut) return relocked;
+    lock_.reset();  // inherited from the parent process, or not to be taken again
+  }
+  return folder_->lockFile(lockName_, options_.lockTimeoutMs, kOwnerOnlyFileMode, &lock_);
+}
+
+// The log kept open since an earlier line, when the file at the log's name is still that
+// very file, regular and ours: not deleted, emptied into a new file, replaced or swapped for
+// a link since (each of those is done under the lock held now). *info then describes it
+// as it is now.
+// REQUIRES: mu_ and the lock file held.
+bool LogTargetDefault::keptLogStillThere(PathInfo* info) {
+  if (!log_) return false;
+  const PathInfo now = folder_->entryInfo(options_.fileName);
+  if (!isOurFile(now, userId_) || now.device != logInfo_.device || now.inode != logInfo_.inode) {
+    log_.reset();
+    return false;
+  }
+  *info = now;
+  return true;
 }
 
 // Opens the log for appending (made when missing), never through a link: a link at its
@@ -161,6 +218,7 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
 // REQUIRES: mu_ and the lock file held.
 bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, PathInfo* info) {
   const std::string& name = options_.fileName;
+  file->reset();
   platform::Status status =
       folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
   if (!status && folder_->entryInfo(name).type == PathType::kSymlink) {
@@ -168,7 +226,10 @@ bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, Pa
     status = folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
   }
   if (!status) {
-    if (status.kind() == ErrorKind::kNotFound) folder_.reset();
+    if (status.kind() == ErrorKind::kNotFound) {
+      folder_.reset();
+      lock_.reset();
+    }
     return false;
   }
   if (!isOurFile(*info, userId_)) return false;
@@ -217,6 +278,8 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
     folder_->removeFile(copy);
     return;
   }
+  // The lines so far are in the copy: a failed close of the full log loses none of them.
+  if (*file) (*file)->close();
   *file = std::move(emptied);
   *info = emptiedInfo;
   rotated_ = true;
@@ -227,10 +290,10 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
 // and the thread.
 void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
-  message.level = redactMessage(message.text, message.level);
+  if (!message.redacted) message.level = redactMessage(message.text, message.level);
   message.timestamp = timestamps_.at(env.nowMicros());
   message.tag = escapeLineBreaks(std::move(message.tag));
-  message.threadId = utf8ToUtf16(std::to_string(env.threadId()));
+  message.threadId = decimalField(env.threadId());
   cutMessage(message.text);
   message.text = escapeLineBreaks(std::move(message.text));
 }

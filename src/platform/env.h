@@ -126,6 +126,15 @@ enum class OpenMode {
 class FileLock {
  public:
   virtual ~FileLock() = default;
+  // A lock from DirectoryHandle::lockFile keeps its file open, so that it can be given back
+  // and taken again without opening the file each time. Others answer kUnsupported.
+  virtual void unlock() {}
+  // Polled until |timeoutMs| (kTimedOut as for lockFile). Taken only by the process that
+  // opened the file: a child process that inherited it gets kUnsupported and opens one of
+  // its own, since parent and child would share one lock through it.
+  virtual Status relock(int /*timeoutMs*/) { return Status::error(ErrorKind::kUnsupported, 0); }
+  // The locked file as opened (device, inode, owner); kMissing when not known.
+  virtual PathInfo info() const { return PathInfo(); }
 };
 
 // ==== folders held open ====

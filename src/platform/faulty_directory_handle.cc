@@ -5,6 +5,24 @@ namespace {
 
 using Op = FaultInjectionEnv::Op;
 
+// A lock taken again meets the same rules as the first taking.
+class FaultyFileLock final : public FileLock {
+ public:
+  FaultyFileLock(FaultInjectionEnv* fault, std::string path, std::unique_ptr<FileLock> target)
+      : fault_(fault), path_(std::move(path)), target_(std::move(target)) {}
+  void unlock() override { target_->unlock(); }
+  Status relock(int timeoutMs) override {
+    Status status = fault_->check(Op::kLockFile, path_);
+    return status ? target_->relock(timeoutMs) : status;
+  }
+  PathInfo info() const override { return target_->info(); }
+
+ private:
+  FaultInjectionEnv* fault_;
+  const std::string path_;
+  std::unique_ptr<FileLock> target_;
+};
+
 class FaultyDirectoryHandle final : public DirectoryHandle {
  public:
   FaultyDirectoryHandle(FaultInjectionEnv* fault, std::string path,
@@ -56,7 +74,11 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
   Status lockFile(const std::string& name, int timeoutMs, uint32_t createMode,
                   std::unique_ptr<FileLock>* lock) override {
     Status status = fault_->check(Op::kLockFile, entry(name));
-    return status ? target_->lockFile(name, timeoutMs, createMode, lock) : status;
+    if (!status) return status;
+    std::unique_ptr<FileLock> taken;
+    status = target_->lockFile(name, timeoutMs, createMode, &taken);
+    if (status) *lock = std::make_unique<FaultyFileLock>(fault_, entry(name), std::move(taken));
+    return status;
   }
 
   Status rename(const std::string& from, const std::string& to) override {

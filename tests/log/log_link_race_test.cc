@@ -54,6 +54,8 @@ TEST_P(LogFolderSwapTest, LinesStayInTheFolderThatWasChecked) {
   const SwapCase& c = GetParam();
   sandbox().makeDirectories("elsewhere/Pexa");
   brume::FileLogger logger;
+  // The log kept open from the first lines is gone: this line opens it again.
+  ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));
   const std::string moved = std::string(c.swapped) + ".moved";
   fault_.runBefore(c.before, "Korrin.log", [&] {
     ASSERT_EQ(std::rename(sandbox().path(c.swapped).c_str(), sandbox().path(moved).c_str()), 0);
@@ -71,11 +73,30 @@ TEST_P(LogFolderSwapTest, LinesStayInTheFolderThatWasChecked) {
 INSTANTIATE_TEST_SUITE_P(Table, LogFolderSwapTest, ::testing::ValuesIn(kSwaps),
                          testsupport::kRowName);
 
-TEST_F(LogTargetFileTest, LogSwappedForALinkBeforeTheOpenIsNotFollowed) {
+// The log swapped for a link to another user's file: right before it is opened, or while
+// it is kept open between two lines.
+struct LinkSwapCase {
+  const char* name;
+  Op before;
+};
+void PrintTo(const LinkSwapCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
+
+const LinkSwapCase kLinkSwaps[] = {
+    {"before_the_open", Op::kOpenWritable},
+    {"while_kept_open", Op::kLockFile},
+};
+
+class LogLinkSwapTest : public LogTargetFileTest,
+                        public ::testing::WithParamInterface<LinkSwapCase> {};
+
+TEST_P(LogLinkSwapTest, LogSwappedForALinkIsNotFollowed) {
   sandbox().writeFile("elsewhere/victim", "keep me");
   brume::FileLogger logger;
-  fault_.runBefore(Op::kOpenWritable, "Korrin.log", [&] {
-    ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));
+  if (GetParam().before == Op::kOpenWritable) {
+    ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));  // opened again for the line
+  }
+  fault_.runBefore(GetParam().before, "Korrin.log", [&] {
+    platform::defaultEnv().removeFile(logPath());
     sandbox().makeSymlink(sandbox().path("elsewhere/victim"), relative(logPath()));
   });
   logger.error("T", kLine);
@@ -83,6 +104,9 @@ TEST_F(LogTargetFileTest, LogSwappedForALinkBeforeTheOpenIsNotFollowed) {
   EXPECT_EQ(platform::defaultEnv().pathInfo(logPath()).type, platform::PathType::kFile);
   EXPECT_EQ(messages(), std::vector<std::string>{kLine});
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, LogLinkSwapTest, ::testing::ValuesIn(kLinkSwaps),
+                         testsupport::kRowName);
 
 // The other user is a real one: a child process that drops root for "nobody". It is given
 // the shared temporary folder as an open folder (the sandbox around it is root's own), and

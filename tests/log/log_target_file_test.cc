@@ -286,19 +286,36 @@ TEST_F(LogTargetFileTest, LockHeldElsewhereStopsWriting) {
   EXPECT_EQ(logger.target().lockPath(), logPath() + ".lock");
 }
 
+// The lock file is kept open between lines. Deleted (a cleaner of old temporary files) and
+// made anew by another process, which locks the new file: from the next rotation check on,
+// lines wait for that lock instead of taking the old file's.
+TEST_F(LogTargetFileTest, ALockFileMadeAnewIsTheOneTaken) {
+  brume::LogTargetOptions options = smallLimits(1 << 20, 1000);
+  options.lockTimeoutMs = 50;
+  brume::FileLogger logger(options);
+  const std::string lockPath = logger.target().lockPath();
+  ASSERT_TRUE(platform::defaultEnv().removeFile(lockPath));
+  std::unique_ptr<platform::FileLock> held;
+  ASSERT_TRUE(platform::defaultEnv().lockFile(lockPath, 0, &held));
+  clock_.advanceMillis(1000);
+  logger.error("T", "waits for the other process");
+  EXPECT_FALSE(logger.target().mutexUsable());
+  EXPECT_EQ(messages().size(), 2u);
+}
+
 TEST_F(LogTargetFileTest, UnwritableFileLosesLinesUntilItCanBeWritten) {
-  brume::FileLogger logger;
   fault_.failAlways(Op::kOpenWritable, ErrorKind::kAccessDenied, "Korrin.log");
+  brume::FileLogger logger;  // its first lines are lost too
   logger.error("T", "lost");
   EXPECT_FALSE(logger.target().lastOpenSucceeded());
   fault_.clear();
-  fault_.failOnce(Op::kAppend, ErrorKind::kNoSpace);
-  logger.error("T", "lost too");
-  EXPECT_FALSE(logger.target().lastOpenSucceeded());
   logger.error("T", "written");
+  fault_.failOnce(Op::kAppend, ErrorKind::kNoSpace);
+  logger.error("T", "lost too");  // on the log kept open
+  EXPECT_FALSE(logger.target().lastOpenSucceeded());
+  logger.error("T", "written again");
   EXPECT_TRUE(logger.target().lastOpenSucceeded());
-  EXPECT_EQ(messages().back(), "written");
-  EXPECT_EQ(messages().size(), 3u);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"written", "written again"}));
 }
 
 TEST_F(LogTargetFileTest, LogFolderThatCannotBeMadeWritesNothing) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -172,6 +174,43 @@ TEST_F(DirectoryHandleTest, FilesFoldersLocksAndTheirModes) {
   ASSERT_TRUE(dir->openDirectory("sub", &sub));
   EXPECT_EQ(sub->info().mode, 0700u);
   EXPECT_EQ(dir->openDirectory("a.log", &sub).kind(), ErrorKind::kNotADirectory);
+}
+
+// A lock kept open is given back and taken again through the same file.
+TEST_F(DirectoryHandleTest, ALockIsGivenBackAndTakenAgainWithoutReopening) {
+  std::unique_ptr<DirectoryHandle> dir = hold("held");
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
+  EXPECT_EQ(lock->info().inode, dir->entryInfo("a.lock").inode);
+  lock->unlock();
+  std::unique_ptr<FileLock> other;
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &other));
+  EXPECT_EQ(lock->relock(0).kind(), ErrorKind::kTimedOut);
+  other.reset();
+  EXPECT_TRUE(lock->relock(0));
+  EXPECT_EQ(dir->lockFile("a.lock", 0, 0600, &other).kind(), ErrorKind::kTimedOut);
+}
+
+// A forked child shares the opening of its parent's lock file: taking the lock through
+// it would not exclude the parent, and giving it back would end the parent's hold.
+TEST_F(DirectoryHandleTest, AChildProcessNeitherTakesNorGivesBackItsParentsLock) {
+  std::unique_ptr<DirectoryHandle> dir = hold("held");
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int failures = 0;
+    if (lock->relock(0).kind() != ErrorKind::kUnsupported) failures |= 1;
+    lock.reset();
+    std::unique_ptr<FileLock> own;
+    if (dir->lockFile("a.lock", 0, 0600, &own).kind() != ErrorKind::kTimedOut) failures |= 2;
+    ::_exit(failures);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: taken through the parent's opening, 2: released";
 }
 
 TEST_F(DirectoryHandleTest, OpeningByPathFollowsTheSystemsLinks) {

@@ -30,6 +30,7 @@
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_file_handles.h"
 #include "platform/posix/posix_file_status.h"
+#include "platform/posix/posix_process_ids.h"
 #include "platform/posix/registry_layout.h"
 
 namespace platform {
@@ -462,14 +463,14 @@ class PosixEnv final : public Env {
     return status;
   }
 
-  uint32_t processId() override { return static_cast<uint32_t>(::getpid()); }
+  uint32_t processId() override { return posix::currentProcessId(); }
 
   // Signal 0 only asks whether the process exists; EPERM means it does, for another user.
   bool processRunning(uint32_t pid) override {
     if (pid == 0 || pid > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
   }
-  uint64_t threadId() override { return static_cast<uint64_t>(::gettid()); }
+  uint64_t threadId() override { return posix::currentThreadId(); }
 
   int64_t nowMicros() override {
     struct timespec now;

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "platform/posix/posix_error.h"
@@ -20,7 +18,6 @@
 namespace platform::posix {
 namespace {
 
-constexpr int kLockPollMillis = 10;
 constexpr size_t kReadChunkBytes = 64 * 1024;
 // Every file of a held folder: never through a link, never blocking on a FIFO.
 constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -30,24 +27,6 @@ Status lastError() { return posixError(errno); }
 // One entry of the folder, never a path.
 bool isEntryName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-int64_t monotonicMillis() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Takes the flock of |fd|, polling until |timeoutMs| has passed.
-Status flockWithin(int fd, int timeoutMs) {
-  const int64_t deadline = monotonicMillis() + std::max(timeoutMs, 0);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return lastError();
-    if (monotonicMillis() >= deadline) return posixError(ETIMEDOUT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMillis));
-  }
-  return Status::ok();
 }
 
 int openFlagsFor(OpenMode mode) {
@@ -146,9 +125,12 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     ScopedFd fd(::openat(fd_.get(), name.c_str(), O_RDWR | O_CREAT | kFileFlags,
                          static_cast<mode_t>(createMode)));
     if (fd.get() < 0) return lastError();
-    Status status = flockWithin(fd.get(), timeoutMs);
+    struct stat st;
+    Status status = requireRegularFile(fd.get(), &st);
     if (!status) return status;
-    *lock = std::make_unique<PosixFileLock>(fd.release());
+    status = flockWithin(fd.get(), timeoutMs);
+    if (!status) return status;
+    *lock = std::make_unique<PosixFileLock>(fd.release(), pathInfoOf(st));
     return Status::ok();
   }
 

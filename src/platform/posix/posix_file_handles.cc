@@ -3,13 +3,19 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/posix/posix_error.h"
+#include "platform/posix/posix_process_ids.h"
 
 namespace platform::posix {
 namespace {
+
+constexpr int kLockPollMillis = 10;
 
 constexpr size_t kCopyChunkBytes = 64 * 1024;
 
@@ -88,9 +94,38 @@ Status PosixWritableFile::close() {
   return ::close(fd) == 0 ? Status::ok() : posixError(errno);
 }
 
+Status flockWithin(int fd, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return posixError(errno);
+    if (Clock::now() >= deadline) return posixError(ETIMEDOUT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMillis));
+  }
+  return Status::ok();
+}
+
+PosixFileLock::PosixFileLock(int fd, PathInfo opened)
+    : fd_(fd), opened_(opened), openedBy_(currentProcessId()) {}
+
 PosixFileLock::~PosixFileLock() {
-  ::flock(fd_, LOCK_UN);
+  unlock();
   ::close(fd_);
+}
+
+void PosixFileLock::unlock() {
+  if (held_ && openedBy_ == currentProcessId()) ::flock(fd_, LOCK_UN);
+  held_ = false;
+}
+
+Status PosixFileLock::relock(int timeoutMs) {
+  if (openedBy_ != currentProcessId()) return Status::error(ErrorKind::kUnsupported, 0);
+  if (held_) return Status::ok();
+  const Status status = flockWithin(fd_, timeoutMs);
+  held_ = static_cast<bool>(status);
+  return status;
 }
 
 }  // namespace platform::posix

@@ -64,16 +64,27 @@ class PosixWritableFile final : public WritableFile {
   uint32_t permissions_;
 };
 
+// flock(LOCK_EX) on |fd|, polled every 10 ms until |timeoutMs|: ETIMEDOUT when another
+// process keeps it.
+Status flockWithin(int fd, int timeoutMs);
+
 // Holds the flock through its open file description; destroying it (or the death of the
-// process) releases the lock.
+// process) releases the lock. Only the process that took the lock gives it back: a forked
+// child shares the opening, and its unlock would release the parent's hold.
 class PosixFileLock final : public FileLock {
  public:
-  // Owns |fd|, which holds the lock.
-  explicit PosixFileLock(int fd) : fd_(fd) {}
+  // Owns |fd|, which holds the lock; |opened| describes the file.
+  explicit PosixFileLock(int fd, PathInfo opened = PathInfo());
   ~PosixFileLock() override;
+  void unlock() override;
+  Status relock(int timeoutMs) override;
+  PathInfo info() const override { return opened_; }
 
  private:
   int fd_;
+  PathInfo opened_;
+  uint32_t openedBy_;  // the process id
+  bool held_ = true;
 };
 
 }  // namespace platform::posix
