@@ -8,6 +8,12 @@ set(CMAKE_C_COMPILER ${TAVPREFS_MINGW_TARGET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${TAVPREFS_MINGW_TARGET}-g++-posix)
 set(CMAKE_RC_COMPILER ${TAVPREFS_MINGW_TARGET}-windres)
 
+# A 64-bit time_t, as on every other build: the 32-bit C runtime's default is 32 bits (2038).
+# Everything built with this file (the libraries of the deps prefix too) sees the same one.
+set(TAVPREFS_MINGW_FLAGS "-D__MINGW_USE_VC2005_COMPAT")
+set(CMAKE_C_FLAGS_INIT ${TAVPREFS_MINGW_FLAGS})
+set(CMAKE_CXX_FLAGS_INIT ${TAVPREFS_MINGW_FLAGS})
+
 # Where scripts/build-windows-deps installs SQLite, Crypto++, pugixml and GoogleTest.
 if(NOT TAVPREFS_WINDOWS_DEPS)
   get_filename_component(TAVPREFS_WINDOWS_DEPS ${CMAKE_CURRENT_LIST_DIR}/../build-win/deps
