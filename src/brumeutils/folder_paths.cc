@@ -6,7 +6,9 @@
 
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
+#include "brumeutils/sub_folder.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -16,14 +18,14 @@ constexpr size_t kMaxPath = 260;
 constexpr int kCsidlFlagMask = 0xFF00;
 constexpr int kArchitectureArm64 = 2;
 
-constexpr char kMakerFolder[] = "/Varnell";
-constexpr char kBrumeFolder[] = "/Brume";
-constexpr char kKorrinFolder[] = "/Brume/Korrin";
-constexpr char kKelpRefsFolder[] = "/VarnellFennick/KelpRefs";
-constexpr char kOdraRefsFolder[] = "/OdraRefs";
-constexpr char kDravelFolder[] = "/Varnell Dravel";
-constexpr char kMakerDravelFolder[] = "/Varnell/Varnell Dravel";
-constexpr char kMakerQuillaneFolder[] = "/Varnell/Varnell Quillane";
+constexpr SubFolder kMakerFolder = {"Varnell"};
+constexpr SubFolder kBrumeFolder = {"Brume"};
+constexpr SubFolder kKorrinFolder = {"Brume", "Korrin"};
+constexpr SubFolder kKelpRefsFolder = {"VarnellFennick", "KelpRefs"};
+constexpr SubFolder kOdraRefsFolder = {"OdraRefs"};
+constexpr SubFolder kDravelFolder = {"Varnell Dravel"};
+constexpr SubFolder kMakerDravelFolder = {"Varnell", "Varnell Dravel"};
+constexpr SubFolder kMakerQuillaneFolder = {"Varnell", "Varnell Quillane"};
 
 // An absolute path from an environment variable, without trailing "/".
 std::optional<String> absoluteVariable(const char* name) {
@@ -76,25 +78,25 @@ std::optional<String> shellFolder(int csidl) {
 
 bool fitsMaxPath(const NativeString& path) { return path.size() < kMaxPath; }
 
-// The folders the original builds with SHGetSpecialFolderPathW: the CSIDL folder plus
-// |tail|, refused when the whole would not fit MAX_PATH.
-bool specialFolderWith(int csidl, const char* tail, NativeString& path) {
+// The folders the original builds with SHGetSpecialFolderPathW: the CSIDL folder and
+// |tail| below it, refused when the whole would not fit MAX_PATH.
+bool specialFolderWith(int csidl, const SubFolder& tail, NativeString& path) {
   NativeString folder;
   if (!FileUtils::getShellFolderPath(csidl, folder)) return false;
-  folder += toNative(tail);
+  folder = below(folder, tail);
   if (!fitsMaxPath(folder)) return false;
   path = folder;
   return true;
 }
 
-bool withTail(bool found, const NativeString& base, const char* tail, NativeString& path) {
+bool withTail(bool found, const NativeString& base, const SubFolder& tail, NativeString& path) {
   if (!found) return false;
-  path = base + toNative(tail);
+  path = below(base, tail);
   return true;
 }
 
-// A folder of |kind| followed by |tail|.
-bool kindWith(uint32_t kind, const char* tail, NativeString& path) {
+// A folder of |kind| and |tail| below it.
+bool kindWith(uint32_t kind, const SubFolder& tail, NativeString& path) {
   NativeString base;
   return withTail(FileUtils::getFolderPath(kind, base), base, tail, path);
 }
@@ -117,9 +119,9 @@ bool executablePath(NativeString& path) {
 bool executableFolder(NativeString& path) {
   NativeString executable;
   if (!executablePath(executable)) return false;
-  const size_t slash = executable.rfind(u'/');
-  if (slash == NativeString::npos) return false;
-  path = executable.substr(0, slash == 0 ? 1 : slash);
+  NativeString folder = platform::parentFolder(executable);
+  if (folder.empty()) return false;
+  path = std::move(folder);
   return true;
 }
 
@@ -134,7 +136,10 @@ bool downloadsFolder(NativeString& path) {
 bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
   std::optional<String> folder = shellFolder(csidl & ~kCsidlFlagMask);
   if (!folder || folder->empty()) return false;
-  if (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  if (folder->size() > platform::pathRootLength(*folder) &&
+      platform::isPathSeparator(folder->back())) {
+    folder->pop_back();
+  }
   NativeString native = toNative(*folder);
   if (!fitsMaxPath(native)) return false;
   path = std::move(native);
@@ -200,7 +205,7 @@ bool FileUtils::getFolderPath(uint32_t kind, NativeString& path) {
     case kFolderMakerShared: {
       NativeString folder;
       getShellFolderPath(kCsidlCommonAppData, folder);
-      path = folder + toNative(kMakerFolder);
+      path = below(folder, kMakerFolder);
       return true;
     }
     case kFolderBrumeCommonFiles:

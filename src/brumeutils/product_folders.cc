@@ -4,6 +4,7 @@
 #include "brumeutils/log_levels.h"
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
+#include "brumeutils/sub_folder.h"
 #include "brumeutils/utility_log_sink.h"
 #include "platform/env.h"
 
@@ -25,7 +26,7 @@ struct ProductFolder {
   const char* valueName;        // of the folders key
   const char16_t* nativeValueName;
   const char* standIn;  // under the system root, when the stand-in has no value
-  const char* tail;
+  SubFolder tail;
 };
 
 constexpr ProductFolder kTesk64 = {u"Inside GetTesk64Path | API not supported on 32bit OS",
@@ -33,13 +34,13 @@ constexpr ProductFolder kTesk64 = {u"Inside GetTesk64Path | API not supported on
                                    "CommonFilesDir",
                                    u"CommonFilesDir",
                                    "/opt/common",
-                                   "/Varnell"};
+                                   {"Varnell"}};
 constexpr ProductFolder kPexa64 = {u"Inside GetPexa64Path | API not supported on 32bit OS",
                                    u"Inside GetPexa64Path | Failed to get Pexa64 path",
                                    "ProgramFilesDir",
                                    u"ProgramFilesDir",
                                    "/opt",
-                                   "/Varnell/Varnell Quillane"};
+                                   {"Varnell", "Varnell Quillane"}};
 
 // The folder value: the registry's when it holds one, else the stand-in folder of a
 // machine whose registry stand-in was never filled in.
@@ -70,7 +71,7 @@ bool productFolder(const ProductFolder& folder, NativeString& path) {
     utilityLog(kLogError, kClassName, folder.failed);
     return false;
   }
-  path = base + toNative(folder.tail);
+  path = below(base, folder.tail);
   return true;
 }
 

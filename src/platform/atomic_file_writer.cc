@@ -3,12 +3,14 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/path.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
 namespace {
 
 constexpr int kTempNameAttempts = 16;
+constexpr char kWorkingFolder[] = ".";
 // A file that replaces none gets what a new file gets.
 constexpr uint32_t kNewFilePermissions = 0644;
 
@@ -56,10 +58,10 @@ Status writeAndClose(WritableFile* file, const std::string& bytes) {
   return status;
 }
 
+// The folder |path| lies in; the working folder for a bare name.
 std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = parentFolder(path);
+  return folder.empty() ? kWorkingFolder : folder;
 }
 
 }  // namespace

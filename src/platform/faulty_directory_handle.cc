@@ -1,5 +1,7 @@
 #include "platform/faulty_directory_handle.h"
 
+#include "platform/path.h"
+
 namespace platform {
 namespace {
 
@@ -80,9 +82,7 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
   }
 
  private:
-  std::string entry(const std::string& name) const {
-    return !path_.empty() && path_.back() == '/' ? path_ + name : path_ + "/" + name;
-  }
+  std::string entry(const std::string& name) const { return joinPath(path_, name); }
 
   FaultInjectionEnv* fault_;
   const std::string path_;

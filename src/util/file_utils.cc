@@ -4,6 +4,7 @@
 #include "brumeutils/utf.h"
 #include "log/logger.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "util/native_conversions.h"
 
 namespace {
@@ -53,12 +54,14 @@ Status requireRegularFile(const String& path) {
   }
 }
 
-// Makes every missing folder along |folder|: each prefix ending before a "/", then the
-// whole path. Something other than a folder in the way fails with kNotADirectory.
+// Makes every missing folder along |folder|: each prefix ending before a separator past
+// the root, then the whole path. Something other than a folder in the way fails with
+// kNotADirectory.
 Status makeFolderPath(const String& folder, uint32_t mode) {
   platform::Env& env = platform::env();
   if (folder.empty()) return failure(ErrorKind::kInvalidArgument);
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+  for (size_t at = platform::findPathSeparator(folder, platform::pathRootLength(folder));;
+       at = platform::findPathSeparator(folder, at + 1)) {
     const String prefix = folder.substr(0, at);
     if (env.pathInfo(prefix).type == PathType::kMissing) {
       const Status status = env.createDirectory(prefix, mode);

@@ -1,6 +1,7 @@
 #pragma once
 // File and folder operations of the utilities group. They report to the process logger
-// with the tag "Utilities"; paths use "/" as separator. Each returns true on success.
+// with the tag "Utilities"; paths are in the platform's form (platform/path.h). Each
+// returns true on success.
 #include <cstdint>
 
 #include "brumeutils/strings.h"

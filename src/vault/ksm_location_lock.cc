@@ -2,6 +2,7 @@
 
 #include "brumeutils/utf.h"
 #include "log/logger.h"
+#include "platform/path.h"
 #include "util/file_utils.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/ksm_vault_files.h"
@@ -15,7 +16,7 @@ constexpr char kLockFailed[] = "Unable to lock %s for the ksm.db location, error
 
 VaultLocationLock::VaultLocationLock(const String& localVaultFolder) : keyLock_(vaultKeyLock()) {
   platform::Env& env = platform::env();
-  const String lockPath = localVaultFolder + kLocationLockName;
+  const String lockPath = platform::joinPath(localVaultFolder, kLocationLockName);
   // The folder logs its own failure; the lock then fails with "not found".
   utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), kOwnerOnlyFolderMode);
   const platform::Status status = env.lockFile(lockPath, kLocationLockTimeoutMs, &fileLock_);

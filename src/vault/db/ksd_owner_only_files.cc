@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ bool isFolder(platform::Env& env, const String& path) {
 bool ksd_createOwnerOnlyFolders(const String& folder) {
   platform::Env& env = platform::env();
   if (folder.empty()) return false;
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+  for (size_t at = platform::findPathSeparator(folder, platform::pathRootLength(folder));;
+       at = platform::findPathSeparator(folder, at + 1)) {
     const String prefix = folder.substr(0, at);
     if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
       const platform::Status made = env.createDirectory(prefix, kKsdFolderMode);
