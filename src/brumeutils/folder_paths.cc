@@ -1,5 +1,5 @@
-// FileUtils::getShellFolderPath, getTempFolder and getFolderPath: the Windows folders by
-// their stand-ins of the platform layer (docs/platform.md).
+// FileUtils::getShellFolderPath, getTempFolder and getFolderPath: the Windows folders, as
+// the platform layer's known folders (docs/platform.md).
 #include "brumeutils/folder_paths.h"
 
 #include <optional>
@@ -27,53 +27,50 @@ constexpr SubFolder kDravelFolder = {"Varnell Dravel"};
 constexpr SubFolder kMakerDravelFolder = {"Varnell", "Varnell Dravel"};
 constexpr SubFolder kMakerQuillaneFolder = {"Varnell", "Varnell Quillane"};
 
-// An absolute path from an environment variable, without trailing "/".
-std::optional<String> absoluteVariable(const char* name) {
-  std::optional<String> value = platform::env().getEnvironmentVariable(name);
-  if (!value || value->empty() || value->front() != '/') return std::nullopt;
-  while (value->size() > 1 && value->back() == '/') value->pop_back();
-  return value;
-}
-
-String sysrootPath(const char* relative) { return platform::env().sysroot() + relative; }
-
-std::optional<String> shellFolder(int csidl) {
-  platform::Env& env = platform::env();
+// The known folder that stands for each CSIDL number of the table; none for the others.
+std::optional<platform::KnownFolder> knownFolderOf(int csidl) {
+  using platform::KnownFolder;
   switch (csidl) {
     case kCsidlProgramFiles:
+      return KnownFolder::kProgramFiles;
     case kCsidlProgramFilesX86:
-      return sysrootPath("/opt");
+      return KnownFolder::kProgramFilesX86;
     case kCsidlProgramFilesCommon:
+      return KnownFolder::kProgramFilesCommon;
     case kCsidlProgramFilesCommonX86:
-      return sysrootPath("/opt/common");
+      return KnownFolder::kProgramFilesCommonX86;
     case kCsidlWindows:
-      return sysrootPath("/usr");
+      return KnownFolder::kWindows;
     case kCsidlSystem:
-      return sysrootPath("/usr/lib");
+      return KnownFolder::kSystem;
     case kCsidlSystemX86:
-      return sysrootPath("/usr/lib32");
+      return KnownFolder::kSystemX86;
     case kCsidlFonts:
-      return sysrootPath("/usr/share/fonts");
+      return KnownFolder::kFonts;
     case kCsidlCommonPrograms:
-      return sysrootPath("/usr/share/applications");
+      return KnownFolder::kCommonPrograms;
     case kCsidlProfile:
-      return env.homeFolder();
+      return KnownFolder::kProfile;
     case kCsidlPersonal:
-      if (std::optional<String> documents = absoluteVariable("XDG_DOCUMENTS_DIR")) {
-        return documents;
-      }
-      return env.homeFolder() + "/Documents";
+      return KnownFolder::kDocuments;
     case kCsidlAppData:
-      return env.roamingAppDataFolder();
+      return KnownFolder::kRoamingAppData;
     case kCsidlLocalAppData:
-      return env.localAppDataFolder();
+      return KnownFolder::kLocalAppData;
     case kCsidlCommonAppData:
-      return sysrootPath("/var/lib");
+      return KnownFolder::kCommonAppData;
     case kCsidlCommonDocuments:
-      return sysrootPath("/srv/Documents");
+      return KnownFolder::kCommonDocuments;
     default:
       return std::nullopt;
   }
+}
+
+std::optional<String> shellFolder(int csidl) {
+  const std::optional<platform::KnownFolder> kind = knownFolderOf(csidl);
+  String folder;
+  if (!kind || !platform::env().knownFolder(*kind, &folder)) return std::nullopt;
+  return folder;
 }
 
 bool fitsMaxPath(const NativeString& path) { return path.size() < kMaxPath; }
@@ -126,8 +123,9 @@ bool executableFolder(NativeString& path) {
 }
 
 bool downloadsFolder(NativeString& path) {
-  std::optional<String> folder = absoluteVariable("XDG_DOWNLOAD_DIR");
-  path = toNative(folder ? *folder : platform::env().homeFolder() + "/Downloads");
+  String folder;
+  if (!platform::env().knownFolder(platform::KnownFolder::kDownloads, &folder)) return false;
+  path = toNative(folder);
   return true;
 }
 
@@ -147,8 +145,10 @@ bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
 }
 
 bool FileUtils::getTempFolder(NativeString& path) {
-  const String folder = platform::env().tempFolder();
-  if (folder.empty()) return false;
+  String folder;
+  if (!platform::env().knownFolder(platform::KnownFolder::kTemp, &folder) || folder.empty()) {
+    return false;
+  }
   path = toNative(folder);
   return true;
 }

@@ -25,7 +25,7 @@ struct ProductFolder {
   const char16_t* failed;       // logged when the folder value cannot be read
   const char* valueName;        // of the folders key
   const char16_t* nativeValueName;
-  const char* standIn;  // under the system root, when the stand-in has no value
+  platform::KnownFolder standIn;  // when the registry holds no value
   SubFolder tail;
 };
 
@@ -33,23 +33,25 @@ constexpr ProductFolder kTesk64 = {u"Inside GetTesk64Path | API not supported on
                                    u"Inside GetTesk64Path | Failed to get Tesk64 path",
                                    "CommonFilesDir",
                                    u"CommonFilesDir",
-                                   "/opt/common",
+                                   platform::KnownFolder::kProgramFilesCommon,
                                    {"Varnell"}};
 constexpr ProductFolder kPexa64 = {u"Inside GetPexa64Path | API not supported on 32bit OS",
                                    u"Inside GetPexa64Path | Failed to get Pexa64 path",
                                    "ProgramFilesDir",
                                    u"ProgramFilesDir",
-                                   "/opt",
+                                   platform::KnownFolder::kProgramFiles,
                                    {"Varnell", "Varnell Quillane"}};
 
-// The folder value: the registry's when it holds one, else the stand-in folder of a
-// machine whose registry stand-in was never filled in.
+// The folder value: the registry's when it holds one, else the known folder (a machine
+// whose registry stand-in was never filled in).
 bool baseFolder(const ProductFolder& folder, NativeString& base) {
   platform::Env& env = platform::env();
   std::string probe;
   if (env.readRegistryValue(kFoldersRoot, kFoldersKey, folder.valueName, &probe).kind() ==
       platform::ErrorKind::kNotFound) {
-    base = toNative(env.sysroot() + folder.standIn);
+    std::string known;
+    if (!env.knownFolder(folder.standIn, &known)) return false;
+    base = toNative(known);
     return true;
   }
   return OSUtils::getRegistryValue(kFoldersKeyPath, folder.nativeValueName, kStringType, base,

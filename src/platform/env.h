@@ -166,6 +166,30 @@ struct KernelInfo {
   int architecture = 0;  // 0 x86, 1 x64, 2 ARM64
 };
 
+// The system's known folders that the folder table and the vault use (the CSIDL and
+// FOLDERID kinds named beside each).
+enum class KnownFolder {
+  kProfile,                // CSIDL_PROFILE
+  kDocuments,              // CSIDL_PERSONAL
+  kRoamingAppData,         // CSIDL_APPDATA, FOLDERID_RoamingAppData
+  kLocalAppData,           // CSIDL_LOCAL_APPDATA, FOLDERID_LocalAppData
+  kCommonAppData,          // CSIDL_COMMON_APPDATA
+  kCommonDocuments,        // CSIDL_COMMON_DOCUMENTS
+  kCommonPrograms,         // CSIDL_COMMON_PROGRAMS
+  kProgramFiles,           // CSIDL_PROGRAM_FILES
+  kProgramFilesX86,        // CSIDL_PROGRAM_FILESX86
+  kProgramFilesCommon,     // CSIDL_PROGRAM_FILES_COMMON
+  kProgramFilesCommonX86,  // CSIDL_PROGRAM_FILES_COMMONX86
+  kWindows,                // CSIDL_WINDOWS
+  kSystem,                 // CSIDL_SYSTEM
+  kSystemX86,              // CSIDL_SYSTEMX86
+  kFonts,                  // CSIDL_FONTS
+  kDownloads,              // FOLDERID_Downloads
+  kTemp,                   // GetTempPathW: the only one given with its final separator
+};
+// "LocalAppData" for KnownFolder::kLocalAppData, and so on: what fault rules match.
+const char* knownFolderName(KnownFolder kind);
+
 struct LocalTime {
   int year = 0, month = 0, day = 0;  // month 1-12
   int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -239,11 +263,15 @@ class Env {
   virtual std::optional<std::string> getEnvironmentVariable(const std::string& name) = 0;
   // BRUME_SYSROOT without a trailing "/", "" for the real root.
   virtual std::string sysroot() = 0;
-  virtual std::string homeFolder() = 0;
-  virtual std::string localAppDataFolder() = 0;    // $XDG_DATA_HOME or $HOME/.local/share
-  virtual std::string roamingAppDataFolder() = 0;  // $XDG_CONFIG_HOME or $HOME/.config
-  // $TMPDIR (counted only when absolute) or /tmp, with a final "/".
-  virtual std::string tempFolder() = 0;
+  // The known folder |kind| (SHGetFolderPathW, SHGetKnownFolderPath, GetTempPathW), without
+  // a final separator except kTemp's; *path is left alone on failure. Where each is on
+  // Linux: docs/platform.md, "Folders".
+  virtual Status knownFolder(KnownFolder kind, std::string* path) = 0;
+  // Shorthands of knownFolder: the folder, or "" when it is unknown.
+  std::string homeFolder() { return knownFolderOrEmpty(KnownFolder::kProfile); }
+  std::string localAppDataFolder() { return knownFolderOrEmpty(KnownFolder::kLocalAppData); }
+  std::string roamingAppDataFolder() { return knownFolderOrEmpty(KnownFolder::kRoamingAppData); }
+  std::string tempFolder() { return knownFolderOrEmpty(KnownFolder::kTemp); }
   virtual Status executablePath(std::string* path) = 0;
 
   // ---- registry stand-in ----
@@ -294,6 +322,12 @@ class Env {
   virtual void comUninitialize() = 0;
   // The calling thread's references; for tests to check the balance.
   virtual int comReferences() = 0;
+
+ private:
+  std::string knownFolderOrEmpty(KnownFolder kind) {
+    std::string path;
+    return knownFolder(kind, &path) ? path : std::string();
+  }
 };
 
 // The process-wide Env: the POSIX backend unless a test installed another.

@@ -77,10 +77,9 @@ class EnvWrapper : public Env {
     return target_->getEnvironmentVariable(name);
   }
   std::string sysroot() override { return target_->sysroot(); }
-  std::string homeFolder() override { return target_->homeFolder(); }
-  std::string localAppDataFolder() override { return target_->localAppDataFolder(); }
-  std::string roamingAppDataFolder() override { return target_->roamingAppDataFolder(); }
-  std::string tempFolder() override { return target_->tempFolder(); }
+  Status knownFolder(KnownFolder kind, std::string* path) override {
+    return target_->knownFolder(kind, path);
+  }
   Status executablePath(std::string* path) override { return target_->executablePath(path); }
 
   // ---- registry stand-in ----

@@ -323,6 +323,11 @@ Status FaultInjectionEnv::executablePath(std::string* path) {
   return EnvWrapper::executablePath(path);
 }
 
+Status FaultInjectionEnv::knownFolder(KnownFolder kind, std::string* path) {
+  Status status = check(Op::kKnownFolder, knownFolderName(kind));
+  return status ? EnvWrapper::knownFolder(kind, path) : status;
+}
+
 Status FaultInjectionEnv::readRegistryValue(const std::string& root, const std::string& subkey,
                                             const std::string& valueName, std::string* value,
                                             uint64_t maxBytes) {

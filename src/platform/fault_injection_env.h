@@ -63,6 +63,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kReadLink,
     kLockFile,  // usually with ErrorKind::kTimedOut: the lock stays held elsewhere
     kExecutablePath,
+    kKnownFolder,  // matched against knownFolderName() ("LocalAppData", "Temp", ...)
     kReadRegistryValue,
     kRegistryKeyExists,  // a firing rule makes the key look absent
     kMachineFactsAvailable,
@@ -152,6 +153,7 @@ class FaultInjectionEnv : public EnvWrapper {
   Status lockFile(const std::string& lockPath, int timeoutMs,
                   std::unique_ptr<FileLock>* lock) override;
   Status executablePath(std::string* path) override;
+  Status knownFolder(KnownFolder kind, std::string* path) override;
   Status readRegistryValue(const std::string& root, const std::string& subkey,
                            const std::string& valueName, std::string* value,
                            uint64_t maxBytes = kRegistryValueMaxBytes) override;

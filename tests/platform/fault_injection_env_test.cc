@@ -182,6 +182,19 @@ TEST_F(FaultInjectionEnvTest, PathInfoOverrides) {
   EXPECT_FALSE(fault_.pathInfo(log).readOnly);
 }
 
+TEST_F(FaultInjectionEnvTest, KnownFoldersAreRefusedByName) {
+  fault_.failAlways(Op::kKnownFolder, ErrorKind::kAccessDenied, "LocalAppData");
+  std::string folder = "untouched";
+  EXPECT_EQ(fault_.knownFolder(KnownFolder::kLocalAppData, &folder).kind(),
+            ErrorKind::kAccessDenied);
+  EXPECT_EQ(folder, "untouched");
+  EXPECT_EQ(fault_.localAppDataFolder(), "");  // the shorthand gives "" for an unknown folder
+  ASSERT_TRUE(fault_.knownFolder(KnownFolder::kRoamingAppData, &folder));
+  EXPECT_EQ(folder, defaultEnv().roamingAppDataFolder());
+  EXPECT_EQ(fault_.callCount(Op::kKnownFolder), 3);
+  EXPECT_EQ(fault_.injectedCount(Op::kKnownFolder), 2);
+}
+
 TEST_F(FaultInjectionEnvTest, RegistryAndFacts) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled", "1");
   fault_.failAlways(Op::kReadRegistryValue, ErrorKind::kAccessDenied, "Varnell\\Enabled");

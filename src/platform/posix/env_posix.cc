@@ -24,6 +24,7 @@
 #include "platform/backend_env.h"
 #include "platform/env.h"
 #include "platform/posix/kernel_machine.h"
+#include "platform/posix/known_folders.h"
 #include "platform/posix/machine_facts_posix.h"
 #include "platform/posix/os_release.h"
 #include "platform/posix/posix_directory_handle.h"
@@ -45,7 +46,6 @@ namespace {
 constexpr uint64_t kReadStepBytes = 4096;
 constexpr int kLockPollMillis = 10;
 constexpr mode_t kNewFileMode = 0644;
-constexpr const char* kDefaultTempFolder = "/tmp/";
 constexpr const char* kCurrentUserRoot = "HKEY_CURRENT_USER";
 constexpr const char* kMachineRegistryFolder = "/etc/Varnell/registry";
 constexpr const char* kUserRegistryFolder = "/Varnell/registry";
@@ -58,19 +58,6 @@ using posix::PosixFileLock;
 using posix::PosixWritableFile;
 using posix::ScopedFd;
 
-std::optional<std::string> nonEmptyVariable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
-// XDG base folders count only when absolute, as the XDG rules say.
-std::optional<std::string> absoluteVariable(const char* name) {
-  std::optional<std::string> value = nonEmptyVariable(name);
-  if (value && value->front() != '/') return std::nullopt;
-  return value;
-}
-
 // Opens |path| for reading without blocking (a FIFO would otherwise wait for a writer)
 // and keeps it only when it is a regular file: a folder is kIsADirectory, anything else
 // (a FIFO, a device, a socket) kInvalidArgument. *st is the opened file's.
@@ -81,11 +68,6 @@ Status openRegularFile(const std::string& path, ScopedFd* fd, struct stat* st) {
   if (!regular) return regular;
   fd->reset(opened.release());
   return Status::ok();
-}
-
-std::string withoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 class PosixEnv final : public Env {
@@ -323,49 +305,10 @@ class PosixEnv final : public Env {
     return std::string(value);
   }
 
-  std::string sysroot() override {
-    std::optional<std::string> root = nonEmptyVariable("BRUME_SYSROOT");
-    if (!root) return "";
-    std::string path = withoutTrailingSlashes(*root);
-    return path == "/" ? "" : path;
-  }
+  std::string sysroot() override { return posix::sysrootFolder(); }
 
-  std::string homeFolder() override {
-    if (std::optional<std::string> home = nonEmptyVariable("HOME")) {
-      return withoutTrailingSlashes(*home);
-    }
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-      return withoutTrailingSlashes(found->pw_dir);
-    }
-    return "/";
-  }
-
-  std::string localAppDataFolder() override {
-    if (std::optional<std::string> folder = absoluteVariable("XDG_DATA_HOME")) {
-      return withoutTrailingSlashes(std::move(*folder));
-    }
-    return homeFolder() + "/.local/share";
-  }
-
-  std::string roamingAppDataFolder() override {
-    if (std::optional<std::string> folder = absoluteVariable("XDG_CONFIG_HOME")) {
-      return withoutTrailingSlashes(*folder);
-    }
-    return homeFolder() + "/.config";
-  }
-
-  // Like the XDG folders, TMPDIR counts only when absolute: a relative one would move with
-  // the working folder, and the log and its marker files with it.
-  std::string tempFolder() override {
-    std::optional<std::string> folder = absoluteVariable("TMPDIR");
-    if (!folder) return kDefaultTempFolder;
-    std::string path = *folder;
-    if (path.back() != '/') path += '/';
-    return path;
+  Status knownFolder(KnownFolder kind, std::string* path) override {
+    return posix::knownFolderPath(kind, path);
   }
 
   Status executablePath(std::string* path) override { return readLink(kSelfExecutable, path); }
