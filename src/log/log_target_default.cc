@@ -22,7 +22,7 @@ using platform::PathType;
 
 constexpr char kLockSuffix[] = ".lock";
 // The log, its lock and its rotated copies: the owner's alone.
-constexpr uint32_t kOwnerOnlyFileMode = 0600;
+constexpr platform::Access kFileAccess = platform::Access::kOwnerOnly;
 // A message is cut to this many characters before its line is built.
 constexpr size_t kMaxLineMessageLength = 4095;
 // To the host's log, when the log folder is ours but others may enter it.
@@ -49,8 +49,8 @@ void cutMessage(NativeString& text) {
   text.resize(utf16CompletePrefix(text));
 }
 
-bool isOurFile(const PathInfo& info, uint32_t userId) {
-  return info.type == PathType::kFile && info.ownerId == userId;
+bool isOurFile(const PathInfo& info) {
+  return info.type == PathType::kFile && platform::env().ownedByCurrentUser(info);
 }
 
 }  // namespace
@@ -61,14 +61,12 @@ LogTargetDefault::LogTargetDefault(LogTargetOptions options)
                                                              : options_.tempFolder)),
       level_(levelFromMarkerFiles(options_.level, tempFolder_, options_.fileName)),
       header_(logHeaderText(summarizeMachine())),
-      userId_(platform::env().userId()),
       logFolder_(folderPath(tempFolder_, options_.logSubFolder)),
       logPath_(logFolder_ + "/" + options_.fileName),
       lockName_(options_.fileName + kLockSuffix),
       lockPath_(logFolder_ + "/" + lockName_) {
   // Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
-  const LogFolderResult opened =
-      openLogFolder(tempFolder_, options_.logSubFolder, userId_, true, &folder_);
+  const LogFolderResult opened = openLogFolder(tempFolder_, options_.logSubFolder, true, &folder_);
   locationSettled_ = opened == LogFolderResult::kOpened;
   if (opened == LogFolderResult::kNotPrivate) reportFolderNotPrivate();
 }
@@ -111,14 +109,14 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   if (!locationSettled_) return false;
   if (!folder_) {
     const LogFolderResult opened =
-        openLogFolder(tempFolder_, options_.logSubFolder, userId_, false, &folder_);
+        openLogFolder(tempFolder_, options_.logSubFolder, false, &folder_);
     *folderNotPrivate = opened == LogFolderResult::kNotPrivate;
     if (opened != LogFolderResult::kOpened) return false;
   }
   // 2. Every line is written under the lock that all processes share.
   std::unique_ptr<platform::FileLock> lock;
   const platform::Status locked =
-      folder_->lockFile(lockName_, options_.lockTimeoutMs, kOwnerOnlyFileMode, &lock);
+      folder_->lockFile(lockName_, options_.lockTimeoutMs, kFileAccess, &lock);
   if (!locked) {
     // The lock file lives in the log folder: when that folder has just vanished the line
     // is lost like any line whose file cannot be opened, but the lock itself is not
@@ -161,17 +159,16 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
 // REQUIRES: mu_ and the lock file held.
 bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, PathInfo* info) {
   const std::string& name = options_.fileName;
-  platform::Status status =
-      folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+  platform::Status status = folder_->openWritable(name, OpenMode::kAppend, kFileAccess, file, info);
   if (!status && folder_->entryInfo(name).type == PathType::kSymlink) {
     if (!folder_->removeFile(name)) return false;
-    status = folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+    status = folder_->openWritable(name, OpenMode::kAppend, kFileAccess, file, info);
   }
   if (!status) {
     if (status.kind() == ErrorKind::kNotFound) folder_.reset();
     return false;
   }
-  if (!isOurFile(*info, userId_)) return false;
+  if (!isOurFile(*info)) return false;
   if (!foreignChecked_ && info->size > 0 && !replaceForeignFile(file, info)) return false;
   foreignChecked_ = true;
   return true;
@@ -191,8 +188,7 @@ bool LogTargetDefault::replaceForeignFile(std::unique_ptr<platform::WritableFile
   file->reset();
   const std::string aside = rotatedCopyPath(name, env.localTime(env.nowMicros()));
   const OpenMode fresh = folder_->rename(name, aside) ? OpenMode::kCreateNew : OpenMode::kTruncate;
-  return folder_->openWritable(name, fresh, kOwnerOnlyFileMode, file, info) &&
-         isOurFile(*info, userId_);
+  return folder_->openWritable(name, fresh, kFileAccess, file, info) && isOurFile(*info);
 }
 
 // Copy the log to its dated name, empty it, then clean up older copies. On success *file
@@ -207,13 +203,12 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   // A failed copy leaves the log as it is. So does a taken name (a rotation in the same
   // second, or twelve hours apart on the 12-hour clock), which the copy never replaces:
   // the log waits for the next check, which comes with another name.
-  if (!folder_->copyFile(name, copy, kOwnerOnlyFileMode)) return;
+  if (!folder_->copyFile(name, copy, kFileAccess)) return;
   // Emptied through an opening of its own. When that is refused the copy goes again, so
   // that the next rotation copies these lines only once.
   std::unique_ptr<platform::WritableFile> emptied;
   PathInfo emptiedInfo;
-  if (!folder_->openWritable(name, OpenMode::kTruncate, kOwnerOnlyFileMode, &emptied,
-                             &emptiedInfo)) {
+  if (!folder_->openWritable(name, OpenMode::kTruncate, kFileAccess, &emptied, &emptiedInfo)) {
     folder_->removeFile(copy);
     return;
   }

@@ -84,14 +84,31 @@ struct PathInfo {
   PathType type = PathType::kMissing;  // of the path itself (links are not followed)
   uint64_t size = 0;
   int64_t modifiedMicros = 0;  // since the epoch
+  // Who owns it, in the backend's terms: ask ownedByCurrentUser rather than compare.
   uint32_t ownerId = 0;
-  uint32_t mode = 0;      // permission bits
+  // The permission bits (the POSIX ones; a backend without them reports 0666 or 0444 by the
+  // read-only attribute). Upper layers ask openToOthers and hasOwnerOnlyRights instead.
+  uint32_t mode = 0;
   bool readOnly = false;  // the Windows read-only attribute: no write bit set
   // Which file this is (device and inode; the Windows file ID): two paths with equal
   // non-zero ids name one file.
   uint64_t device = 0;
   uint64_t inode = 0;
 };
+
+// Who may use a file or folder that a call creates (the creation mask still narrows it).
+enum class Access {
+  kUsual,      // what the user's new items get (Linux: 0644 for a file, 0755 for a folder)
+  kOwnerOnly,  // the current user alone (Linux: 0600 for a file, 0700 for a folder)
+};
+
+// What a look at an item (Env::pathInfo, DirectoryHandle::info) tells about who may use
+// it, in the backend's terms.
+// True when someone besides its owner has a right on it (Linux: a group or other bit).
+bool openToOthers(const PathInfo& info);
+// True when it has just the rights Env::makeOwnerOnly gives (Linux: 0600, or 0700 for a
+// folder).
+bool hasOwnerOnlyRights(const PathInfo& info);
 
 // A file open for writing. Closed by the destructor on every path.
 class WritableFile {
@@ -217,14 +234,15 @@ class Env {
   virtual Status openRandomAccess(const std::string& path,
                                   std::unique_ptr<RandomAccessFile>* file) = 0;
   // On success *file owns an open file; on failure it is left null. A file this call
-  // creates gets |permissions| less the process's creation mask.
+  // creates gets the rights of |access|.
   virtual Status openWritable(const std::string& path, OpenMode mode,
-                              std::unique_ptr<WritableFile>* file, uint32_t permissions = 0644) = 0;
+                              std::unique_ptr<WritableFile>* file,
+                              Access access = Access::kUsual) = 0;
   // Replaces |to| when it is a file (MoveFileEx with replace).
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status removeFile(const std::string& path) = 0;       // a file or a symbolic link
   virtual Status removeDirectory(const std::string& path) = 0;  // an empty folder
-  virtual Status createDirectory(const std::string& path, uint32_t mode = 0755) = 0;
+  virtual Status createDirectory(const std::string& path, Access access = Access::kUsual) = 0;
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   // Copies the bytes and permission bits of the regular file |from|, replacing a file at
@@ -240,10 +258,45 @@ class Env {
   virtual Status syncDirectory(const std::string& path) = 0;
   // Read-only clears every write bit; not read-only gives the owner the write bit back.
   virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
+  // Sets the permission bits of |path| (chmod). For tests and tools that build a situation;
+  // the upper layers say what they mean with the calls of "who may use an item".
   virtual Status setPermissions(const std::string& path, uint32_t mode) = 0;
   virtual Status createSymlink(const std::string& target, const std::string& link) = 0;
   virtual Status realPath(const std::string& path, std::string* resolved) = 0;
   virtual Status readLink(const std::string& path, std::string* target) = 0;
+
+  // ---- who may use an item ----
+  // Whether |info| (a look at an item: pathInfo, or what a DirectoryHandle reports) is of
+  // an item that the user this process runs as owns.
+  virtual bool ownedByCurrentUser(const PathInfo& info) = 0;
+  // Makes the item at |path| its owner's alone, with the owner's full use of it (Linux:
+  // chmod to 0600 for a file, 0700 for a folder).
+  virtual Status makeOwnerOnly(const std::string& path) = 0;
+  // Takes every right of other users away from the item at |path|, which a look found as
+  // |info|; the owner's rights stay as they are (Linux: chmod to |info|'s bits without the
+  // group and other bits).
+  virtual Status removeOthersAccess(const std::string& path, const PathInfo& info) = 0;
+  // Grants the administrators full control of the item at |path|: the rights that moving it
+  // needs. Linux: the owner gets read, write and search on a folder, read and write on a
+  // file (other bits kept), and write and search on the folder that holds it; a symbolic
+  // link has no rights of its own, so only that folder changes. kNotFound when nothing is
+  // at |path|; a bit already there takes no call.
+  virtual Status grantFullControl(const std::string& path) = 0;
+
+  // ---- replacing a file (the atomic writer) ----
+  // Opens the new file |path| for writing (as OpenMode::kCreateNew) that is to take the
+  // place of |replaced|, which a look found as |replacedInfo|: it is made with the rights of
+  // that file, so that the replacement is never open to more users than the file it
+  // replaces (Linux: |replacedInfo|'s permission bits less the creation mask), or with
+  // Access::kUsual when |replaced| is no regular file. *rightsComplete tells whether it got
+  // every one of those rights; when not, giveRightsOf gives the rest.
+  virtual Status openReplacement(const std::string& path, const std::string& replaced,
+                                 const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                                 bool* rightsComplete) = 0;
+  // Gives the file |path| the rights of |replaced| (a look found |replacedInfo|; Linux: one
+  // chmod to its permission bits).
+  virtual Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                              const std::string& path) = 0;
 
   // ---- inter-process locks ----
   // flock on |lockPath| (created when missing), polled until |timeoutMs|; kTimedOut when

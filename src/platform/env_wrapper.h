@@ -22,8 +22,8 @@ class EnvWrapper : public Env {
     return target_->openRandomAccess(path, file);
   }
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions = 0644) override {
-    return target_->openWritable(path, mode, file, permissions);
+                      Access access = Access::kUsual) override {
+    return target_->openWritable(path, mode, file, access);
   }
   Status rename(const std::string& from, const std::string& to) override {
     return target_->rename(from, to);
@@ -32,8 +32,8 @@ class EnvWrapper : public Env {
   Status removeDirectory(const std::string& path) override {
     return target_->removeDirectory(path);
   }
-  Status createDirectory(const std::string& path, uint32_t mode = 0755) override {
-    return target_->createDirectory(path, mode);
+  Status createDirectory(const std::string& path, Access access = Access::kUsual) override {
+    return target_->createDirectory(path, access);
   }
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
     return target_->listDirectory(path, names);
@@ -58,6 +58,29 @@ class EnvWrapper : public Env {
   }
   Status readLink(const std::string& path, std::string* target) override {
     return target_->readLink(path, target);
+  }
+
+  // ---- who may use an item ----
+  bool ownedByCurrentUser(const PathInfo& info) override {
+    return target_->ownedByCurrentUser(info);
+  }
+  Status makeOwnerOnly(const std::string& path) override { return target_->makeOwnerOnly(path); }
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override {
+    return target_->removeOthersAccess(path, info);
+  }
+  Status grantFullControl(const std::string& path) override {
+    return target_->grantFullControl(path);
+  }
+
+  // ---- replacing a file ----
+  Status openReplacement(const std::string& path, const std::string& replaced,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override {
+    return target_->openReplacement(path, replaced, replacedInfo, file, rightsComplete);
+  }
+  Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                      const std::string& path) override {
+    return target_->giveRightsOf(replaced, replacedInfo, path);
   }
 
   // ---- inter-process locks ----

@@ -225,11 +225,11 @@ Status FaultInjectionEnv::readFile(const std::string& path, std::string* data,
 }
 
 Status FaultInjectionEnv::openWritable(const std::string& path, OpenMode mode,
-                                       std::unique_ptr<WritableFile>* file, uint32_t permissions) {
+                                       std::unique_ptr<WritableFile>* file, Access access) {
   Status status = check(Op::kOpenWritable, path);
   if (!status) return status;
   std::unique_ptr<WritableFile> opened;
-  status = EnvWrapper::openWritable(path, mode, &opened, permissions);
+  status = EnvWrapper::openWritable(path, mode, &opened, access);
   if (status) *file = std::make_unique<FaultyWritableFile>(this, path, std::move(opened));
   return status;
 }
@@ -249,9 +249,9 @@ Status FaultInjectionEnv::removeDirectory(const std::string& path) {
   return status ? EnvWrapper::removeDirectory(path) : status;
 }
 
-Status FaultInjectionEnv::createDirectory(const std::string& path, uint32_t mode) {
+Status FaultInjectionEnv::createDirectory(const std::string& path, Access access) {
   Status status = check(Op::kCreateDirectory, path);
-  return status ? EnvWrapper::createDirectory(path, mode) : status;
+  return status ? EnvWrapper::createDirectory(path, access) : status;
 }
 
 Status FaultInjectionEnv::listDirectory(const std::string& path, std::vector<std::string>* names) {
@@ -287,6 +287,47 @@ Status FaultInjectionEnv::setReadOnly(const std::string& path, bool readOnly) {
 Status FaultInjectionEnv::setPermissions(const std::string& path, uint32_t mode) {
   Status status = check(Op::kSetPermissions, path);
   return status ? EnvWrapper::setPermissions(path, mode) : status;
+}
+
+bool FaultInjectionEnv::ownedByCurrentUser(const PathInfo& info) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (userId_) return info.ownerId == *userId_;
+  }
+  return EnvWrapper::ownedByCurrentUser(info);
+}
+
+Status FaultInjectionEnv::makeOwnerOnly(const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::makeOwnerOnly(path) : status;
+}
+
+Status FaultInjectionEnv::removeOthersAccess(const std::string& path, const PathInfo& info) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::removeOthersAccess(path, info) : status;
+}
+
+Status FaultInjectionEnv::grantFullControl(const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::grantFullControl(path) : status;
+}
+
+Status FaultInjectionEnv::openReplacement(const std::string& path, const std::string& replaced,
+                                          const PathInfo& replacedInfo,
+                                          std::unique_ptr<WritableFile>* file,
+                                          bool* rightsComplete) {
+  Status status = check(Op::kOpenWritable, path);
+  if (!status) return status;
+  std::unique_ptr<WritableFile> opened;
+  status = EnvWrapper::openReplacement(path, replaced, replacedInfo, &opened, rightsComplete);
+  if (status) *file = std::make_unique<FaultyWritableFile>(this, path, std::move(opened));
+  return status;
+}
+
+Status FaultInjectionEnv::giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                                       const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::giveRightsOf(replaced, replacedInfo, path) : status;
 }
 
 Status FaultInjectionEnv::createSymlink(const std::string& target, const std::string& link) {

@@ -22,12 +22,16 @@
 // Files opened through this Env stay subject to kAppend, kSync and kClose; they must not
 // outlive it. Every method is thread-safe.
 //
+// kSetPermissions stands for every change of who may use an item: setPermissions,
+// makeOwnerOnly, removeOthersAccess, grantFullControl and giveRightsOf, on their path.
+// openReplacement is a kOpenWritable call.
+//
 // Folders held open (openDirectory) go through the same rules: a call through a handle
 // counts as the operation of the same name (openWritable as kOpenWritable, readFile as
 // kReadFile, lockFile as kLockFile, rename, removeFile, copyFile, createDirectory,
-// list as kListDirectory, setPermissions) on the path "<folder>/<name>" (the folder's
-// own path for list and setPermissions); opening a folder, by path or through a handle,
-// is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
+// list as kListDirectory, makeOwnerOnly as kSetPermissions) on the path "<folder>/<name>"
+// (the folder's own path for list and makeOwnerOnly); opening a folder, by path or through
+// a handle, is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
 // folder's info(), entryInfo() and the opened file's description.
 #include <functional>
 #include <mutex>
@@ -57,7 +61,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kSyncFile,
     kSyncDirectory,
     kSetReadOnly,
-    kSetPermissions,
+    kSetPermissions,  // also every call that changes who may use an item (see below)
     kCreateSymlink,
     kRealPath,
     kReadLink,
@@ -135,11 +139,11 @@ class FaultInjectionEnv : public EnvWrapper {
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes = std::nullopt) override;
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions = 0644) override;
+                      Access access = Access::kUsual) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status removeFile(const std::string& path) override;
   Status removeDirectory(const std::string& path) override;
-  Status createDirectory(const std::string& path, uint32_t mode = 0755) override;
+  Status createDirectory(const std::string& path, Access access = Access::kUsual) override;
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override;
   Status copyFile(const std::string& from, const std::string& to) override;
   Status truncateFile(const std::string& path) override;
@@ -147,6 +151,18 @@ class FaultInjectionEnv : public EnvWrapper {
   Status syncDirectory(const std::string& path) override;
   Status setReadOnly(const std::string& path, bool readOnly) override;
   Status setPermissions(const std::string& path, uint32_t mode) override;
+  // The owner is the current user when it is setUserId's id (else as the target says).
+  bool ownedByCurrentUser(const PathInfo& info) override;
+  // These change who may use an item: kSetPermissions rules on |path|.
+  Status makeOwnerOnly(const std::string& path) override;
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override;
+  Status grantFullControl(const std::string& path) override;
+  Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                      const std::string& path) override;
+  // A kOpenWritable call on |path|; the file it opens stays subject to the write rules.
+  Status openReplacement(const std::string& path, const std::string& replaced,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override;
   Status createSymlink(const std::string& target, const std::string& link) override;
   Status realPath(const std::string& path, std::string* resolved) override;
   Status readLink(const std::string& path, std::string* target) override;

@@ -15,9 +15,9 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
 
   PathInfo info() override { return fault_->overridePathInfo(path_, target_->info()); }
 
-  Status setPermissions(uint32_t mode) override {
+  Status makeOwnerOnly() override {
     Status status = fault_->check(Op::kSetPermissions, path_);
-    return status ? target_->setPermissions(mode) : status;
+    return status ? target_->makeOwnerOnly() : status;
   }
 
   PathInfo entryInfo(const std::string& name) override {
@@ -33,17 +33,17 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status;
   }
 
-  Status createDirectory(const std::string& name, uint32_t mode) override {
+  Status createDirectory(const std::string& name, Access access) override {
     Status status = fault_->check(Op::kCreateDirectory, entry(name));
-    return status ? target_->createDirectory(name, mode) : status;
+    return status ? target_->createDirectory(name, access) : status;
   }
 
-  Status openWritable(const std::string& name, OpenMode mode, uint32_t createMode,
+  Status openWritable(const std::string& name, OpenMode mode, Access access,
                       std::unique_ptr<WritableFile>* file, PathInfo* opened) override {
     Status status = fault_->check(Op::kOpenWritable, entry(name));
     if (!status) return status;
     std::unique_ptr<WritableFile> target;
-    status = target_->openWritable(name, mode, createMode, &target, opened);
+    status = target_->openWritable(name, mode, access, &target, opened);
     if (!status) return status;
     *opened = fault_->overridePathInfo(entry(name), *opened);
     *file = fault_->wrapWritable(entry(name), std::move(target));
@@ -55,10 +55,10 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status ? target_->readFile(name, data, maxBytes) : status;
   }
 
-  Status lockFile(const std::string& name, int timeoutMs, uint32_t createMode,
+  Status lockFile(const std::string& name, int timeoutMs, Access access,
                   std::unique_ptr<FileLock>* lock) override {
     Status status = fault_->check(Op::kLockFile, entry(name));
-    return status ? target_->lockFile(name, timeoutMs, createMode, lock) : status;
+    return status ? target_->lockFile(name, timeoutMs, access, lock) : status;
   }
 
   Status rename(const std::string& from, const std::string& to) override {
@@ -71,9 +71,9 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status ? target_->removeFile(name) : status;
   }
 
-  Status copyFile(const std::string& from, const std::string& to, uint32_t createMode) override {
+  Status copyFile(const std::string& from, const std::string& to, Access access) override {
     Status status = fault_->check(Op::kCopyFile, entry(from), entry(to));
-    return status ? target_->copyFile(from, to, createMode) : status;
+    return status ? target_->copyFile(from, to, access) : status;
   }
 
   Status list(std::vector<std::string>* names) override {

@@ -18,15 +18,13 @@ VaultLocationLock::VaultLocationLock(const String& localVaultFolder) : keyLock_(
   platform::Env& env = platform::env();
   const String lockPath = platform::joinPath(localVaultFolder, kLocationLockName);
   // The folder logs its own failure; the lock then fails with "not found".
-  utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), kOwnerOnlyFolderMode);
+  utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), platform::Access::kOwnerOnly);
   const platform::Status status = env.lockFile(lockPath, kLocationLockTimeoutMs, &fileLock_);
   if (!status) {
     fileLock_.reset();
     processLogger().error(kTag, kLockFailed, lockPath.c_str(), status.code());
     return;
   }
-  // Made by lockFile with the usual mode; it tells others nothing but is ours alone.
-  if ((env.pathInfo(lockPath).mode & 0777) != kOwnerOnlyFileMode) {
-    env.setPermissions(lockPath, kOwnerOnlyFileMode);
-  }
+  // Made by lockFile with the usual rights; it tells others nothing but is ours alone.
+  if (!platform::hasOwnerOnlyRights(env.pathInfo(lockPath))) env.makeOwnerOnly(lockPath);
 }

@@ -10,9 +10,8 @@
 constexpr char kMakerFolderName[] = "Varnell";
 constexpr char kVaultFolderName[] = "Brume";
 constexpr char kVaultFileName[] = "ksm.db";
-// Folders and files the vault makes are for its user alone.
-constexpr uint32_t kOwnerOnlyFolderMode = 0700;
-constexpr uint32_t kOwnerOnlyFileMode = 0600;
+// Folders and files the vault makes are for its user alone (platform::Access::kOwnerOnly,
+// Env::makeOwnerOnly).
 
 // |appDataFolder| joined with "Varnell" and "Brume".
 String vaultFolderIn(const String& appDataFolder);

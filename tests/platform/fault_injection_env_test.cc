@@ -126,6 +126,9 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
   std::string text;
   std::vector<std::string> names;
   std::unique_ptr<FileLock> lock;
+  std::unique_ptr<WritableFile> replacement;
+  bool rightsComplete = false;
+  const PathInfo info = defaultEnv().pathInfo(file);
   struct Case {
     Op op;
     std::function<Status()> call;
@@ -141,6 +144,15 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
       {Op::kSyncDirectory, [&] { return fault_.syncDirectory(dir); }},
       {Op::kSetReadOnly, [&] { return fault_.setReadOnly(file, true); }},
       {Op::kSetPermissions, [&] { return fault_.setPermissions(file, 0600); }},
+      // Every change of who may use an item counts as kSetPermissions.
+      {Op::kSetPermissions, [&] { return fault_.makeOwnerOnly(file); }},
+      {Op::kSetPermissions, [&] { return fault_.removeOthersAccess(file, info); }},
+      {Op::kSetPermissions, [&] { return fault_.grantFullControl(file); }},
+      {Op::kSetPermissions, [&] { return fault_.giveRightsOf(file, info, file); }},
+      {Op::kOpenWritable,
+       [&] {
+         return fault_.openReplacement(dir + "/new", file, info, &replacement, &rightsComplete);
+       }},
       {Op::kCreateSymlink, [&] { return fault_.createSymlink(file, dir + "/link"); }},
       {Op::kRealPath, [&] { return fault_.realPath(file, &text); }},
       {Op::kLockFile, [&] { return fault_.lockFile(dir + "/lock", 0, &lock); }},
@@ -154,6 +166,7 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
   }
   // Nothing was changed by the refused calls.
   EXPECT_EQ(sandbox().readFile("victim/file"), "x");
+  EXPECT_EQ(defaultEnv().pathInfo(file).mode, info.mode);
   EXPECT_FALSE(sandbox().exists("victim/new"));
   EXPECT_FALSE(sandbox().exists("victim/copy"));
   EXPECT_FALSE(sandbox().exists("victim/link"));
@@ -172,6 +185,10 @@ TEST_F(FaultInjectionEnvTest, PathInfoOverrides) {
   EXPECT_EQ(info.ownerId, 4242u);
   EXPECT_FALSE(fault_.pathInfo(folder).readOnly);
   EXPECT_EQ(fault_.pathInfo(folder).ownerId, 4242u);
+  // Another owner is not the current user, unless the current user is made that one.
+  EXPECT_FALSE(fault_.ownedByCurrentUser(fault_.pathInfo(folder)));
+  fault_.setUserId(4242);
+  EXPECT_TRUE(fault_.ownedByCurrentUser(fault_.pathInfo(folder)));
   // The real file is untouched, and a missing path stays missing.
   EXPECT_FALSE(defaultEnv().pathInfo(log).readOnly);
   EXPECT_EQ(fault_.pathInfo(folder + "/none.log").type, PathType::kMissing);

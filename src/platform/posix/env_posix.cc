@@ -23,6 +23,7 @@
 
 #include "platform/backend_env.h"
 #include "platform/env.h"
+#include "platform/posix/access_rights.h"
 #include "platform/posix/kernel_machine.h"
 #include "platform/posix/known_folders.h"
 #include "platform/posix/machine_facts_posix.h"
@@ -54,6 +55,9 @@ constexpr const char* kSelfExecutable = "/proc/self/exe";
 
 Status lastError() { return posix::posixError(errno); }
 
+using posix::fileModeFor;
+using posix::folderModeFor;
+using posix::ownerOnlyModeFor;
 using posix::PosixFileLock;
 using posix::PosixWritableFile;
 using posix::ScopedFd;
@@ -134,30 +138,8 @@ class PosixEnv final : public Env {
   }
 
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions) override {
-    int flags = O_WRONLY | O_CLOEXEC;
-    switch (mode) {
-      case OpenMode::kTruncate:
-        flags |= O_CREAT | O_TRUNC;
-        break;
-      case OpenMode::kAppend:
-        flags |= O_CREAT | O_APPEND;
-        break;
-      case OpenMode::kCreateNew:
-        flags |= O_CREAT | O_EXCL;
-        break;
-      case OpenMode::kAppendExisting:
-        flags |= O_APPEND;
-        break;
-    }
-    ScopedFd fd(::open(path.c_str(), flags, static_cast<mode_t>(permissions & 07777)));
-    if (fd.get() < 0) return lastError();
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return lastError();
-    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
-    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
-                                                static_cast<uint32_t>(st.st_mode & 07777));
-    return Status::ok();
+                      Access access) override {
+    return openWritableWith(path, mode, fileModeFor(access), file);
   }
 
   Status rename(const std::string& from, const std::string& to) override {
@@ -172,8 +154,8 @@ class PosixEnv final : public Env {
     return ::rmdir(path.c_str()) == 0 ? Status::ok() : lastError();
   }
 
-  Status createDirectory(const std::string& path, uint32_t mode) override {
-    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  Status createDirectory(const std::string& path, Access access) override {
+    return ::mkdir(path.c_str(), folderModeFor(access)) == 0 ? Status::ok() : lastError();
   }
 
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
@@ -244,6 +226,46 @@ class PosixEnv final : public Env {
 
   Status setPermissions(const std::string& path, uint32_t mode) override {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  }
+
+  // ---- who may use an item ----
+
+  bool ownedByCurrentUser(const PathInfo& info) override { return info.ownerId == ::geteuid(); }
+
+  Status makeOwnerOnly(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    const mode_t mode = ownerOnlyModeFor(posix::pathInfoOf(st).type);
+    return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
+  }
+
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override {
+    const mode_t mode = static_cast<mode_t>(info.mode & ~static_cast<uint32_t>(0077));
+    return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
+  }
+
+  Status grantFullControl(const std::string& path) override {
+    return posix::grantFullControlAt(path);
+  }
+
+  // ---- replacing a file ----
+
+  // Made with the replaced file's bits, so that it is never open to more users even for a
+  // moment; the creation mask may still take some, which giveRightsOf gives back.
+  Status openReplacement(const std::string& path, const std::string& /*replaced*/,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override {
+    const bool likeFile = replacedInfo.type == PathType::kFile;
+    const mode_t mode =
+        likeFile ? static_cast<mode_t>(replacedInfo.mode & 07777) : fileModeFor(Access::kUsual);
+    const Status status = openWritableWith(path, OpenMode::kCreateNew, mode, file);
+    if (status) *rightsComplete = !likeFile || (*file)->permissions() == replacedInfo.mode;
+    return status;
+  }
+
+  Status giveRightsOf(const std::string& /*replaced*/, const PathInfo& replacedInfo,
+                      const std::string& path) override {
+    return setPermissions(path, replacedInfo.mode);
   }
 
   Status createSymlink(const std::string& target, const std::string& link) override {
@@ -497,6 +519,34 @@ class PosixEnv final : public Env {
   int comReferences() override { return comCount(); }
 
  private:
+  // Opens |path| for writing in |mode|; a file this creates asks for |createMode|.
+  Status openWritableWith(const std::string& path, OpenMode mode, mode_t createMode,
+                          std::unique_ptr<WritableFile>* file) {
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kTruncate:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kAppend:
+        flags |= O_CREAT | O_APPEND;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+      case OpenMode::kAppendExisting:
+        flags |= O_APPEND;
+        break;
+    }
+    ScopedFd fd(::open(path.c_str(), flags, createMode));
+    if (fd.get() < 0) return lastError();
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return lastError();
+    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
+    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
+                                                static_cast<uint32_t>(st.st_mode & 07777));
+    return Status::ok();
+  }
+
   static int& comCount() {
     thread_local int count = 0;
     return count;
