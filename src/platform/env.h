@@ -267,7 +267,8 @@ class Env {
 
   // ---- who may use an item ----
   // Whether |info| (a look at an item: pathInfo, or what a DirectoryHandle reports) is of
-  // an item that the user this process runs as owns.
+  // an item that the user this process runs as owns (Linux: the effective user, read once
+  // per process).
   virtual bool ownedByCurrentUser(const PathInfo& info) = 0;
   // Makes the item at |path| its owner's alone, with the owner's full use of it (Linux:
   // chmod to 0600 for a file, 0700 for a folder).

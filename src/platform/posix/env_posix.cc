@@ -230,7 +230,12 @@ class PosixEnv final : public Env {
 
   // ---- who may use an item ----
 
-  bool ownedByCurrentUser(const PathInfo& info) override { return info.ownerId == ::geteuid(); }
+  // The effective user, read once per process (every check of an owner compares with the
+  // same user, and a line of the log costs no call for it).
+  bool ownedByCurrentUser(const PathInfo& info) override {
+    static const uid_t effectiveUser = ::geteuid();
+    return info.ownerId == effectiveUser;
+  }
 
   Status makeOwnerOnly(const std::string& path) override {
     struct stat st;
