@@ -17,14 +17,16 @@ struct OSVersion {
 
 class OSUtils {
  public:
-  // Bitness 32 or 64 of the operating system (here: of the kernel) and the architecture
-  // code 0 x86, 1 x64, 2 ARM64.
+  // Bitness 32 or 64 of the operating system and the architecture code 0 x86, 1 x64,
+  // 2 ARM64 (platform::Env::osFacts; on Linux the kernel's).
   static bool _GetOSDetails(uint32_t& bitness, int32_t& architecture);
   // The older route: the same bitness, architecture 1 for any 64-bit system, else 0.
   static bool _GetOSDetailsDeprecated(uint32_t& bitness, int32_t& architecture);
-  // The kernel release's major and minor numbers, service pack 0. Always true.
+  // The system's major and minor version and service pack (on Linux the kernel release's
+  // first two numbers, service pack 0). Always true.
   static bool getOSVersion(OSVersion& version);
-  // The kernel release's third number ("6.1.0-18-amd64" gives "0") as "%d".
+  // The system's build number as "%d" (on Linux the kernel release's third number:
+  // "6.1.0-18-amd64" gives "0"); false when there is none.
   static bool getOSBuildNumber(NativeString& build);
 
   // Reads |valueName| under |keyPath| ("ROOT\subkey..."). |valueTypeName| "REG_DWORD"

@@ -1,7 +1,6 @@
 #include "log/log_machine_summary.h"
 
 #include <cstdio>
-#include <map>
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/os_utils.h"
@@ -42,15 +41,10 @@ std::optional<std::string> productVersion() {
   return parseVersion(text);
 }
 
-// The Windows names do not apply; the distribution's own name does.
 std::string osName() {
-  std::map<std::string, std::string> fields;
-  if (!platform::env().osRelease(&fields)) return kUnknown;
-  for (const char* key : {"PRETTY_NAME", "NAME"}) {
-    auto found = fields.find(key);
-    if (found != fields.end() && !found->second.empty()) return found->second;
-  }
-  return kUnknown;
+  std::string name;
+  if (!platform::env().osName(&name) || name.empty()) return kUnknown;
+  return name;
 }
 
 std::string orUnknown(bool read, const NativeString& value) {

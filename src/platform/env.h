@@ -9,7 +9,6 @@
 //
 // Every method may be called from any thread unless its comment says otherwise.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -177,10 +176,14 @@ struct BlockDevice {
   bool usb = false;
 };
 
-struct KernelInfo {
-  std::string sysname, release, version, machine;
-  int bitness = 64;      // of the kernel
-  int architecture = 0;  // 0 x86, 1 x64, 2 ARM64
+// What the operating system tells about itself (IsWow64Process2, GetVersionExW).
+struct OsFacts {
+  int bitness = 64;      // of the operating system (Linux: of the kernel): 32 or 64
+  int architecture = 0;  // of the machine: 0 x86, 1 x64, 2 ARM64, 0 for any other
+  uint32_t majorVersion = 0;
+  uint32_t minorVersion = 0;
+  uint32_t servicePack = 0;
+  std::optional<uint32_t> buildNumber;  // when the system tells one
 };
 
 // The system's known folders that the folder table and the vault use (the CSIDL and
@@ -353,9 +356,13 @@ class Env {
   // ---- user, OS, process, time ----
   virtual Status userName(std::string* name) = 0;
   virtual uint32_t userId() = 0;
-  virtual KernelInfo kernelInfo() = 0;
-  // Key/value pairs of os-release; kNotFound when absent.
-  virtual Status osRelease(std::map<std::string, std::string>* fields) = 0;
+  // Linux: the kernel's (uname): a 64-bit machine name gives 64; x86_64 architecture 1,
+  // aarch64 2; the release's first three numbers are the version and the build
+  // ("6.1.0-18-amd64" is 6.1, build 0), service pack 0.
+  virtual OsFacts osFacts() = 0;
+  // The system's name as people know it ("Windows 10"; Linux: PRETTY_NAME, else NAME, of
+  // os-release under BRUME_SYSROOT); kNotFound when it has none, *name left alone.
+  virtual Status osName(std::string* name) = 0;
   virtual uint32_t processId() = 0;
   // True while a process with id |pid| exists (also one of another user).
   virtual bool processRunning(uint32_t pid) = 0;

@@ -136,10 +136,8 @@ class EnvWrapper : public Env {
   // ---- user, OS, process, time ----
   Status userName(std::string* name) override { return target_->userName(name); }
   uint32_t userId() override { return target_->userId(); }
-  KernelInfo kernelInfo() override { return target_->kernelInfo(); }
-  Status osRelease(std::map<std::string, std::string>* fields) override {
-    return target_->osRelease(fields);
-  }
+  OsFacts osFacts() override { return target_->osFacts(); }
+  Status osName(std::string* name) override { return target_->osName(name); }
   uint32_t processId() override { return target_->processId(); }
   bool processRunning(uint32_t pid) override { return target_->processRunning(pid); }
   uint64_t threadId() override { return target_->threadId(); }

@@ -127,9 +127,9 @@ void FaultInjectionEnv::reportMissing(const std::string& pathSubstring) {
   pathOverrides_.push_back(override);
 }
 
-void FaultInjectionEnv::setKernelInfo(const KernelInfo& info) {
+void FaultInjectionEnv::setOsFacts(const OsFacts& facts) {
   std::lock_guard<std::mutex> lock(mu_);
-  kernelInfo_ = info;
+  osFacts_ = facts;
 }
 
 void FaultInjectionEnv::setUserName(const std::string& name) {
@@ -166,7 +166,7 @@ void FaultInjectionEnv::clear() {
   rules_.clear();
   pathOverrides_.clear();
   hooks_.clear();
-  kernelInfo_.reset();
+  osFacts_.reset();
   userName_.reset();
   userId_.reset();
   executablePath_.reset();
@@ -432,17 +432,17 @@ uint32_t FaultInjectionEnv::userId() {
   return EnvWrapper::userId();
 }
 
-KernelInfo FaultInjectionEnv::kernelInfo() {
+OsFacts FaultInjectionEnv::osFacts() {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (kernelInfo_) return *kernelInfo_;
+    if (osFacts_) return *osFacts_;
   }
-  return EnvWrapper::kernelInfo();
+  return EnvWrapper::osFacts();
 }
 
-Status FaultInjectionEnv::osRelease(std::map<std::string, std::string>* fields) {
-  Status status = check(Op::kOsRelease, "");
-  return status ? EnvWrapper::osRelease(fields) : status;
+Status FaultInjectionEnv::osName(std::string* name) {
+  Status status = check(Op::kOsName, "");
+  return status ? EnvWrapper::osName(name) : status;
 }
 
 // ---- folders held open ----

@@ -77,7 +77,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kListNetInterfaces,
     kListBlockDevices,
     kUserName,
-    kOsRelease,
+    kOsName,
     // ---- folders held open ----
     kOpenDirectory,  // Env::openDirectory and DirectoryHandle::openDirectory
     // ---- end of folders held open ----
@@ -103,9 +103,9 @@ class FaultInjectionEnv : public EnvWrapper {
   void reportOwner(const std::string& pathSubstring, uint32_t ownerId);
   // Paths containing |pathSubstring| report kMissing.
   void reportMissing(const std::string& pathSubstring);
-  // Answers of kernelInfo(), userName(), userId() and executablePath() in place of the
+  // Answers of osFacts(), userName(), userId() and executablePath() in place of the
   // target's.
-  void setKernelInfo(const KernelInfo& info);
+  void setOsFacts(const OsFacts& facts);
   void setUserName(const std::string& name);
   void setUserId(uint32_t id);
   void setExecutablePath(const std::string& path);
@@ -182,8 +182,8 @@ class FaultInjectionEnv : public EnvWrapper {
   Status listBlockDevices(std::vector<BlockDevice>* devices) override;
   Status userName(std::string* name) override;
   uint32_t userId() override;
-  KernelInfo kernelInfo() override;
-  Status osRelease(std::map<std::string, std::string>* fields) override;
+  OsFacts osFacts() override;
+  Status osName(std::string* name) override;
   ComInitResult comInitialize() override;
 
   // ---- folders held open ----
@@ -226,7 +226,7 @@ class FaultInjectionEnv : public EnvWrapper {
   std::vector<Rule> rules_;                          // GUARDED_BY(mu_)
   std::vector<PathOverride> pathOverrides_;          // GUARDED_BY(mu_)
   std::vector<Hook> hooks_;                          // GUARDED_BY(mu_)
-  std::optional<KernelInfo> kernelInfo_;             // GUARDED_BY(mu_)
+  std::optional<OsFacts> osFacts_;                   // GUARDED_BY(mu_)
   std::optional<std::string> userName_;              // GUARDED_BY(mu_)
   std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)
   std::optional<std::string> executablePath_;        // GUARDED_BY(mu_)

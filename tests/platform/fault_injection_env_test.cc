@@ -228,14 +228,16 @@ TEST_F(FaultInjectionEnvTest, RegistryAndFacts) {
   fault_.failAlways(Op::kMachineFactsAvailable, ErrorKind::kAccessDenied);
   EXPECT_EQ(fault_.machineFactsAvailable().kind(), ErrorKind::kAccessDenied);
 
-  KernelInfo kernel;
-  kernel.machine = "i686";
-  kernel.bitness = 32;
-  fault_.setKernelInfo(kernel);
+  OsFacts system;
+  system.bitness = 32;
+  system.majorVersion = 5;
+  fault_.setOsFacts(system);
   fault_.setUserName("someone");
   fault_.setExecutablePath("/opt/host/bin/host");
-  EXPECT_EQ(fault_.kernelInfo().bitness, 32);
-  EXPECT_EQ(fault_.kernelInfo().machine, "i686");
+  EXPECT_EQ(fault_.osFacts().bitness, 32);
+  EXPECT_EQ(fault_.osFacts().majorVersion, 5u);
+  fault_.failOnce(Op::kOsName, ErrorKind::kIoError);
+  EXPECT_EQ(fault_.osName(&value).kind(), ErrorKind::kIoError);
   ASSERT_TRUE(fault_.userName(&value));
   EXPECT_EQ(value, "someone");
   ASSERT_TRUE(fault_.executablePath(&value));

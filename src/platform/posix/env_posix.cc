@@ -18,8 +18,10 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/backend_env.h"
 #include "platform/env.h"
@@ -51,6 +53,8 @@ constexpr const char* kCurrentUserRoot = "HKEY_CURRENT_USER";
 constexpr const char* kMachineRegistryFolder = "/etc/Varnell/registry";
 constexpr const char* kUserRegistryFolder = "/Varnell/registry";
 constexpr const char* kOsReleasePaths[] = {"/etc/os-release", "/usr/lib/os-release"};
+// The fields of os-release that name the system, the first non-empty one wins.
+constexpr const char* kOsNameKeys[] = {"PRETTY_NAME", "NAME"};
 constexpr const char* kSelfExecutable = "/proc/self/exe";
 
 Status lastError() { return posix::posixError(errno); }
@@ -406,28 +410,35 @@ class PosixEnv final : public Env {
 
   uint32_t userId() override { return ::geteuid(); }
 
-  KernelInfo kernelInfo() override {
-    KernelInfo info;
+  OsFacts osFacts() override {
+    OsFacts facts;
     struct utsname names;
-    if (::uname(&names) != 0) return info;
-    info.sysname = names.sysname;
-    info.release = names.release;
-    info.version = names.version;
-    info.machine = names.machine;
-    info.bitness = posix::kernelBitness(info.machine);
-    info.architecture = posix::kernelArchitecture(info.machine);
-    return info;
+    if (::uname(&names) != 0) return facts;
+    facts.bitness = posix::kernelBitness(names.machine);
+    facts.architecture = posix::kernelArchitecture(names.machine);
+    const std::vector<uint32_t> numbers = posix::kernelReleaseNumbers(names.release);
+    if (numbers.size() > 0) facts.majorVersion = numbers[0];
+    if (numbers.size() > 1) facts.minorVersion = numbers[1];
+    if (numbers.size() > 2) facts.buildNumber = numbers[2];
+    return facts;
   }
 
-  Status osRelease(std::map<std::string, std::string>* fields) override {
+  // The first os-release that can be read decides; the Windows names cannot occur.
+  Status osName(std::string* name) override {
     Status status = posix::posixError(ENOENT);
     for (const char* location : kOsReleasePaths) {
       std::string text;
       status = readFile(sysroot() + location, &text, std::nullopt);
-      if (status) {
-        *fields = posix::parseOsRelease(text);
-        return status;
+      if (!status) continue;
+      const std::map<std::string, std::string> fields = posix::parseOsRelease(text);
+      for (const char* key : kOsNameKeys) {
+        auto found = fields.find(key);
+        if (found != fields.end() && !found->second.empty()) {
+          *name = found->second;
+          return Status::ok();
+        }
       }
+      return posix::posixError(ENOENT);
     }
     return status;
   }
