@@ -37,7 +37,8 @@ class OSUtils {
                                bool defaultView);
 
   // "language_REGION": the registry value "QvLangPref" of the current user when set,
-  // otherwise the user's POSIX locale mapped onto the supported languages. Always true.
+  // otherwise the user's interface language (platform::Env::uiLanguage) mapped onto the
+  // supported languages. Always true.
   static bool getPreferredLocale(NativeString& locale);
 };
 

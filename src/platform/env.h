@@ -210,6 +210,13 @@ enum class KnownFolder {
 // "LocalAppData" for KnownFolder::kLocalAppData, and so on: what fault rules match.
 const char* knownFolderName(KnownFolder kind);
 
+// The language the user reads the interface in (GetUserDefaultUILanguage, with the
+// region of GetUserDefaultLangID when both share the language).
+struct UiLanguage {
+  std::string language;  // ISO 639, lower case ("de"); "" when unknown
+  std::string region;    // ISO 3166, upper case ("CH"); "" when none
+};
+
 struct LocalTime {
   int year = 0, month = 0, day = 0;  // month 1-12
   int hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -363,6 +370,9 @@ class Env {
   // The system's name as people know it ("Windows 10"; Linux: PRETTY_NAME, else NAME, of
   // os-release under BRUME_SYSROOT); kNotFound when it has none, *name left alone.
   virtual Status osName(std::string* name) = 0;
+  // Linux: the first non-empty of LC_ALL, LC_MESSAGES and LANG ("de_CH.UTF-8" is "de",
+  // "CH"); "C", "POSIX" and none at all are no language.
+  virtual UiLanguage uiLanguage() = 0;
   virtual uint32_t processId() = 0;
   // True while a process with id |pid| exists (also one of another user).
   virtual bool processRunning(uint32_t pid) = 0;

@@ -138,6 +138,7 @@ class EnvWrapper : public Env {
   uint32_t userId() override { return target_->userId(); }
   OsFacts osFacts() override { return target_->osFacts(); }
   Status osName(std::string* name) override { return target_->osName(name); }
+  UiLanguage uiLanguage() override { return target_->uiLanguage(); }
   uint32_t processId() override { return target_->processId(); }
   bool processRunning(uint32_t pid) override { return target_->processRunning(pid); }
   uint64_t threadId() override { return target_->threadId(); }

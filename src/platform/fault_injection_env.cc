@@ -132,6 +132,11 @@ void FaultInjectionEnv::setOsFacts(const OsFacts& facts) {
   osFacts_ = facts;
 }
 
+void FaultInjectionEnv::setUiLanguage(const UiLanguage& language) {
+  std::lock_guard<std::mutex> lock(mu_);
+  uiLanguage_ = language;
+}
+
 void FaultInjectionEnv::setUserName(const std::string& name) {
   std::lock_guard<std::mutex> lock(mu_);
   userName_ = name;
@@ -167,6 +172,7 @@ void FaultInjectionEnv::clear() {
   pathOverrides_.clear();
   hooks_.clear();
   osFacts_.reset();
+  uiLanguage_.reset();
   userName_.reset();
   userId_.reset();
   executablePath_.reset();
@@ -438,6 +444,14 @@ OsFacts FaultInjectionEnv::osFacts() {
     if (osFacts_) return *osFacts_;
   }
   return EnvWrapper::osFacts();
+}
+
+UiLanguage FaultInjectionEnv::uiLanguage() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (uiLanguage_) return *uiLanguage_;
+  }
+  return EnvWrapper::uiLanguage();
 }
 
 Status FaultInjectionEnv::osName(std::string* name) {

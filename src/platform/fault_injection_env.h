@@ -103,9 +103,10 @@ class FaultInjectionEnv : public EnvWrapper {
   void reportOwner(const std::string& pathSubstring, uint32_t ownerId);
   // Paths containing |pathSubstring| report kMissing.
   void reportMissing(const std::string& pathSubstring);
-  // Answers of osFacts(), userName(), userId() and executablePath() in place of the
-  // target's.
+  // Answers of osFacts(), uiLanguage(), userName(), userId() and executablePath() in place
+  // of the target's.
   void setOsFacts(const OsFacts& facts);
+  void setUiLanguage(const UiLanguage& language);
   void setUserName(const std::string& name);
   void setUserId(uint32_t id);
   void setExecutablePath(const std::string& path);
@@ -184,6 +185,7 @@ class FaultInjectionEnv : public EnvWrapper {
   uint32_t userId() override;
   OsFacts osFacts() override;
   Status osName(std::string* name) override;
+  UiLanguage uiLanguage() override;
   ComInitResult comInitialize() override;
 
   // ---- folders held open ----
@@ -227,6 +229,7 @@ class FaultInjectionEnv : public EnvWrapper {
   std::vector<PathOverride> pathOverrides_;          // GUARDED_BY(mu_)
   std::vector<Hook> hooks_;                          // GUARDED_BY(mu_)
   std::optional<OsFacts> osFacts_;                   // GUARDED_BY(mu_)
+  std::optional<UiLanguage> uiLanguage_;             // GUARDED_BY(mu_)
   std::optional<std::string> userName_;              // GUARDED_BY(mu_)
   std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)
   std::optional<std::string> executablePath_;        // GUARDED_BY(mu_)

@@ -111,6 +111,39 @@ TEST_F(EnvLocationsTest, OsNameIsReadFromOsReleaseUnderTheSystemRoot) {
   EXPECT_EQ(name, "untouched");
 }
 
+TEST_F(EnvLocationsTest, TheInterfaceLanguageIsThatOfTheMessagesLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* language;
+    const char* region;
+  } cases[] = {
+      {nullptr, nullptr, "de_CH.UTF-8@euro", "de", "CH"},
+      {nullptr, "It_it", "de_DE", "it", "IT"},
+      {"ja_JP.UTF-8", "it_IT", "de_DE", "ja", "JP"},
+      {"", nullptr, "pt", "pt", ""},  // empty counts as unset
+      {nullptr, nullptr, "C.UTF-8", "", ""},
+      {"POSIX", nullptr, "de_DE", "", ""},
+      {nullptr, nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang ? c.lang : "-"));
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+    for (const auto& [name, value] : variables) {
+      if (value) {
+        sandbox().setEnv(name, value);
+      } else {
+        sandbox().unsetEnv(name);
+      }
+    }
+    const UiLanguage ui = env_.uiLanguage();
+    EXPECT_EQ(ui.language, c.language);
+    EXPECT_EQ(ui.region, c.region);
+  }
+}
+
 TEST_F(EnvLocationsTest, ProcessAndUserFacts) {
   std::string exe;
   ASSERT_TRUE(env_.executablePath(&exe));

@@ -35,6 +35,7 @@
 #include "platform/posix/posix_file_handles.h"
 #include "platform/posix/posix_file_status.h"
 #include "platform/posix/registry_layout.h"
+#include "platform/posix/ui_language.h"
 
 namespace platform {
 
@@ -442,6 +443,8 @@ class PosixEnv final : public Env {
     }
     return status;
   }
+
+  UiLanguage uiLanguage() override { return posix::uiLanguageOf(posix::messagesLocale()); }
 
   uint32_t processId() override { return static_cast<uint32_t>(::getpid()); }
 
