@@ -18,9 +18,9 @@ struct MachineSummary {
 // Gathers the summary. Never fails: a part that cannot be read is "UNKNOWN".
 MachineSummary summarizeMachine();
 
-// There is no version resource here: the product's version is the first line
-// ("a.b.c.d") of Pexa/Quillane.version in the product folder
-// <program files>/Varnell/Varnell Quillane. "" when the program-files folder is unknown.
-std::string productVersionFilePath();
+// The desktop product's program, whose file version the header names: Pexa/Quillane.exe in
+// the product folder <program files>/Varnell/Varnell Quillane. "" when the program-files
+// folder is unknown.
+std::string productProgramPath();
 
 }  // namespace brume

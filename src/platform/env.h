@@ -210,6 +210,14 @@ enum class KnownFolder {
 // "LocalAppData" for KnownFolder::kLocalAppData, and so on: what fault rules match.
 const char* knownFolderName(KnownFolder kind);
 
+// The file version of a module's version resource: "major.minor.build.revision".
+struct FileVersion {
+  uint16_t major = 0;
+  uint16_t minor = 0;
+  uint16_t build = 0;
+  uint16_t revision = 0;
+};
+
 // The language the user reads the interface in (GetUserDefaultUILanguage, with the
 // region of GetUserDefaultLangID when both share the language).
 struct UiLanguage {
@@ -373,6 +381,13 @@ class Env {
   // Linux: the first non-empty of LC_ALL, LC_MESSAGES and LANG ("de_CH.UTF-8" is "de",
   // "CH"); "C", "POSIX" and none at all are no language.
   virtual UiLanguage uiLanguage() = 0;
+  // The file version of the module (program or library) at |modulePath|
+  // (GetFileVersionInfoW, VerQueryValueW); *version is left alone on failure. Linux has no
+  // version resources: the first line "a.b.c.d" of the text file beside the module, named
+  // like it with the extension ".version" (Pexa/Quillane.exe: Pexa/Quillane.version), read
+  // up to 256 bytes, each number below 65536. kNotFound without that file;
+  // kInvalidArgument for a first line of another form.
+  virtual Status fileVersion(const std::string& modulePath, FileVersion* version) = 0;
   virtual uint32_t processId() = 0;
   // True while a process with id |pid| exists (also one of another user).
   virtual bool processRunning(uint32_t pid) = 0;

@@ -139,6 +139,9 @@ class EnvWrapper : public Env {
   OsFacts osFacts() override { return target_->osFacts(); }
   Status osName(std::string* name) override { return target_->osName(name); }
   UiLanguage uiLanguage() override { return target_->uiLanguage(); }
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override {
+    return target_->fileVersion(modulePath, version);
+  }
   uint32_t processId() override { return target_->processId(); }
   bool processRunning(uint32_t pid) override { return target_->processRunning(pid); }
   uint64_t threadId() override { return target_->threadId(); }

@@ -454,6 +454,11 @@ UiLanguage FaultInjectionEnv::uiLanguage() {
   return EnvWrapper::uiLanguage();
 }
 
+Status FaultInjectionEnv::fileVersion(const std::string& modulePath, FileVersion* version) {
+  Status status = check(Op::kFileVersion, modulePath);
+  return status ? EnvWrapper::fileVersion(modulePath, version) : status;
+}
+
 Status FaultInjectionEnv::osName(std::string* name) {
   Status status = check(Op::kOsName, "");
   return status ? EnvWrapper::osName(name) : status;

@@ -78,6 +78,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kListBlockDevices,
     kUserName,
     kOsName,
+    kFileVersion,  // matched against the module's path
     // ---- folders held open ----
     kOpenDirectory,  // Env::openDirectory and DirectoryHandle::openDirectory
     // ---- end of folders held open ----
@@ -186,6 +187,7 @@ class FaultInjectionEnv : public EnvWrapper {
   OsFacts osFacts() override;
   Status osName(std::string* name) override;
   UiLanguage uiLanguage() override;
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override;
   ComInitResult comInitialize() override;
 
   // ---- folders held open ----

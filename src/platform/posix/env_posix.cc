@@ -26,6 +26,7 @@
 #include "platform/backend_env.h"
 #include "platform/env.h"
 #include "platform/posix/access_rights.h"
+#include "platform/posix/file_version.h"
 #include "platform/posix/kernel_machine.h"
 #include "platform/posix/known_folders.h"
 #include "platform/posix/machine_facts_posix.h"
@@ -57,6 +58,8 @@ constexpr const char* kOsReleasePaths[] = {"/etc/os-release", "/usr/lib/os-relea
 // The fields of os-release that name the system, the first non-empty one wins.
 constexpr const char* kOsNameKeys[] = {"PRETTY_NAME", "NAME"};
 constexpr const char* kSelfExecutable = "/proc/self/exe";
+// A version file holds one short line; more is not read.
+constexpr uint64_t kVersionFileMaxBytes = 256;
 
 Status lastError() { return posix::posixError(errno); }
 
@@ -445,6 +448,16 @@ class PosixEnv final : public Env {
   }
 
   UiLanguage uiLanguage() override { return posix::uiLanguageOf(posix::messagesLocale()); }
+
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override {
+    std::string text;
+    const Status status = readFile(posix::versionFileOf(modulePath), &text, kVersionFileMaxBytes);
+    if (!status) return status;
+    FileVersion parsed;
+    if (!posix::parseFileVersion(text, &parsed)) return posix::posixError(EINVAL);
+    *version = parsed;
+    return Status::ok();
+  }
 
   uint32_t processId() override { return static_cast<uint32_t>(::getpid()); }
 
