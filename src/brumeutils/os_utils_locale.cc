@@ -73,10 +73,11 @@ std::string localeCodeFor(const platform::UiLanguage& ui) {
 
 bool OSUtils::getPreferredLocale(NativeString& locale) {
   // 1-2. The user's own choice.
-  std::string stored;
+  platform::RegistryValue stored;
   if (platform::env().readRegistryValue(kPreferenceRoot, kPreferenceKey, kPreferenceValue,
-                                        &stored)) {
-    NativeString chosen = toNative(stored);
+                                        platform::RegistryView::kDefault,
+                                        platform::RegistryValueType::kString, &stored)) {
+    NativeString chosen = toNative(stored.text);
     const size_t zero = chosen.find(u'\0');
     if (zero != NativeString::npos) chosen.resize(zero);
     if (!chosen.empty()) {

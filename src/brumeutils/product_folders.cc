@@ -46,9 +46,11 @@ constexpr ProductFolder kPexa64 = {u"Inside GetPexa64Path | API not supported on
 // whose registry stand-in was never filled in).
 bool baseFolder(const ProductFolder& folder, NativeString& base) {
   platform::Env& env = platform::env();
-  std::string probe;
-  if (env.readRegistryValue(kFoldersRoot, kFoldersKey, folder.valueName, &probe).kind() ==
-      platform::ErrorKind::kNotFound) {
+  platform::RegistryValue probe;
+  if (env.readRegistryValue(kFoldersRoot, kFoldersKey, folder.valueName,
+                            platform::RegistryView::k64Bit, platform::RegistryValueType::kString,
+                            &probe)
+          .kind() == platform::ErrorKind::kNotFound) {
     std::string known;
     if (!env.knownFolder(folder.standIn, &known)) return false;
     base = toNative(known);

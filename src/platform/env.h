@@ -70,9 +70,9 @@ int errorCodeFor(ErrorKind kind);
 // The most bytes readFile reads of a whole file; a larger file is refused
 // (errorCodeFileTooLarge). Generous for preference documents and settings files.
 constexpr uint64_t kWholeFileMaxBytes = 64ull * 1024 * 1024;
-// The usual limit of a registry stand-in value file: the UTF-8 form of the largest text
-// that fits a 20480-byte UTF-16 query buffer (three bytes per unit), and its newline.
-constexpr uint64_t kRegistryValueMaxBytes = (20480 / 2 - 1) * 3 + 1;
+// The usual query buffer of a registry text read, in bytes: UTF-16 units and the final
+// zero.
+constexpr uint64_t kRegistryQueryBufferBytes = 20480;
 
 // kUnreadable: something may be there, but it cannot be looked at (no right to search a
 // folder above, a file too large or too new for this build, an I/O error): never taken for
@@ -230,6 +230,26 @@ struct LocalTime {
   int hour = 0, minute = 0, second = 0, millisecond = 0;
 };
 
+// The view of the registry a key is opened in (KEY_WOW64_64KEY, KEY_WOW64_32KEY): what a
+// 32-bit process on a 64-bit system sees.
+enum class RegistryView {
+  kDefault,         // the process's own view
+  k64Bit,           // the 64-bit view
+  k64BitElse32Bit,  // the 64-bit view's key, or the 32-bit view's when that cannot be opened
+};
+
+// How a registry value is read; the type it was stored with is not compared.
+enum class RegistryValueType {
+  kString,  // REG_SZ: its text
+  kDword,   // REG_DWORD: a 32-bit number
+};
+
+struct RegistryValue {
+  RegistryValueType type = RegistryValueType::kString;
+  std::string text;     // kString: the whole value as UTF-8 (zero units kept)
+  uint32_t number = 0;  // kDword
+};
+
 // The results of CoInitialize that callers tell apart: S_OK, S_FALSE,
 // RPC_E_CHANGED_MODE, and any other failure.
 enum class ComInitResult { kOk, kAlreadyInitialised, kChangedMode, kFailed };
@@ -346,17 +366,26 @@ class Env {
   std::string tempFolder() { return knownFolderOrEmpty(KnownFolder::kTemp); }
   virtual Status executablePath(std::string* path) = 0;
 
-  // ---- registry stand-in ----
-  // Reads the text of |valueName| under |root|\|subkey| ("\" separated), one final newline
-  // dropped; *value is left alone on failure. kNotFound when the key or the value is
-  // absent; kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name
-  // never leaves its tree). The empty value name is the key's default value. The value file
-  // must be a regular file of at most |maxBytes| (read no further than one byte past it);
-  // a larger one is refused with errorCodeFileTooLarge.
+  // ---- registry ----
+  // Reads |valueName| under |root|\|subkey| ("\" separated), the key opened in |view|, as
+  // |type| (RegQueryValueExW); *value is left alone on failure. kNotFound when the key or
+  // the value is absent. The empty value name is the key's default value. A text read has
+  // a query buffer of |queryBufferBytes|.
+  //
+  // Linux (docs/platform.md, "The registry"): a key is a folder, a value the file named
+  // after it holding its text, one final newline dropped; both views read the same tree.
+  // kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name never
+  // leaves its tree), and for a kDword value whose text is not a decimal number of 32
+  // bits. The value file must be a regular file no longer than a text that fits the buffer
+  // takes as UTF-8 (three bytes a unit) with its newline; it is read no further than one
+  // byte past that, and a longer one is refused with errorCodeFileTooLarge.
   virtual Status readRegistryValue(const std::string& root, const std::string& subkey,
-                                   const std::string& valueName, std::string* value,
-                                   uint64_t maxBytes = kRegistryValueMaxBytes) = 0;
-  virtual bool registryKeyExists(const std::string& root, const std::string& subkey) = 0;
+                                   const std::string& valueName, RegistryView view,
+                                   RegistryValueType type, RegistryValue* value,
+                                   uint64_t queryBufferBytes = kRegistryQueryBufferBytes) = 0;
+  // Whether the key |root|\|subkey| can be opened in |view| (RegOpenKeyExW).
+  virtual bool registryKeyExists(const std::string& root, const std::string& subkey,
+                                 RegistryView view) = 0;
 
   // ---- machine facts (under BRUME_SYSROOT) ----
   // kAccessDenied or kNotFound when the class folder cannot be read at all.

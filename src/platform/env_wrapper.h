@@ -105,14 +105,16 @@ class EnvWrapper : public Env {
   }
   Status executablePath(std::string* path) override { return target_->executablePath(path); }
 
-  // ---- registry stand-in ----
+  // ---- registry ----
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes = kRegistryValueMaxBytes) override {
-    return target_->readRegistryValue(root, subkey, valueName, value, maxBytes);
+                           const std::string& valueName, RegistryView view, RegistryValueType type,
+                           RegistryValue* value,
+                           uint64_t queryBufferBytes = kRegistryQueryBufferBytes) override {
+    return target_->readRegistryValue(root, subkey, valueName, view, type, value, queryBufferBytes);
   }
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
-    return target_->registryKeyExists(root, subkey);
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView view) override {
+    return target_->registryKeyExists(root, subkey, view);
   }
 
   // ---- machine facts ----

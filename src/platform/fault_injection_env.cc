@@ -376,15 +376,19 @@ Status FaultInjectionEnv::knownFolder(KnownFolder kind, std::string* path) {
 }
 
 Status FaultInjectionEnv::readRegistryValue(const std::string& root, const std::string& subkey,
-                                            const std::string& valueName, std::string* value,
-                                            uint64_t maxBytes) {
+                                            const std::string& valueName, RegistryView view,
+                                            RegistryValueType type, RegistryValue* value,
+                                            uint64_t queryBufferBytes) {
   Status status = check(Op::kReadRegistryValue, registryPath(root, subkey, valueName));
-  return status ? EnvWrapper::readRegistryValue(root, subkey, valueName, value, maxBytes) : status;
+  if (!status) return status;
+  return EnvWrapper::readRegistryValue(root, subkey, valueName, view, type, value,
+                                       queryBufferBytes);
 }
 
-bool FaultInjectionEnv::registryKeyExists(const std::string& root, const std::string& subkey) {
+bool FaultInjectionEnv::registryKeyExists(const std::string& root, const std::string& subkey,
+                                          RegistryView view) {
   if (!check(Op::kRegistryKeyExists, root + "\\" + subkey)) return false;
-  return EnvWrapper::registryKeyExists(root, subkey);
+  return EnvWrapper::registryKeyExists(root, subkey, view);
 }
 
 Status FaultInjectionEnv::machineFactsAvailable() {

@@ -173,9 +173,11 @@ class FaultInjectionEnv : public EnvWrapper {
   Status executablePath(std::string* path) override;
   Status knownFolder(KnownFolder kind, std::string* path) override;
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes = kRegistryValueMaxBytes) override;
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override;
+                           const std::string& valueName, RegistryView view, RegistryValueType type,
+                           RegistryValue* value,
+                           uint64_t queryBufferBytes = kRegistryQueryBufferBytes) override;
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView view) override;
   Status machineFactsAvailable() override;
   Status readDmiField(const std::string& name, std::string* value) override;
   Status processorBrandString(std::string* brand) override;

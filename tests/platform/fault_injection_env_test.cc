@@ -215,13 +215,19 @@ TEST_F(FaultInjectionEnvTest, KnownFoldersAreRefusedByName) {
 TEST_F(FaultInjectionEnvTest, RegistryAndFacts) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled", "1");
   fault_.failAlways(Op::kReadRegistryValue, ErrorKind::kAccessDenied, "Varnell\\Enabled");
-  std::string value;
-  EXPECT_EQ(
-      fault_.readRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled", &value).kind(),
-      ErrorKind::kAccessDenied);
-  EXPECT_TRUE(fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell"));
+  RegistryValue read;
+  EXPECT_EQ(fault_
+                .readRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled",
+                                   RegistryView::k64Bit, RegistryValueType::kDword, &read)
+                .kind(),
+            ErrorKind::kAccessDenied);
+  EXPECT_TRUE(
+      fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", RegistryView::k64Bit));
   fault_.failOnce(Op::kRegistryKeyExists, ErrorKind::kNotFound);
-  EXPECT_FALSE(fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell"));
+  EXPECT_FALSE(
+      fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", RegistryView::k64Bit));
+
+  std::string value;
 
   fault_.failOnce(Op::kReadDmiField, ErrorKind::kAccessDenied, "board_serial");
   EXPECT_EQ(fault_.readDmiField("board_serial", &value).kind(), ErrorKind::kAccessDenied);

@@ -348,11 +348,12 @@ class PosixEnv final : public Env {
 
   Status executablePath(std::string* path) override { return readLink(kSelfExecutable, path); }
 
-  // ---- registry stand-in ----
+  // ---- registry stand-in: both views read the same tree ----
 
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes) override {
+                           const std::string& valueName, RegistryView /*view*/,
+                           RegistryValueType type, RegistryValue* value,
+                           uint64_t queryBufferBytes) override {
     std::string keyFolder;
     Status status = registryKeyFolder(root, subkey, &keyFolder);
     if (!status) return status;
@@ -360,15 +361,24 @@ class PosixEnv final : public Env {
     status = posix::registryValueFile(keyFolder, valueName, &valueFile);
     if (!status) return status;
     if (pathInfo(valueFile).type == PathType::kDirectory) return posix::posixError(ENOENT);
+    const uint64_t maxBytes = posix::registryValueFileLimit(queryBufferBytes);
     std::string bytes;
     status = readFile(valueFile, &bytes, maxBytes + 1);
     if (!status) return status;
     if (bytes.size() > maxBytes) return posix::posixError(EFBIG);
-    *value = posix::registryValueText(std::move(bytes));
+    RegistryValue read;
+    read.type = type;
+    read.text = posix::registryValueText(std::move(bytes));
+    if (type == RegistryValueType::kDword) {
+      if (!posix::parseRegistryDword(read.text, &read.number)) return posix::posixError(EINVAL);
+      read.text.clear();
+    }
+    *value = std::move(read);
     return Status::ok();
   }
 
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView /*view*/) override {
     std::string keyFolder;
     if (!registryKeyFolder(root, subkey, &keyFolder)) return false;
     return pathInfo(keyFolder).type == PathType::kDirectory;
