@@ -8,7 +8,7 @@ namespace brume {
 struct MachineSummary {
   // "a.b.c.d" of the desktop product, when it can be read.
   std::optional<std::string> productVersion;
-  std::string osName;          // os-release PRETTY_NAME (else NAME), else "UNKNOWN"
+  std::string osName;          // platform::Env::osName, else "UNKNOWN"
   std::string osVersion;       // OSUtils::getOSVersion as "major.minor.servicePack"
   std::string osLocale;        // OSUtils::getPreferredLocale
   std::string bitness;         // OSUtils::_GetOSDetails: "32" or "64"

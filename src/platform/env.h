@@ -1,11 +1,13 @@
 #pragma once
 // platform::Env: every operating-system service the extension uses, behind one
-// interface. The POSIX backend (posix/env_posix.cc) is the only code that calls the
-// operating system; tests swap the process-wide Env for a wrapper that fails chosen
-// calls (fault_injection_env.h). Paths are UTF-8 Strings with "/" as separator.
+// interface. The backend the build chooses (posix/env_posix.cc here) is the only code that
+// calls the operating system; tests swap the process-wide Env for a wrapper that fails
+// chosen calls (fault_injection_env.h). Paths are UTF-8 Strings in the platform's form
+// (platform/path.h). Each call says what it means on every system, then what that is on
+// Linux; docs/platform.md has the table.
 //
-// Machine-wide locations and machine facts are relocated under BRUME_SYSROOT (unset = "/");
-// user locations follow HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
+// On Linux, machine-wide locations and machine facts are relocated under BRUME_SYSROOT
+// (unset = "/"); user locations follow HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
 //
 // Every method may be called from any thread unless its comment says otherwise.
 #include <cstdint>
