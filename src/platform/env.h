@@ -401,10 +401,13 @@ class Env {
 
   // ---- user, OS, process, time ----
   virtual Status userName(std::string* name) = 0;
+  // The current user's id, as PathInfo::ownerId gives owners (Linux: the effective uid).
+  // Upper layers ask ownedByCurrentUser; tests build owners from it.
   virtual uint32_t userId() = 0;
-  // Linux: the kernel's (uname): a 64-bit machine name gives 64; x86_64 architecture 1,
-  // aarch64 2; the release's first three numbers are the version and the build
-  // ("6.1.0-18-amd64" is 6.1, build 0), service pack 0.
+  // What the operating system tells about itself. Linux: the kernel's (uname): a 64-bit
+  // machine name gives 64; x86_64 architecture 1, aarch64 2; the release's first three
+  // numbers are the version and the build ("6.1.0-18-amd64" is 6.1, build 0), service
+  // pack 0.
   virtual OsFacts osFacts() = 0;
   // The system's name as people know it ("Windows 10"; Linux: PRETTY_NAME, else NAME, of
   // os-release under BRUME_SYSROOT); kNotFound when it has none, *name left alone.
