@@ -1,12 +1,14 @@
-// FileUtils::getShellFolderPath, getTempFolder and getFolderPath: the Windows folders by
-// their stand-ins of the platform layer (docs/platform.md).
+// FileUtils::getShellFolderPath, getTempFolder and getFolderPath: the Windows folders, as
+// the platform layer's known folders (docs/platform.md).
 #include "brumeutils/folder_paths.h"
 
 #include <optional>
 
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
+#include "brumeutils/sub_folder.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -16,85 +18,82 @@ constexpr size_t kMaxPath = 260;
 constexpr int kCsidlFlagMask = 0xFF00;
 constexpr int kArchitectureArm64 = 2;
 
-constexpr char kMakerFolder[] = "/Varnell";
-constexpr char kBrumeFolder[] = "/Brume";
-constexpr char kKorrinFolder[] = "/Brume/Korrin";
-constexpr char kKelpRefsFolder[] = "/VarnellFennick/KelpRefs";
-constexpr char kOdraRefsFolder[] = "/OdraRefs";
-constexpr char kDravelFolder[] = "/Varnell Dravel";
-constexpr char kMakerDravelFolder[] = "/Varnell/Varnell Dravel";
-constexpr char kMakerQuillaneFolder[] = "/Varnell/Varnell Quillane";
+constexpr SubFolder kMakerFolder = {"Varnell"};
+constexpr SubFolder kBrumeFolder = {"Brume"};
+constexpr SubFolder kKorrinFolder = {"Brume", "Korrin"};
+constexpr SubFolder kKelpRefsFolder = {"VarnellFennick", "KelpRefs"};
+constexpr SubFolder kOdraRefsFolder = {"OdraRefs"};
+constexpr SubFolder kDravelFolder = {"Varnell Dravel"};
+constexpr SubFolder kMakerDravelFolder = {"Varnell", "Varnell Dravel"};
+constexpr SubFolder kMakerQuillaneFolder = {"Varnell", "Varnell Quillane"};
 
-// An absolute path from an environment variable, without trailing "/".
-std::optional<String> absoluteVariable(const char* name) {
-  std::optional<String> value = platform::env().getEnvironmentVariable(name);
-  if (!value || value->empty() || value->front() != '/') return std::nullopt;
-  while (value->size() > 1 && value->back() == '/') value->pop_back();
-  return value;
-}
-
-String sysrootPath(const char* relative) { return platform::env().sysroot() + relative; }
-
-std::optional<String> shellFolder(int csidl) {
-  platform::Env& env = platform::env();
+// The known folder that stands for each CSIDL number of the table; none for the others.
+std::optional<platform::KnownFolder> knownFolderOf(int csidl) {
+  using platform::KnownFolder;
   switch (csidl) {
     case kCsidlProgramFiles:
+      return KnownFolder::kProgramFiles;
     case kCsidlProgramFilesX86:
-      return sysrootPath("/opt");
+      return KnownFolder::kProgramFilesX86;
     case kCsidlProgramFilesCommon:
+      return KnownFolder::kProgramFilesCommon;
     case kCsidlProgramFilesCommonX86:
-      return sysrootPath("/opt/common");
+      return KnownFolder::kProgramFilesCommonX86;
     case kCsidlWindows:
-      return sysrootPath("/usr");
+      return KnownFolder::kWindows;
     case kCsidlSystem:
-      return sysrootPath("/usr/lib");
+      return KnownFolder::kSystem;
     case kCsidlSystemX86:
-      return sysrootPath("/usr/lib32");
+      return KnownFolder::kSystemX86;
     case kCsidlFonts:
-      return sysrootPath("/usr/share/fonts");
+      return KnownFolder::kFonts;
     case kCsidlCommonPrograms:
-      return sysrootPath("/usr/share/applications");
+      return KnownFolder::kCommonPrograms;
     case kCsidlProfile:
-      return env.homeFolder();
+      return KnownFolder::kProfile;
     case kCsidlPersonal:
-      if (std::optional<String> documents = absoluteVariable("XDG_DOCUMENTS_DIR")) {
-        return documents;
-      }
-      return env.homeFolder() + "/Documents";
+      return KnownFolder::kDocuments;
     case kCsidlAppData:
-      return env.roamingAppDataFolder();
+      return KnownFolder::kRoamingAppData;
     case kCsidlLocalAppData:
-      return env.localAppDataFolder();
+      return KnownFolder::kLocalAppData;
     case kCsidlCommonAppData:
-      return sysrootPath("/var/lib");
+      return KnownFolder::kCommonAppData;
     case kCsidlCommonDocuments:
-      return sysrootPath("/srv/Documents");
+      return KnownFolder::kCommonDocuments;
     default:
       return std::nullopt;
   }
 }
 
+std::optional<String> shellFolder(int csidl) {
+  const std::optional<platform::KnownFolder> kind = knownFolderOf(csidl);
+  String folder;
+  if (!kind || !platform::env().knownFolder(*kind, &folder)) return std::nullopt;
+  return folder;
+}
+
 bool fitsMaxPath(const NativeString& path) { return path.size() < kMaxPath; }
 
-// The folders the original builds with SHGetSpecialFolderPathW: the CSIDL folder plus
-// |tail|, refused when the whole would not fit MAX_PATH.
-bool specialFolderWith(int csidl, const char* tail, NativeString& path) {
+// The folders the original builds with SHGetSpecialFolderPathW: the CSIDL folder and
+// |tail| below it, refused when the whole would not fit MAX_PATH.
+bool specialFolderWith(int csidl, const SubFolder& tail, NativeString& path) {
   NativeString folder;
   if (!FileUtils::getShellFolderPath(csidl, folder)) return false;
-  folder += toNative(tail);
+  folder = below(folder, tail);
   if (!fitsMaxPath(folder)) return false;
   path = folder;
   return true;
 }
 
-bool withTail(bool found, const NativeString& base, const char* tail, NativeString& path) {
+bool withTail(bool found, const NativeString& base, const SubFolder& tail, NativeString& path) {
   if (!found) return false;
-  path = base + toNative(tail);
+  path = below(base, tail);
   return true;
 }
 
-// A folder of |kind| followed by |tail|.
-bool kindWith(uint32_t kind, const char* tail, NativeString& path) {
+// A folder of |kind| and |tail| below it.
+bool kindWith(uint32_t kind, const SubFolder& tail, NativeString& path) {
   NativeString base;
   return withTail(FileUtils::getFolderPath(kind, base), base, tail, path);
 }
@@ -117,15 +116,16 @@ bool executablePath(NativeString& path) {
 bool executableFolder(NativeString& path) {
   NativeString executable;
   if (!executablePath(executable)) return false;
-  const size_t slash = executable.rfind(u'/');
-  if (slash == NativeString::npos) return false;
-  path = executable.substr(0, slash == 0 ? 1 : slash);
+  NativeString folder = platform::parentFolder(executable);
+  if (folder.empty()) return false;
+  path = std::move(folder);
   return true;
 }
 
 bool downloadsFolder(NativeString& path) {
-  std::optional<String> folder = absoluteVariable("XDG_DOWNLOAD_DIR");
-  path = toNative(folder ? *folder : platform::env().homeFolder() + "/Downloads");
+  String folder;
+  if (!platform::env().knownFolder(platform::KnownFolder::kDownloads, &folder)) return false;
+  path = toNative(folder);
   return true;
 }
 
@@ -134,7 +134,10 @@ bool downloadsFolder(NativeString& path) {
 bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
   std::optional<String> folder = shellFolder(csidl & ~kCsidlFlagMask);
   if (!folder || folder->empty()) return false;
-  if (folder->size() > 1 && folder->back() == '/') folder->pop_back();
+  if (folder->size() > platform::pathRootLength(*folder) &&
+      platform::isPathSeparator(folder->back())) {
+    folder->pop_back();
+  }
   NativeString native = toNative(*folder);
   if (!fitsMaxPath(native)) return false;
   path = std::move(native);
@@ -142,8 +145,10 @@ bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
 }
 
 bool FileUtils::getTempFolder(NativeString& path) {
-  const String folder = platform::env().tempFolder();
-  if (folder.empty()) return false;
+  String folder;
+  if (!platform::env().knownFolder(platform::KnownFolder::kTemp, &folder) || folder.empty()) {
+    return false;
+  }
   path = toNative(folder);
   return true;
 }
@@ -200,7 +205,7 @@ bool FileUtils::getFolderPath(uint32_t kind, NativeString& path) {
     case kFolderMakerShared: {
       NativeString folder;
       getShellFolderPath(kCsidlCommonAppData, folder);
-      path = folder + toNative(kMakerFolder);
+      path = below(folder, kMakerFolder);
       return true;
     }
     case kFolderBrumeCommonFiles:

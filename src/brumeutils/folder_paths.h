@@ -2,8 +2,8 @@
 // FileUtils of the in-house utility library: the well-known folders and the maker's
 // product folders under them. Reports to the utility log sink with class name "FileUtils".
 // No state is held between calls; every operation may run on any thread. The output is
-// written only on success. Paths use "/"; docs/platform.md lists what stands in for each
-// Windows folder.
+// written only on success. Paths are in the platform's form (platform/path.h); the
+// folders are the platform layer's known folders (docs/platform.md lists each one).
 #include <cstdint>
 
 #include "brumeutils/file_delete.h"
@@ -76,16 +76,16 @@ enum FolderKind : uint32_t {
 class FileUtils {
  public:
   // The folder of a CSIDL number (flag bits such as CSIDL_FLAG_CREATE are ignored), one
-  // trailing "/" removed. False for a number without a stand-in or a path of 260 units or
-  // more.
+  // trailing separator removed. False for a number without a known folder or a path of 260
+  // units or more.
   static bool getShellFolderPath(int csidl, NativeString& path);
-  // The temporary folder, with its final "/".
+  // The temporary folder, with its final separator.
   static bool getTempFolder(NativeString& path);
   // The folder of |kind| (a FolderKind; see the folder table); kinds not listed fail.
   static bool getFolderPath(uint32_t kind, NativeString& path);
-  // The 64-bit common-files folder + "/Varnell"; fails on a 32-bit system.
+  // The 64-bit common-files folder's "Varnell"; fails on a 32-bit system.
   static bool GetTesk64Path(NativeString& path);
-  // The 64-bit program-files folder + "/Varnell/Varnell Quillane"; fails on a 32-bit system.
+  // The 64-bit program-files folder's "Varnell/Varnell Quillane"; fails on a 32-bit system.
   static bool GetPexa64Path(NativeString& path);
 
   // See file_delete.h.

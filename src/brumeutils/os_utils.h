@@ -17,14 +17,16 @@ struct OSVersion {
 
 class OSUtils {
  public:
-  // Bitness 32 or 64 of the operating system (here: of the kernel) and the architecture
-  // code 0 x86, 1 x64, 2 ARM64.
+  // Bitness 32 or 64 of the operating system and the architecture code 0 x86, 1 x64,
+  // 2 ARM64 (platform::Env::osFacts; on Linux the kernel's).
   static bool _GetOSDetails(uint32_t& bitness, int32_t& architecture);
   // The older route: the same bitness, architecture 1 for any 64-bit system, else 0.
   static bool _GetOSDetailsDeprecated(uint32_t& bitness, int32_t& architecture);
-  // The kernel release's major and minor numbers, service pack 0. Always true.
+  // The system's major and minor version and service pack (on Linux the kernel release's
+  // first two numbers, service pack 0). Always true.
   static bool getOSVersion(OSVersion& version);
-  // The kernel release's third number ("6.1.0-18-amd64" gives "0") as "%d".
+  // The system's build number as "%d" (on Linux the kernel release's third number:
+  // "6.1.0-18-amd64" gives "0"); false when there is none.
   static bool getOSBuildNumber(NativeString& build);
 
   // Reads |valueName| under |keyPath| ("ROOT\subkey..."). |valueTypeName| "REG_DWORD"
@@ -35,7 +37,8 @@ class OSUtils {
                                bool defaultView);
 
   // "language_REGION": the registry value "QvLangPref" of the current user when set,
-  // otherwise the user's POSIX locale mapped onto the supported languages. Always true.
+  // otherwise the user's interface language (platform::Env::uiLanguage) mapped onto the
+  // supported languages. Always true.
   static bool getPreferredLocale(NativeString& locale);
 };
 

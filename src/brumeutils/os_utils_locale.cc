@@ -1,6 +1,5 @@
-// OSUtils::getPreferredLocale: the user's own choice in the registry, else the language of
-// the POSIX locale mapped onto the locales the products ship. Logs nothing.
-#include <cctype>
+// OSUtils::getPreferredLocale: the user's own choice in the registry, else the user's
+// interface language mapped onto the locales the products ship. Logs nothing.
 
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
@@ -13,8 +12,6 @@ constexpr const char* kPreferenceRoot = "HKEY_CURRENT_USER";
 constexpr const char* kPreferenceKey = "Software\\Varnell\\VLCID";
 constexpr const char* kPreferenceValue = "QvLangPref";
 constexpr const char* kFallbackLocale = "en_US";
-// The variables that name the language of messages, strongest first.
-constexpr const char* kLocaleVariables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
 
 // One language of the table: its locale code, or a choice by region.
 struct LanguageRule {
@@ -64,42 +61,23 @@ bool inList(const std::string& item, const char* list) {
   return items.find("|" + item + "|") != std::string::npos;
 }
 
-// "de_CH.UTF-8@euro" gives language "de" and region "CH" (case normalised).
-void splitLocale(const std::string& locale, std::string& language, std::string& region) {
-  const std::string name = locale.substr(0, locale.find_first_of(".@"));
-  const size_t underscore = name.find('_');
-  language = name.substr(0, underscore);
-  region = underscore == std::string::npos ? "" : name.substr(underscore + 1);
-  for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (char& c : region) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-std::string posixLocale() {
-  for (const char* variable : kLocaleVariables) {
-    std::optional<std::string> value = platform::env().getEnvironmentVariable(variable);
-    if (value && !value->empty()) return *value;
-  }
-  return "";
-}
-
-std::string localeCodeFor(const std::string& locale) {
-  std::string language, region;
-  splitLocale(locale, language, region);
+std::string localeCodeFor(const platform::UiLanguage& ui) {
   for (const LanguageRule& rule : kLanguageTable) {
-    if (!inList(language, rule.languages)) continue;
-    return inList(region, rule.regions) ? rule.regionalCode : rule.code;
+    if (!inList(ui.language, rule.languages)) continue;
+    return inList(ui.region, rule.regions) ? rule.regionalCode : rule.code;
   }
-  return kFallbackLocale;  // also "C", "POSIX" and no locale at all
+  return kFallbackLocale;  // also no language at all
 }
 
 }  // namespace
 
 bool OSUtils::getPreferredLocale(NativeString& locale) {
   // 1-2. The user's own choice.
-  std::string stored;
+  platform::RegistryValue stored;
   if (platform::env().readRegistryValue(kPreferenceRoot, kPreferenceKey, kPreferenceValue,
-                                        &stored)) {
-    NativeString chosen = toNative(stored);
+                                        platform::RegistryView::kDefault,
+                                        platform::RegistryValueType::kString, &stored)) {
+    NativeString chosen = toNative(stored.text);
     const size_t zero = chosen.find(u'\0');
     if (zero != NativeString::npos) chosen.resize(zero);
     if (!chosen.empty()) {
@@ -107,8 +85,8 @@ bool OSUtils::getPreferredLocale(NativeString& locale) {
       return true;
     }
   }
-  // 3. The language of the POSIX locale.
-  locale = toNative(localeCodeFor(posixLocale()));
+  // 3. The user's interface language.
+  locale = toNative(localeCodeFor(platform::env().uiLanguage()));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "brumeutils/log_levels.h"
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
+#include "brumeutils/sub_folder.h"
 #include "brumeutils/utility_log_sink.h"
 #include "platform/env.h"
 
@@ -24,31 +25,35 @@ struct ProductFolder {
   const char16_t* failed;       // logged when the folder value cannot be read
   const char* valueName;        // of the folders key
   const char16_t* nativeValueName;
-  const char* standIn;  // under the system root, when the stand-in has no value
-  const char* tail;
+  platform::KnownFolder standIn;  // when the registry holds no value
+  SubFolder tail;
 };
 
 constexpr ProductFolder kTesk64 = {u"Inside GetTesk64Path | API not supported on 32bit OS",
                                    u"Inside GetTesk64Path | Failed to get Tesk64 path",
                                    "CommonFilesDir",
                                    u"CommonFilesDir",
-                                   "/opt/common",
-                                   "/Varnell"};
+                                   platform::KnownFolder::kProgramFilesCommon,
+                                   {"Varnell"}};
 constexpr ProductFolder kPexa64 = {u"Inside GetPexa64Path | API not supported on 32bit OS",
                                    u"Inside GetPexa64Path | Failed to get Pexa64 path",
                                    "ProgramFilesDir",
                                    u"ProgramFilesDir",
-                                   "/opt",
-                                   "/Varnell/Varnell Quillane"};
+                                   platform::KnownFolder::kProgramFiles,
+                                   {"Varnell", "Varnell Quillane"}};
 
-// The folder value: the registry's when it holds one, else the stand-in folder of a
-// machine whose registry stand-in was never filled in.
+// The folder value: the registry's when it holds one, else the known folder (a machine
+// whose registry stand-in was never filled in).
 bool baseFolder(const ProductFolder& folder, NativeString& base) {
   platform::Env& env = platform::env();
-  std::string probe;
-  if (env.readRegistryValue(kFoldersRoot, kFoldersKey, folder.valueName, &probe).kind() ==
-      platform::ErrorKind::kNotFound) {
-    base = toNative(env.sysroot() + folder.standIn);
+  platform::RegistryValue probe;
+  if (env.readRegistryValue(kFoldersRoot, kFoldersKey, folder.valueName,
+                            platform::RegistryView::k64Bit, platform::RegistryValueType::kString,
+                            &probe)
+          .kind() == platform::ErrorKind::kNotFound) {
+    std::string known;
+    if (!env.knownFolder(folder.standIn, &known)) return false;
+    base = toNative(known);
     return true;
   }
   return OSUtils::getRegistryValue(kFoldersKeyPath, folder.nativeValueName, kStringType, base,
@@ -70,7 +75,7 @@ bool productFolder(const ProductFolder& folder, NativeString& path) {
     utilityLog(kLogError, kClassName, folder.failed);
     return false;
   }
-  path = base + toNative(folder.tail);
+  path = below(base, folder.tail);
   return true;
 }
 

@@ -20,9 +20,6 @@ constexpr char16_t kDwordTypeName[] = u"REG_DWORD";
 constexpr char16_t kKeySeparator = u'\\';
 // The query buffer of text values, in bytes (UTF-16 units and the final zero).
 constexpr size_t kTextBufferBytes = 20480;
-// The most bytes a stored value that fits the buffer takes in its file: three UTF-8 bytes
-// per UTF-16 unit, and the final newline. A longer file cannot fit and is not read whole.
-constexpr uint64_t kStoredValueMaxBytes = (kTextBufferBytes / sizeof(char16_t) - 1) * 3 + 1;
 
 // The roots this reader opens; exact, case-sensitive names.
 constexpr const char16_t* kRootNames[] = {u"HKEY_CLASSES_ROOT",        u"HKEY_CURRENT_USER",
@@ -35,19 +32,6 @@ bool isKnownRoot(const NativeString& root) {
     if (root == name) return true;
   }
   return false;
-}
-
-// A REG_DWORD value is stored as its decimal text; anything else cannot be read as one.
-bool parseDword(const String& text, uint32_t& number) {
-  if (text.empty() || text.size() > 10) return false;
-  uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (value > UINT32_MAX) return false;
-  number = static_cast<uint32_t>(value);
-  return true;
 }
 
 // The value's text as a wide string, cut at its first zero unit; false when it does not
@@ -65,7 +49,7 @@ bool textValue(const String& stored, NativeString& text) {
 
 bool OSUtils::getRegistryValue(const NativeString& keyPath, const NativeString& valueName,
                                const NativeString& valueTypeName, NativeString& value,
-                               bool /*defaultView: both views read the same tree*/) {
+                               bool defaultView) {
   // 1-2. Root and subkey.
   const size_t separator = keyPath.find(kKeySeparator);
   const NativeString root = keyPath.substr(0, separator);
@@ -75,30 +59,30 @@ bool OSUtils::getRegistryValue(const NativeString& keyPath, const NativeString& 
   const String rootName = toUtf8(root);
   const String subkeyName = toUtf8(subkey);
 
-  // 3. Open the key (a root key itself always opens).
+  // 3. Open the key (a root key itself always opens), in the 64-bit view unless the default
+  //    view is asked for.
   platform::Env& env = platform::env();
-  if (!subkey.empty() && !env.registryKeyExists(rootName, subkeyName)) {
+  const platform::RegistryView view =
+      defaultView ? platform::RegistryView::kDefault : platform::RegistryView::k64Bit;
+  if (!subkey.empty() && !env.registryKeyExists(rootName, subkeyName, view)) {
     const long code = platform::errorCodeNotFound();
     utilityLog(kLogWarn, kClassName, kOpenFailed, code);
     return false;
   }
 
-  // 4-5. Query the value.
-  String stored;
-  platform::Status status =
-      env.readRegistryValue(rootName, subkeyName, toUtf8(valueName), &stored, kStoredValueMaxBytes);
+  // 4-5. Query the value: a REG_DWORD as its number, anything else as text.
+  const bool isDword = valueTypeName == kDwordTypeName;
+  platform::RegistryValue stored;
+  platform::Status status = env.readRegistryValue(
+      rootName, subkeyName, toUtf8(valueName), view,
+      isDword ? platform::RegistryValueType::kDword : platform::RegistryValueType::kString, &stored,
+      kTextBufferBytes);
   NativeString result;
-  if (status) {
-    uint32_t number = 0;
-    const bool isDword = valueTypeName == kDwordTypeName;
-    const bool converted = isDword ? parseDword(stored, number) : textValue(stored, result);
-    if (!converted) {
-      status =
-          platform::Status::error(platform::ErrorKind::kInvalidArgument,
-                                  platform::errorCodeFor(platform::ErrorKind::kInvalidArgument));
-    } else if (isDword) {
-      numberToNativeString(number, result);
-    }
+  if (status && isDword) {
+    numberToNativeString(stored.number, result);
+  } else if (status && !textValue(stored.text, result)) {
+    status = platform::Status::error(platform::ErrorKind::kInvalidArgument,
+                                     platform::errorCodeFor(platform::ErrorKind::kInvalidArgument));
   }
   if (!status) {
     const long code = status.code();

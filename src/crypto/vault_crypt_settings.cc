@@ -53,9 +53,12 @@ bool parseIvCharacter(const String& text, char* ivCharacter) {
 template <typename T>
 void readSetting(const char* valueName, bool (*parse)(const String&, T*), T* member,
                  VaultCryptSettings* settings) {
-  String text;
+  // The machine's own settings: the 64-bit view also from a 32-bit process.
+  platform::RegistryValue value;
   const platform::Status status = platform::env().readRegistryValue(
-      kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, valueName, &text);
+      kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, valueName, platform::RegistryView::k64Bit,
+      platform::RegistryValueType::kString, &value);
+  const String& text = value.text;
   if (status.kind() == platform::ErrorKind::kNotFound) return;
   const char* problem = nullptr;
   if (!status) {

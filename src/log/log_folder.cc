@@ -10,9 +10,8 @@ namespace {
 using platform::ErrorKind;
 using platform::PathType;
 
-// The folders we make, and what the log folder is made: the owner only.
-constexpr uint32_t kOwnerOnlyFolderMode = 0700;
-constexpr uint32_t kGroupAndOtherBits = 0077;
+// The folders we make, and what the log folder is made: the owner's alone.
+constexpr platform::Access kFolderAccess = platform::Access::kOwnerOnly;
 
 // Makes |folder| and its missing parents (the temporary folder itself may be missing).
 bool makeFolderPath(const std::string& folder) {
@@ -20,7 +19,7 @@ bool makeFolderPath(const std::string& folder) {
   for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
     const std::string prefix = folder.substr(0, at);
     if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
-      platform::Status status = env.createDirectory(prefix, kOwnerOnlyFolderMode);
+      platform::Status status = env.createDirectory(prefix, kFolderAccess);
       if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
     }
     if (at == std::string::npos) break;
@@ -40,26 +39,25 @@ std::vector<std::string> folderNames(const std::string& subFolder) {
   return names;
 }
 
-// Holds the folder |name| of |parent| when it is a real folder of |userId| (asked of the
-// opened folder, not of the name); makes it first when missing and |create|.
-bool openOwnFolder(platform::DirectoryHandle& parent, const std::string& name, uint32_t userId,
-                   bool create, std::unique_ptr<platform::DirectoryHandle>* folder) {
+// Holds the folder |name| of |parent| when it is a real folder of the current user (asked
+// of the opened folder, not of the name); makes it first when missing and |create|.
+bool openOwnFolder(platform::DirectoryHandle& parent, const std::string& name, bool create,
+                   std::unique_ptr<platform::DirectoryHandle>* folder) {
   platform::Status status = parent.openDirectory(name, folder);
   if (!status && status.kind() == ErrorKind::kNotFound && create) {
-    status = parent.createDirectory(name, kOwnerOnlyFolderMode);
+    status = parent.createDirectory(name, kFolderAccess);
     if (!status && status.kind() != ErrorKind::kAlreadyExists) return false;
     status = parent.openDirectory(name, folder);
   }
   if (!status) return false;
   const platform::PathInfo info = (*folder)->info();
-  return info.type == PathType::kDirectory && info.ownerId == userId;
+  return info.type == PathType::kDirectory && platform::env().ownedByCurrentUser(info);
 }
 
 }  // namespace
 
 LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& subFolder,
-                              uint32_t userId, bool create,
-                              std::unique_ptr<platform::DirectoryHandle>* folder) {
+                              bool create, std::unique_ptr<platform::DirectoryHandle>* folder) {
   // 1. The temporary folder, wherever the system's links take it.
   if (create && !makeFolderPath(tempFolder)) return LogFolderResult::kUnavailable;
   std::unique_ptr<platform::DirectoryHandle> current;
@@ -69,14 +67,13 @@ LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& 
   if (names.empty()) return LogFolderResult::kUnavailable;
   for (const std::string& name : names) {
     std::unique_ptr<platform::DirectoryHandle> next;
-    if (!openOwnFolder(*current, name, userId, create, &next)) {
+    if (!openOwnFolder(*current, name, create, &next)) {
       return LogFolderResult::kUnavailable;
     }
     current = std::move(next);
   }
   // 3. The log folder: the owner's alone, or not used.
-  if ((current->info().mode & kGroupAndOtherBits) != 0 &&
-      !current->setPermissions(kOwnerOnlyFolderMode)) {
+  if (platform::openToOthers(current->info()) && !current->makeOwnerOnly()) {
     return LogFolderResult::kNotPrivate;
   }
   *folder = std::move(current);

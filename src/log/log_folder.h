@@ -14,14 +14,14 @@ namespace brume {
 enum class LogFolderResult {
   kOpened,
   kUnavailable,  // missing, not a folder, a link, or another user's
-  kNotPrivate,   // ours, open to group or others, and it cannot be made 0700
+  kNotPrivate,   // ours, open to other users, and it cannot be made the owner's alone
 };
 
-// Opens <tempFolder>/<subFolder> ("Quillane/Pexa", "/"-separated) for the user |userId|.
-// With |create|, the temporary folder and each missing folder are made 0700 first. A log
-// folder with group or other permission bits is made 0700. On kOpened *folder holds it.
+// Opens <tempFolder>/<subFolder> ("Quillane/Pexa", "/"-separated) for the current user.
+// With |create|, the temporary folder and each missing folder are made, the owner's alone,
+// first. A log folder open to other users is made the owner's alone. On kOpened *folder
+// holds it.
 LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& subFolder,
-                              uint32_t userId, bool create,
-                              std::unique_ptr<platform::DirectoryHandle>* folder);
+                              bool create, std::unique_ptr<platform::DirectoryHandle>* folder);
 
 }  // namespace brume

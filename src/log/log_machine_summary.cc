@@ -1,56 +1,36 @@
 #include "log/log_machine_summary.h"
 
 #include <cstdio>
-#include <map>
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/os_utils.h"
 #include "brumeutils/utf.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
 
 constexpr char kUnknown[] = "UNKNOWN";
-constexpr char kProductVersionFile[] = "/Varnell/Varnell Quillane/Pexa/Quillane.version";
-constexpr uint64_t kVersionFileMaxBytes = 256;
+// The program below the program-files folder, element by element.
+constexpr const char* kProductProgram[] = {"Varnell", "Varnell Quillane", "Pexa", "Quillane.exe"};
 
-// "10.2.0.77" (four numbers, each below 65536 as in a version resource) as "%d.%d.%d.%d".
-std::optional<std::string> parseVersion(const std::string& text) {
-  unsigned parts[4];
-  char tail = 0;
-  const std::string firstLine = text.substr(0, text.find_first_of("\r\n"));
-  if (std::sscanf(firstLine.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                  &tail) != 4) {
-    return std::nullopt;
-  }
-  for (unsigned part : parts) {
-    if (part > 0xFFFF) return std::nullopt;
-  }
+// "10.2.0.77" as "%d.%d.%d.%d", when the program's version can be read.
+std::optional<std::string> productVersion() {
+  const std::string path = productProgramPath();
+  platform::FileVersion version;
+  if (path.empty() || !platform::env().fileVersion(path, &version)) return std::nullopt;
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%d.%d.%d.%d", static_cast<int>(parts[0]),
-                static_cast<int>(parts[1]), static_cast<int>(parts[2]), static_cast<int>(parts[3]));
+  std::snprintf(buffer, sizeof(buffer), "%d.%d.%d.%d", static_cast<int>(version.major),
+                static_cast<int>(version.minor), static_cast<int>(version.build),
+                static_cast<int>(version.revision));
   return std::string(buffer);
 }
 
-std::optional<std::string> productVersion() {
-  const std::string path = productVersionFilePath();
-  std::string text;
-  if (path.empty() || !platform::env().readFile(path, &text, kVersionFileMaxBytes)) {
-    return std::nullopt;
-  }
-  return parseVersion(text);
-}
-
-// The Windows names do not apply; the distribution's own name does.
 std::string osName() {
-  std::map<std::string, std::string> fields;
-  if (!platform::env().osRelease(&fields)) return kUnknown;
-  for (const char* key : {"PRETTY_NAME", "NAME"}) {
-    auto found = fields.find(key);
-    if (found != fields.end() && !found->second.empty()) return found->second;
-  }
-  return kUnknown;
+  std::string name;
+  if (!platform::env().osName(&name) || name.empty()) return kUnknown;
+  return name;
 }
 
 std::string orUnknown(bool read, const NativeString& value) {
@@ -59,10 +39,12 @@ std::string orUnknown(bool read, const NativeString& value) {
 
 }  // namespace
 
-std::string productVersionFilePath() {
+std::string productProgramPath() {
   NativeString programFiles;
   if (!FileUtils::getShellFolderPath(kCsidlProgramFiles, programFiles)) return "";
-  return utf16ToUtf8(programFiles) + kProductVersionFile;
+  std::string path = utf16ToUtf8(programFiles);
+  for (const char* element : kProductProgram) path = platform::joinPath(path, element);
+  return path;
 }
 
 MachineSummary summarizeMachine() {

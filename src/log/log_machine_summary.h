@@ -8,7 +8,7 @@ namespace brume {
 struct MachineSummary {
   // "a.b.c.d" of the desktop product, when it can be read.
   std::optional<std::string> productVersion;
-  std::string osName;          // os-release PRETTY_NAME (else NAME), else "UNKNOWN"
+  std::string osName;          // platform::Env::osName, else "UNKNOWN"
   std::string osVersion;       // OSUtils::getOSVersion as "major.minor.servicePack"
   std::string osLocale;        // OSUtils::getPreferredLocale
   std::string bitness;         // OSUtils::_GetOSDetails: "32" or "64"
@@ -18,9 +18,9 @@ struct MachineSummary {
 // Gathers the summary. Never fails: a part that cannot be read is "UNKNOWN".
 MachineSummary summarizeMachine();
 
-// There is no version resource here: the product's version is the first line
-// ("a.b.c.d") of Pexa/Quillane.version in the product folder
-// <program files>/Varnell/Varnell Quillane. "" when the program-files folder is unknown.
-std::string productVersionFilePath();
+// The desktop product's program, whose file version the header names: Pexa/Quillane.exe in
+// the product folder <program files>/Varnell/Varnell Quillane. "" when the program-files
+// folder is unknown.
+std::string productProgramPath();
 
 }  // namespace brume

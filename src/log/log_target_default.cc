@@ -22,7 +22,7 @@ using platform::PathType;
 
 constexpr char kLockSuffix[] = ".lock";
 // The log, its lock and its rotated copies: the owner's alone.
-constexpr uint32_t kOwnerOnlyFileMode = 0600;
+constexpr platform::Access kFileAccess = platform::Access::kOwnerOnly;
 // A message is cut to this many characters before its line is built.
 constexpr size_t kMaxLineMessageLength = 4095;
 // To the host's log, when the log folder is ours but others may enter it.
@@ -63,8 +63,8 @@ class LockHold {
   std::unique_ptr<platform::FileLock>& lock_;
 };
 
-bool isOurFile(const PathInfo& info, uint32_t userId) {
-  return info.type == PathType::kFile && info.ownerId == userId;
+bool isOurFile(const PathInfo& info) {
+  return info.type == PathType::kFile && platform::env().ownedByCurrentUser(info);
 }
 
 }  // namespace
@@ -75,14 +75,12 @@ LogTargetDefault::LogTargetDefault(LogTargetOptions options)
                                                              : options_.tempFolder)),
       level_(levelFromMarkerFiles(options_.level, tempFolder_, options_.fileName)),
       header_(logHeaderText(summarizeMachine())),
-      userId_(platform::env().userId()),
       logFolder_(folderPath(tempFolder_, options_.logSubFolder)),
       logPath_(logFolder_ + "/" + options_.fileName),
       lockName_(options_.fileName + kLockSuffix),
       lockPath_(logFolder_ + "/" + lockName_) {
   // Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
-  const LogFolderResult opened =
-      openLogFolder(tempFolder_, options_.logSubFolder, userId_, true, &folder_);
+  const LogFolderResult opened = openLogFolder(tempFolder_, options_.logSubFolder, true, &folder_);
   locationSettled_ = opened == LogFolderResult::kOpened;
   if (opened == LogFolderResult::kNotPrivate) reportFolderNotPrivate();
 }
@@ -125,7 +123,7 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   if (!locationSettled_) return false;
   if (!folder_) {
     const LogFolderResult opened =
-        openLogFolder(tempFolder_, options_.logSubFolder, userId_, false, &folder_);
+        openLogFolder(tempFolder_, options_.logSubFolder, false, &folder_);
     *folderNotPrivate = opened == LogFolderResult::kNotPrivate;
     if (opened != LogFolderResult::kOpened) return false;
   }
@@ -193,7 +191,7 @@ platform::Status LogTargetDefault::takeLock(bool checkName) {
     if (relocked || relocked.kind() == ErrorKind::kTimedOut) return relocked;
     lock_.reset();  // inherited from the parent process, or not to be taken again
   }
-  return folder_->lockFile(lockName_, options_.lockTimeoutMs, kOwnerOnlyFileMode, &lock_);
+  return folder_->lockFile(lockName_, options_.lockTimeoutMs, kFileAccess, &lock_);
 }
 
 // The log kept open since an earlier line, when the file at the log's name is still that
@@ -204,7 +202,7 @@ platform::Status LogTargetDefault::takeLock(bool checkName) {
 bool LogTargetDefault::keptLogStillThere(PathInfo* info) {
   if (!log_) return false;
   const PathInfo now = folder_->entryInfo(options_.fileName);
-  if (!isOurFile(now, userId_) || now.device != logInfo_.device || now.inode != logInfo_.inode) {
+  if (!isOurFile(now) || now.device != logInfo_.device || now.inode != logInfo_.inode) {
     log_.reset();
     return false;
   }
@@ -219,11 +217,10 @@ bool LogTargetDefault::keptLogStillThere(PathInfo* info) {
 bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, PathInfo* info) {
   const std::string& name = options_.fileName;
   file->reset();
-  platform::Status status =
-      folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+  platform::Status status = folder_->openWritable(name, OpenMode::kAppend, kFileAccess, file, info);
   if (!status && folder_->entryInfo(name).type == PathType::kSymlink) {
     if (!folder_->removeFile(name)) return false;
-    status = folder_->openWritable(name, OpenMode::kAppend, kOwnerOnlyFileMode, file, info);
+    status = folder_->openWritable(name, OpenMode::kAppend, kFileAccess, file, info);
   }
   if (!status) {
     if (status.kind() == ErrorKind::kNotFound) {
@@ -232,7 +229,7 @@ bool LogTargetDefault::openLog(std::unique_ptr<platform::WritableFile>* file, Pa
     }
     return false;
   }
-  if (!isOurFile(*info, userId_)) return false;
+  if (!isOurFile(*info)) return false;
   if (!foreignChecked_ && info->size > 0 && !replaceForeignFile(file, info)) return false;
   foreignChecked_ = true;
   return true;
@@ -252,8 +249,7 @@ bool LogTargetDefault::replaceForeignFile(std::unique_ptr<platform::WritableFile
   file->reset();
   const std::string aside = rotatedCopyPath(name, env.localTime(env.nowMicros()));
   const OpenMode fresh = folder_->rename(name, aside) ? OpenMode::kCreateNew : OpenMode::kTruncate;
-  return folder_->openWritable(name, fresh, kOwnerOnlyFileMode, file, info) &&
-         isOurFile(*info, userId_);
+  return folder_->openWritable(name, fresh, kFileAccess, file, info) && isOurFile(*info);
 }
 
 // Copy the log to its dated name, empty it, then clean up older copies. On success *file
@@ -268,13 +264,12 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   // A failed copy leaves the log as it is. So does a taken name (a rotation in the same
   // second, or twelve hours apart on the 12-hour clock), which the copy never replaces:
   // the log waits for the next check, which comes with another name.
-  if (!folder_->copyFile(name, copy, kOwnerOnlyFileMode)) return;
+  if (!folder_->copyFile(name, copy, kFileAccess)) return;
   // Emptied through an opening of its own. When that is refused the copy goes again, so
   // that the next rotation copies these lines only once.
   std::unique_ptr<platform::WritableFile> emptied;
   PathInfo emptiedInfo;
-  if (!folder_->openWritable(name, OpenMode::kTruncate, kOwnerOnlyFileMode, &emptied,
-                             &emptiedInfo)) {
+  if (!folder_->openWritable(name, OpenMode::kTruncate, kFileAccess, &emptied, &emptiedInfo)) {
     folder_->removeFile(copy);
     return;
   }

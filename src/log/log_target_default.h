@@ -5,13 +5,13 @@
 // and every rotation; a writer that cannot get it writes nothing more in its process.
 //
 // The temporary folder is shared between users, so the log folder is reached one folder at
-// a time (each ours, none a link), made the owner's alone (0700) and then held open: every
-// file of the log (the log, its lock, the rotated copies, the keep-logs marker) is opened
+// a time (each ours, none a link), made the owner's alone and then held open: every file
+// of the log (the log, its lock, the rotated copies, the keep-logs marker) is opened
 // through that handle and never through a link, so that a folder or file swapped for a
-// link after the checks redirects nothing. The files are made 0600. A link at the log's
-// own name is deleted and a fresh log made. The log and the lock file stay open from one
-// line to the next while the files at their names are still the ones opened (the log's
-// asked under the lock at each line, the lock's with each rotation check).
+// link after the checks redirects nothing. The files are made the owner's alone. A link at
+// the log's own name is deleted and a fresh log made. The log and the lock file stay open
+// from one line to the next while the files at their names are still the ones opened (the
+// log's asked under the lock at each line, the lock's with each rotation check).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -78,8 +78,6 @@ class LogTargetDefault : public LogTargetBase {
   const std::string tempFolder_;  // with its final "/"
   const int level_;
   const NativeString header_;
-  // Read once: every check of an owner compares with it.
-  const uint32_t userId_;
   const std::string logFolder_;
   const std::string logPath_;
   const std::string lockName_;

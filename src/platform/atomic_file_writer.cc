@@ -3,14 +3,14 @@
 #include <atomic>
 #include <memory>
 
+#include "platform/path.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
 namespace {
 
 constexpr int kTempNameAttempts = 16;
-// A file that replaces none gets what a new file gets.
-constexpr uint32_t kNewFilePermissions = 0644;
+constexpr char kWorkingFolder[] = ".";
 
 std::atomic<unsigned> tempCounter{0};
 
@@ -36,14 +36,15 @@ Status refusal(const PathInfo& info) {
   return Status::ok();
 }
 
-// Opens a new temporary file beside |target|; a name already taken is skipped.
-Status openTemporary(const std::string& target, uint32_t permissions, std::string* tempPath,
-                     std::unique_ptr<WritableFile>* file) {
+// Opens a new temporary file beside |target| (which a look found as |info|) to replace
+// it; a name already taken is skipped.
+Status openTemporary(const std::string& target, const PathInfo& info, std::string* tempPath,
+                     std::unique_ptr<WritableFile>* file, bool* rightsComplete) {
   Env& env = platform::env();
   Status status;
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     *tempPath = temporaryPath(target, env.processId(), tempCounter.fetch_add(1));
-    status = env.openWritable(*tempPath, OpenMode::kCreateNew, file, permissions);
+    status = env.openReplacement(*tempPath, target, info, file, rightsComplete);
     if (status.kind() != ErrorKind::kAlreadyExists) return status;
   }
   return status;
@@ -56,10 +57,10 @@ Status writeAndClose(WritableFile* file, const std::string& bytes) {
   return status;
 }
 
+// The folder |path| lies in; the working folder for a bare name.
 std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  const std::string folder = parentFolder(path);
+  return folder.empty() ? kWorkingFolder : folder;
 }
 
 }  // namespace
@@ -74,21 +75,19 @@ Status writeFileAtomically(const std::string& path, const std::string& bytes) {
   if (!status) return status;
   // 2. What writers that died left beside it goes first.
   removeStaleTemporaries(target);
-  // 3. The whole content goes to a temporary file made with the permissions of the file
-  //    it replaces, as a write in place would keep them: a document its owner made
-  //    private is never readable by others, not even in its copy.
-  const uint32_t permissions = info.type == PathType::kFile ? info.mode : kNewFilePermissions;
+  // 3. The whole content goes to a temporary file made with the rights of the file it
+  //    replaces, as a write in place would keep them: a document its owner made private
+  //    is never readable by others, not even in its copy.
   std::string tempPath;
   std::unique_ptr<WritableFile> file;
-  status = openTemporary(target, permissions, &tempPath, &file);
+  bool rightsComplete = true;
+  status = openTemporary(target, info, &tempPath, &file, &rightsComplete);
   if (!status) return status;
-  const uint32_t made = file->permissions();
   status = writeAndClose(file.get(), bytes);
   file.reset();
-  // 4. Bits the creation mask took away are given back (only then is a call needed).
-  if (status && info.type == PathType::kFile && made != info.mode) {
-    status = env.setPermissions(tempPath, info.mode);
-  }
+  // 4. Rights its making could not give (the creation mask took them) are given now; only
+  //    then is a call needed.
+  if (status && !rightsComplete) status = env.giveRightsOf(target, info, tempPath);
   // 5. Put it in place; on any failure the temporary file goes and the target stays.
   if (status) status = env.rename(tempPath, target);
   if (!status) {

@@ -1,4 +1,4 @@
-// The process-wide accessor of the Env; backend-neutral.
+// The process-wide accessor of the Env, and the names of its kinds; backend-neutral.
 #include "platform/env.h"
 
 #include <atomic>
@@ -19,6 +19,46 @@ Env& env() {
 }
 
 Env& defaultEnv() { return internal::backendEnv(); }
+
+const char* knownFolderName(KnownFolder kind) {
+  switch (kind) {
+    case KnownFolder::kProfile:
+      return "Profile";
+    case KnownFolder::kDocuments:
+      return "Documents";
+    case KnownFolder::kRoamingAppData:
+      return "RoamingAppData";
+    case KnownFolder::kLocalAppData:
+      return "LocalAppData";
+    case KnownFolder::kCommonAppData:
+      return "CommonAppData";
+    case KnownFolder::kCommonDocuments:
+      return "CommonDocuments";
+    case KnownFolder::kCommonPrograms:
+      return "CommonPrograms";
+    case KnownFolder::kProgramFiles:
+      return "ProgramFiles";
+    case KnownFolder::kProgramFilesX86:
+      return "ProgramFilesX86";
+    case KnownFolder::kProgramFilesCommon:
+      return "ProgramFilesCommon";
+    case KnownFolder::kProgramFilesCommonX86:
+      return "ProgramFilesCommonX86";
+    case KnownFolder::kWindows:
+      return "Windows";
+    case KnownFolder::kSystem:
+      return "System";
+    case KnownFolder::kSystemX86:
+      return "SystemX86";
+    case KnownFolder::kFonts:
+      return "Fonts";
+    case KnownFolder::kDownloads:
+      return "Downloads";
+    case KnownFolder::kTemp:
+      return "Temp";
+  }
+  return "";
+}
 
 ScopedEnvOverride::ScopedEnvOverride(Env* replacement)
     : previous_(g_override.exchange(replacement, std::memory_order_acq_rel)) {}

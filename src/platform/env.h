@@ -1,15 +1,16 @@
 #pragma once
 // platform::Env: every operating-system service the extension uses, behind one
-// interface. The POSIX backend (posix/env_posix.cc) is the only code that calls the
-// operating system; tests swap the process-wide Env for a wrapper that fails chosen
-// calls (fault_injection_env.h). Paths are UTF-8 Strings with "/" as separator.
+// interface. The backend the build chooses (posix/env_posix.cc here) is the only code that
+// calls the operating system; tests swap the process-wide Env for a wrapper that fails
+// chosen calls (fault_injection_env.h). Paths are UTF-8 Strings in the platform's form
+// (platform/path.h). Each call says what it means on every system, then what that is on
+// Linux; docs/platform.md has the table.
 //
-// Machine-wide locations and machine facts are relocated under BRUME_SYSROOT (unset = "/");
-// user locations follow HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
+// On Linux, machine-wide locations and machine facts are relocated under BRUME_SYSROOT
+// (unset = "/"); user locations follow HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR.
 //
 // Every method may be called from any thread unless its comment says otherwise.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,9 +72,9 @@ int errorCodeFor(ErrorKind kind);
 // The most bytes readFile reads of a whole file; a larger file is refused
 // (errorCodeFileTooLarge). Generous for preference documents and settings files.
 constexpr uint64_t kWholeFileMaxBytes = 64ull * 1024 * 1024;
-// The usual limit of a registry stand-in value file: the UTF-8 form of the largest text
-// that fits a 20480-byte UTF-16 query buffer (three bytes per unit), and its newline.
-constexpr uint64_t kRegistryValueMaxBytes = (20480 / 2 - 1) * 3 + 1;
+// The usual query buffer of a registry text read, in bytes: UTF-16 units and the final
+// zero.
+constexpr uint64_t kRegistryQueryBufferBytes = 20480;
 
 // kUnreadable: something may be there, but it cannot be looked at (no right to search a
 // folder above, a file too large or too new for this build, an I/O error): never taken for
@@ -84,14 +85,31 @@ struct PathInfo {
   PathType type = PathType::kMissing;  // of the path itself (links are not followed)
   uint64_t size = 0;
   int64_t modifiedMicros = 0;  // since the epoch
+  // Who owns it, in the backend's terms: ask ownedByCurrentUser rather than compare.
   uint32_t ownerId = 0;
-  uint32_t mode = 0;      // permission bits
+  // The permission bits (the POSIX ones; a backend without them reports 0666 or 0444 by the
+  // read-only attribute). Upper layers ask openToOthers and hasOwnerOnlyRights instead.
+  uint32_t mode = 0;
   bool readOnly = false;  // the Windows read-only attribute: no write bit set
   // Which file this is (device and inode; the Windows file ID): two paths with equal
   // non-zero ids name one file.
   uint64_t device = 0;
   uint64_t inode = 0;
 };
+
+// Who may use a file or folder that a call creates (the creation mask still narrows it).
+enum class Access {
+  kUsual,      // what the user's new items get (Linux: 0644 for a file, 0755 for a folder)
+  kOwnerOnly,  // the current user alone (Linux: 0600 for a file, 0700 for a folder)
+};
+
+// What a look at an item (Env::pathInfo, DirectoryHandle::info) tells about who may use
+// it, in the backend's terms.
+// True when someone besides its owner has a right on it (Linux: a group or other bit).
+bool openToOthers(const PathInfo& info);
+// True when it has just the rights Env::makeOwnerOnly gives (Linux: 0600, or 0700 for a
+// folder).
+bool hasOwnerOnlyRights(const PathInfo& info);
 
 // A file open for writing. Closed by the destructor on every path.
 class WritableFile {
@@ -169,15 +187,78 @@ struct BlockDevice {
   bool usb = false;
 };
 
-struct KernelInfo {
-  std::string sysname, release, version, machine;
-  int bitness = 64;      // of the kernel
-  int architecture = 0;  // 0 x86, 1 x64, 2 ARM64
+// What the operating system tells about itself (IsWow64Process2, GetVersionExW).
+struct OsFacts {
+  int bitness = 64;      // of the operating system (Linux: of the kernel): 32 or 64
+  int architecture = 0;  // of the machine: 0 x86, 1 x64, 2 ARM64, 0 for any other
+  uint32_t majorVersion = 0;
+  uint32_t minorVersion = 0;
+  uint32_t servicePack = 0;
+  std::optional<uint32_t> buildNumber;  // when the system tells one
+};
+
+// The system's known folders that the folder table and the vault use (the CSIDL and
+// FOLDERID kinds named beside each).
+enum class KnownFolder {
+  kProfile,                // CSIDL_PROFILE
+  kDocuments,              // CSIDL_PERSONAL
+  kRoamingAppData,         // CSIDL_APPDATA, FOLDERID_RoamingAppData
+  kLocalAppData,           // CSIDL_LOCAL_APPDATA, FOLDERID_LocalAppData
+  kCommonAppData,          // CSIDL_COMMON_APPDATA
+  kCommonDocuments,        // CSIDL_COMMON_DOCUMENTS
+  kCommonPrograms,         // CSIDL_COMMON_PROGRAMS
+  kProgramFiles,           // CSIDL_PROGRAM_FILES
+  kProgramFilesX86,        // CSIDL_PROGRAM_FILESX86
+  kProgramFilesCommon,     // CSIDL_PROGRAM_FILES_COMMON
+  kProgramFilesCommonX86,  // CSIDL_PROGRAM_FILES_COMMONX86
+  kWindows,                // CSIDL_WINDOWS
+  kSystem,                 // CSIDL_SYSTEM
+  kSystemX86,              // CSIDL_SYSTEMX86
+  kFonts,                  // CSIDL_FONTS
+  kDownloads,              // FOLDERID_Downloads
+  kTemp,                   // GetTempPathW: the only one given with its final separator
+};
+// "LocalAppData" for KnownFolder::kLocalAppData, and so on: what fault rules match.
+const char* knownFolderName(KnownFolder kind);
+
+// The file version of a module's version resource: "major.minor.build.revision".
+struct FileVersion {
+  uint16_t major = 0;
+  uint16_t minor = 0;
+  uint16_t build = 0;
+  uint16_t revision = 0;
+};
+
+// The language the user reads the interface in (GetUserDefaultUILanguage, with the
+// region of GetUserDefaultLangID when both share the language).
+struct UiLanguage {
+  std::string language;  // ISO 639, lower case ("de"); "" when unknown
+  std::string region;    // ISO 3166, upper case ("CH"); "" when none
 };
 
 struct LocalTime {
   int year = 0, month = 0, day = 0;  // month 1-12
   int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// The view of the registry a key is opened in (KEY_WOW64_64KEY, KEY_WOW64_32KEY): what a
+// 32-bit process on a 64-bit system sees.
+enum class RegistryView {
+  kDefault,         // the process's own view
+  k64Bit,           // the 64-bit view
+  k64BitElse32Bit,  // the 64-bit view's key, or the 32-bit view's when that cannot be opened
+};
+
+// How a registry value is read; the type it was stored with is not compared.
+enum class RegistryValueType {
+  kString,  // REG_SZ: its text
+  kDword,   // REG_DWORD: a 32-bit number
+};
+
+struct RegistryValue {
+  RegistryValueType type = RegistryValueType::kString;
+  std::string text;     // kString: the whole value as UTF-8 (zero units kept)
+  uint32_t number = 0;  // kDword
 };
 
 // The results of CoInitialize that callers tell apart: S_OK, S_FALSE,
@@ -202,14 +283,15 @@ class Env {
   virtual Status openRandomAccess(const std::string& path,
                                   std::unique_ptr<RandomAccessFile>* file) = 0;
   // On success *file owns an open file; on failure it is left null. A file this call
-  // creates gets |permissions| less the process's creation mask.
+  // creates gets the rights of |access|.
   virtual Status openWritable(const std::string& path, OpenMode mode,
-                              std::unique_ptr<WritableFile>* file, uint32_t permissions = 0644) = 0;
+                              std::unique_ptr<WritableFile>* file,
+                              Access access = Access::kUsual) = 0;
   // Replaces |to| when it is a file (MoveFileEx with replace).
   virtual Status rename(const std::string& from, const std::string& to) = 0;
   virtual Status removeFile(const std::string& path) = 0;       // a file or a symbolic link
   virtual Status removeDirectory(const std::string& path) = 0;  // an empty folder
-  virtual Status createDirectory(const std::string& path, uint32_t mode = 0755) = 0;
+  virtual Status createDirectory(const std::string& path, Access access = Access::kUsual) = 0;
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
   // Copies the bytes and permission bits of the regular file |from|, replacing a file at
@@ -225,10 +307,46 @@ class Env {
   virtual Status syncDirectory(const std::string& path) = 0;
   // Read-only clears every write bit; not read-only gives the owner the write bit back.
   virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
+  // Sets the permission bits of |path| (chmod). For tests and tools that build a situation;
+  // the upper layers say what they mean with the calls of "who may use an item".
   virtual Status setPermissions(const std::string& path, uint32_t mode) = 0;
   virtual Status createSymlink(const std::string& target, const std::string& link) = 0;
   virtual Status realPath(const std::string& path, std::string* resolved) = 0;
   virtual Status readLink(const std::string& path, std::string* target) = 0;
+
+  // ---- who may use an item ----
+  // Whether |info| (a look at an item: pathInfo, or what a DirectoryHandle reports) is of
+  // an item that the user this process runs as owns (Linux: the effective user, read once
+  // per process).
+  virtual bool ownedByCurrentUser(const PathInfo& info) = 0;
+  // Makes the item at |path| its owner's alone, with the owner's full use of it (Linux:
+  // chmod to 0600 for a file, 0700 for a folder).
+  virtual Status makeOwnerOnly(const std::string& path) = 0;
+  // Takes every right of other users away from the item at |path|, which a look found as
+  // |info|; the owner's rights stay as they are (Linux: chmod to |info|'s bits without the
+  // group and other bits).
+  virtual Status removeOthersAccess(const std::string& path, const PathInfo& info) = 0;
+  // Grants the administrators full control of the item at |path|: the rights that moving it
+  // needs. Linux: the owner gets read, write and search on a folder, read and write on a
+  // file (other bits kept), and write and search on the folder that holds it; a symbolic
+  // link has no rights of its own, so only that folder changes. kNotFound when nothing is
+  // at |path|; a bit already there takes no call.
+  virtual Status grantFullControl(const std::string& path) = 0;
+
+  // ---- replacing a file (the atomic writer) ----
+  // Opens the new file |path| for writing (as OpenMode::kCreateNew) that is to take the
+  // place of |replaced|, which a look found as |replacedInfo|: it is made with the rights of
+  // that file, so that the replacement is never open to more users than the file it
+  // replaces (Linux: |replacedInfo|'s permission bits less the creation mask), or with
+  // Access::kUsual when |replaced| is no regular file. *rightsComplete tells whether it got
+  // every one of those rights; when not, giveRightsOf gives the rest.
+  virtual Status openReplacement(const std::string& path, const std::string& replaced,
+                                 const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                                 bool* rightsComplete) = 0;
+  // Gives the file |path| the rights of |replaced| (a look found |replacedInfo|; Linux: one
+  // chmod to its permission bits).
+  virtual Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                              const std::string& path) = 0;
 
   // ---- inter-process locks ----
   // flock on |lockPath| (created when missing), polled until |timeoutMs|; kTimedOut when
@@ -248,24 +366,37 @@ class Env {
   virtual std::optional<std::string> getEnvironmentVariable(const std::string& name) = 0;
   // BRUME_SYSROOT without a trailing "/", "" for the real root.
   virtual std::string sysroot() = 0;
-  virtual std::string homeFolder() = 0;
-  virtual std::string localAppDataFolder() = 0;    // $XDG_DATA_HOME or $HOME/.local/share
-  virtual std::string roamingAppDataFolder() = 0;  // $XDG_CONFIG_HOME or $HOME/.config
-  // $TMPDIR (counted only when absolute) or /tmp, with a final "/".
-  virtual std::string tempFolder() = 0;
+  // The known folder |kind| (SHGetFolderPathW, SHGetKnownFolderPath, GetTempPathW), without
+  // a final separator except kTemp's; *path is left alone on failure. Where each is on
+  // Linux: docs/platform.md, "Folders".
+  virtual Status knownFolder(KnownFolder kind, std::string* path) = 0;
+  // Shorthands of knownFolder: the folder, or "" when it is unknown.
+  std::string homeFolder() { return knownFolderOrEmpty(KnownFolder::kProfile); }
+  std::string localAppDataFolder() { return knownFolderOrEmpty(KnownFolder::kLocalAppData); }
+  std::string roamingAppDataFolder() { return knownFolderOrEmpty(KnownFolder::kRoamingAppData); }
+  std::string tempFolder() { return knownFolderOrEmpty(KnownFolder::kTemp); }
   virtual Status executablePath(std::string* path) = 0;
 
-  // ---- registry stand-in ----
-  // Reads the text of |valueName| under |root|\|subkey| ("\" separated), one final newline
-  // dropped; *value is left alone on failure. kNotFound when the key or the value is
-  // absent; kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name
-  // never leaves its tree). The empty value name is the key's default value. The value file
-  // must be a regular file of at most |maxBytes| (read no further than one byte past it);
-  // a larger one is refused with errorCodeFileTooLarge.
+  // ---- registry ----
+  // Reads |valueName| under |root|\|subkey| ("\" separated), the key opened in |view|, as
+  // |type| (RegQueryValueExW); *value is left alone on failure. kNotFound when the key or
+  // the value is absent. The empty value name is the key's default value. A text read has
+  // a query buffer of |queryBufferBytes|.
+  //
+  // Linux (docs/platform.md, "The registry"): a key is a folder, a value the file named
+  // after it holding its text, one final newline dropped; both views read the same tree.
+  // kInvalidArgument for a name that is ".", ".." or holds "/" (a registry name never
+  // leaves its tree), and for a kDword value whose text is not a decimal number of 32
+  // bits. The value file must be a regular file no longer than a text that fits the buffer
+  // takes as UTF-8 (three bytes a unit) with its newline; it is read no further than one
+  // byte past that, and a longer one is refused with errorCodeFileTooLarge.
   virtual Status readRegistryValue(const std::string& root, const std::string& subkey,
-                                   const std::string& valueName, std::string* value,
-                                   uint64_t maxBytes = kRegistryValueMaxBytes) = 0;
-  virtual bool registryKeyExists(const std::string& root, const std::string& subkey) = 0;
+                                   const std::string& valueName, RegistryView view,
+                                   RegistryValueType type, RegistryValue* value,
+                                   uint64_t queryBufferBytes = kRegistryQueryBufferBytes) = 0;
+  // Whether the key |root|\|subkey| can be opened in |view| (RegOpenKeyExW).
+  virtual bool registryKeyExists(const std::string& root, const std::string& subkey,
+                                 RegistryView view) = 0;
 
   // ---- machine facts (under BRUME_SYSROOT) ----
   // kAccessDenied or kNotFound when the class folder cannot be read at all.
@@ -279,10 +410,27 @@ class Env {
 
   // ---- user, OS, process, time ----
   virtual Status userName(std::string* name) = 0;
+  // The current user's id, as PathInfo::ownerId gives owners (Linux: the effective uid).
+  // Upper layers ask ownedByCurrentUser; tests build owners from it.
   virtual uint32_t userId() = 0;
-  virtual KernelInfo kernelInfo() = 0;
-  // Key/value pairs of os-release; kNotFound when absent.
-  virtual Status osRelease(std::map<std::string, std::string>* fields) = 0;
+  // What the operating system tells about itself. Linux: the kernel's (uname): a 64-bit
+  // machine name gives 64; x86_64 architecture 1, aarch64 2; the release's first three
+  // numbers are the version and the build ("6.1.0-18-amd64" is 6.1, build 0), service
+  // pack 0.
+  virtual OsFacts osFacts() = 0;
+  // The system's name as people know it ("Windows 10"; Linux: PRETTY_NAME, else NAME, of
+  // os-release under BRUME_SYSROOT); kNotFound when it has none, *name left alone.
+  virtual Status osName(std::string* name) = 0;
+  // Linux: the first non-empty of LC_ALL, LC_MESSAGES and LANG ("de_CH.UTF-8" is "de",
+  // "CH"); "C", "POSIX" and none at all are no language.
+  virtual UiLanguage uiLanguage() = 0;
+  // The file version of the module (program or library) at |modulePath|
+  // (GetFileVersionInfoW, VerQueryValueW); *version is left alone on failure. Linux has no
+  // version resources: the first line "a.b.c.d" of the text file beside the module, named
+  // like it with the extension ".version" (Pexa/Quillane.exe: Pexa/Quillane.version), read
+  // up to 256 bytes, each number below 65536. kNotFound without that file;
+  // kInvalidArgument for a first line of another form.
+  virtual Status fileVersion(const std::string& modulePath, FileVersion* version) = 0;
   virtual uint32_t processId() = 0;
   // True while a process with id |pid| exists (also one of another user).
   virtual bool processRunning(uint32_t pid) = 0;
@@ -303,6 +451,12 @@ class Env {
   virtual void comUninitialize() = 0;
   // The calling thread's references; for tests to check the balance.
   virtual int comReferences() = 0;
+
+ private:
+  std::string knownFolderOrEmpty(KnownFolder kind) {
+    std::string path;
+    return knownFolder(kind, &path) ? path : std::string();
+  }
 };
 
 // The process-wide Env: the POSIX backend unless a test installed another.

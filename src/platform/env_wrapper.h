@@ -22,8 +22,8 @@ class EnvWrapper : public Env {
     return target_->openRandomAccess(path, file);
   }
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions = 0644) override {
-    return target_->openWritable(path, mode, file, permissions);
+                      Access access = Access::kUsual) override {
+    return target_->openWritable(path, mode, file, access);
   }
   Status rename(const std::string& from, const std::string& to) override {
     return target_->rename(from, to);
@@ -32,8 +32,8 @@ class EnvWrapper : public Env {
   Status removeDirectory(const std::string& path) override {
     return target_->removeDirectory(path);
   }
-  Status createDirectory(const std::string& path, uint32_t mode = 0755) override {
-    return target_->createDirectory(path, mode);
+  Status createDirectory(const std::string& path, Access access = Access::kUsual) override {
+    return target_->createDirectory(path, access);
   }
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
     return target_->listDirectory(path, names);
@@ -60,6 +60,29 @@ class EnvWrapper : public Env {
     return target_->readLink(path, target);
   }
 
+  // ---- who may use an item ----
+  bool ownedByCurrentUser(const PathInfo& info) override {
+    return target_->ownedByCurrentUser(info);
+  }
+  Status makeOwnerOnly(const std::string& path) override { return target_->makeOwnerOnly(path); }
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override {
+    return target_->removeOthersAccess(path, info);
+  }
+  Status grantFullControl(const std::string& path) override {
+    return target_->grantFullControl(path);
+  }
+
+  // ---- replacing a file ----
+  Status openReplacement(const std::string& path, const std::string& replaced,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override {
+    return target_->openReplacement(path, replaced, replacedInfo, file, rightsComplete);
+  }
+  Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                      const std::string& path) override {
+    return target_->giveRightsOf(replaced, replacedInfo, path);
+  }
+
   // ---- inter-process locks ----
   Status lockFile(const std::string& lockPath, int timeoutMs,
                   std::unique_ptr<FileLock>* lock) override {
@@ -77,20 +100,21 @@ class EnvWrapper : public Env {
     return target_->getEnvironmentVariable(name);
   }
   std::string sysroot() override { return target_->sysroot(); }
-  std::string homeFolder() override { return target_->homeFolder(); }
-  std::string localAppDataFolder() override { return target_->localAppDataFolder(); }
-  std::string roamingAppDataFolder() override { return target_->roamingAppDataFolder(); }
-  std::string tempFolder() override { return target_->tempFolder(); }
+  Status knownFolder(KnownFolder kind, std::string* path) override {
+    return target_->knownFolder(kind, path);
+  }
   Status executablePath(std::string* path) override { return target_->executablePath(path); }
 
-  // ---- registry stand-in ----
+  // ---- registry ----
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes = kRegistryValueMaxBytes) override {
-    return target_->readRegistryValue(root, subkey, valueName, value, maxBytes);
+                           const std::string& valueName, RegistryView view, RegistryValueType type,
+                           RegistryValue* value,
+                           uint64_t queryBufferBytes = kRegistryQueryBufferBytes) override {
+    return target_->readRegistryValue(root, subkey, valueName, view, type, value, queryBufferBytes);
   }
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
-    return target_->registryKeyExists(root, subkey);
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView view) override {
+    return target_->registryKeyExists(root, subkey, view);
   }
 
   // ---- machine facts ----
@@ -114,9 +138,11 @@ class EnvWrapper : public Env {
   // ---- user, OS, process, time ----
   Status userName(std::string* name) override { return target_->userName(name); }
   uint32_t userId() override { return target_->userId(); }
-  KernelInfo kernelInfo() override { return target_->kernelInfo(); }
-  Status osRelease(std::map<std::string, std::string>* fields) override {
-    return target_->osRelease(fields);
+  OsFacts osFacts() override { return target_->osFacts(); }
+  Status osName(std::string* name) override { return target_->osName(name); }
+  UiLanguage uiLanguage() override { return target_->uiLanguage(); }
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override {
+    return target_->fileVersion(modulePath, version);
   }
   uint32_t processId() override { return target_->processId(); }
   bool processRunning(uint32_t pid) override { return target_->processRunning(pid); }

@@ -127,9 +127,14 @@ void FaultInjectionEnv::reportMissing(const std::string& pathSubstring) {
   pathOverrides_.push_back(override);
 }
 
-void FaultInjectionEnv::setKernelInfo(const KernelInfo& info) {
+void FaultInjectionEnv::setOsFacts(const OsFacts& facts) {
   std::lock_guard<std::mutex> lock(mu_);
-  kernelInfo_ = info;
+  osFacts_ = facts;
+}
+
+void FaultInjectionEnv::setUiLanguage(const UiLanguage& language) {
+  std::lock_guard<std::mutex> lock(mu_);
+  uiLanguage_ = language;
 }
 
 void FaultInjectionEnv::setUserName(const std::string& name) {
@@ -166,7 +171,8 @@ void FaultInjectionEnv::clear() {
   rules_.clear();
   pathOverrides_.clear();
   hooks_.clear();
-  kernelInfo_.reset();
+  osFacts_.reset();
+  uiLanguage_.reset();
   userName_.reset();
   userId_.reset();
   executablePath_.reset();
@@ -225,11 +231,11 @@ Status FaultInjectionEnv::readFile(const std::string& path, std::string* data,
 }
 
 Status FaultInjectionEnv::openWritable(const std::string& path, OpenMode mode,
-                                       std::unique_ptr<WritableFile>* file, uint32_t permissions) {
+                                       std::unique_ptr<WritableFile>* file, Access access) {
   Status status = check(Op::kOpenWritable, path);
   if (!status) return status;
   std::unique_ptr<WritableFile> opened;
-  status = EnvWrapper::openWritable(path, mode, &opened, permissions);
+  status = EnvWrapper::openWritable(path, mode, &opened, access);
   if (status) *file = std::make_unique<FaultyWritableFile>(this, path, std::move(opened));
   return status;
 }
@@ -249,9 +255,9 @@ Status FaultInjectionEnv::removeDirectory(const std::string& path) {
   return status ? EnvWrapper::removeDirectory(path) : status;
 }
 
-Status FaultInjectionEnv::createDirectory(const std::string& path, uint32_t mode) {
+Status FaultInjectionEnv::createDirectory(const std::string& path, Access access) {
   Status status = check(Op::kCreateDirectory, path);
-  return status ? EnvWrapper::createDirectory(path, mode) : status;
+  return status ? EnvWrapper::createDirectory(path, access) : status;
 }
 
 Status FaultInjectionEnv::listDirectory(const std::string& path, std::vector<std::string>* names) {
@@ -289,6 +295,47 @@ Status FaultInjectionEnv::setPermissions(const std::string& path, uint32_t mode)
   return status ? EnvWrapper::setPermissions(path, mode) : status;
 }
 
+bool FaultInjectionEnv::ownedByCurrentUser(const PathInfo& info) {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (userId_) return info.ownerId == *userId_;
+  }
+  return EnvWrapper::ownedByCurrentUser(info);
+}
+
+Status FaultInjectionEnv::makeOwnerOnly(const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::makeOwnerOnly(path) : status;
+}
+
+Status FaultInjectionEnv::removeOthersAccess(const std::string& path, const PathInfo& info) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::removeOthersAccess(path, info) : status;
+}
+
+Status FaultInjectionEnv::grantFullControl(const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::grantFullControl(path) : status;
+}
+
+Status FaultInjectionEnv::openReplacement(const std::string& path, const std::string& replaced,
+                                          const PathInfo& replacedInfo,
+                                          std::unique_ptr<WritableFile>* file,
+                                          bool* rightsComplete) {
+  Status status = check(Op::kOpenWritable, path);
+  if (!status) return status;
+  std::unique_ptr<WritableFile> opened;
+  status = EnvWrapper::openReplacement(path, replaced, replacedInfo, &opened, rightsComplete);
+  if (status) *file = std::make_unique<FaultyWritableFile>(this, path, std::move(opened));
+  return status;
+}
+
+Status FaultInjectionEnv::giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                                       const std::string& path) {
+  Status status = check(Op::kSetPermissions, path);
+  return status ? EnvWrapper::giveRightsOf(replaced, replacedInfo, path) : status;
+}
+
 Status FaultInjectionEnv::createSymlink(const std::string& target, const std::string& link) {
   Status status = check(Op::kCreateSymlink, link, target);
   return status ? EnvWrapper::createSymlink(target, link) : status;
@@ -323,16 +370,25 @@ Status FaultInjectionEnv::executablePath(std::string* path) {
   return EnvWrapper::executablePath(path);
 }
 
-Status FaultInjectionEnv::readRegistryValue(const std::string& root, const std::string& subkey,
-                                            const std::string& valueName, std::string* value,
-                                            uint64_t maxBytes) {
-  Status status = check(Op::kReadRegistryValue, registryPath(root, subkey, valueName));
-  return status ? EnvWrapper::readRegistryValue(root, subkey, valueName, value, maxBytes) : status;
+Status FaultInjectionEnv::knownFolder(KnownFolder kind, std::string* path) {
+  Status status = check(Op::kKnownFolder, knownFolderName(kind));
+  return status ? EnvWrapper::knownFolder(kind, path) : status;
 }
 
-bool FaultInjectionEnv::registryKeyExists(const std::string& root, const std::string& subkey) {
+Status FaultInjectionEnv::readRegistryValue(const std::string& root, const std::string& subkey,
+                                            const std::string& valueName, RegistryView view,
+                                            RegistryValueType type, RegistryValue* value,
+                                            uint64_t queryBufferBytes) {
+  Status status = check(Op::kReadRegistryValue, registryPath(root, subkey, valueName));
+  if (!status) return status;
+  return EnvWrapper::readRegistryValue(root, subkey, valueName, view, type, value,
+                                       queryBufferBytes);
+}
+
+bool FaultInjectionEnv::registryKeyExists(const std::string& root, const std::string& subkey,
+                                          RegistryView view) {
   if (!check(Op::kRegistryKeyExists, root + "\\" + subkey)) return false;
-  return EnvWrapper::registryKeyExists(root, subkey);
+  return EnvWrapper::registryKeyExists(root, subkey, view);
 }
 
 Status FaultInjectionEnv::machineFactsAvailable() {
@@ -386,17 +442,30 @@ uint32_t FaultInjectionEnv::userId() {
   return EnvWrapper::userId();
 }
 
-KernelInfo FaultInjectionEnv::kernelInfo() {
+OsFacts FaultInjectionEnv::osFacts() {
   {
     std::lock_guard<std::mutex> lock(mu_);
-    if (kernelInfo_) return *kernelInfo_;
+    if (osFacts_) return *osFacts_;
   }
-  return EnvWrapper::kernelInfo();
+  return EnvWrapper::osFacts();
 }
 
-Status FaultInjectionEnv::osRelease(std::map<std::string, std::string>* fields) {
-  Status status = check(Op::kOsRelease, "");
-  return status ? EnvWrapper::osRelease(fields) : status;
+UiLanguage FaultInjectionEnv::uiLanguage() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    if (uiLanguage_) return *uiLanguage_;
+  }
+  return EnvWrapper::uiLanguage();
+}
+
+Status FaultInjectionEnv::fileVersion(const std::string& modulePath, FileVersion* version) {
+  Status status = check(Op::kFileVersion, modulePath);
+  return status ? EnvWrapper::fileVersion(modulePath, version) : status;
+}
+
+Status FaultInjectionEnv::osName(std::string* name) {
+  Status status = check(Op::kOsName, "");
+  return status ? EnvWrapper::osName(name) : status;
 }
 
 // ---- folders held open ----

@@ -22,12 +22,16 @@
 // Files opened through this Env stay subject to kAppend, kSync and kClose; they must not
 // outlive it. Every method is thread-safe.
 //
+// kSetPermissions stands for every change of who may use an item: setPermissions,
+// makeOwnerOnly, removeOthersAccess, grantFullControl and giveRightsOf, on their path.
+// openReplacement is a kOpenWritable call.
+//
 // Folders held open (openDirectory) go through the same rules: a call through a handle
 // counts as the operation of the same name (openWritable as kOpenWritable, readFile as
 // kReadFile, lockFile as kLockFile, rename, removeFile, copyFile, createDirectory,
-// list as kListDirectory, setPermissions) on the path "<folder>/<name>" (the folder's
-// own path for list and setPermissions); opening a folder, by path or through a handle,
-// is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
+// list as kListDirectory, makeOwnerOnly as kSetPermissions) on the path "<folder>/<name>"
+// (the folder's own path for list and makeOwnerOnly); opening a folder, by path or through
+// a handle, is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
 // folder's info(), entryInfo() and the opened file's description.
 #include <functional>
 #include <mutex>
@@ -57,12 +61,13 @@ class FaultInjectionEnv : public EnvWrapper {
     kSyncFile,
     kSyncDirectory,
     kSetReadOnly,
-    kSetPermissions,
+    kSetPermissions,  // also every call that changes who may use an item (see below)
     kCreateSymlink,
     kRealPath,
     kReadLink,
     kLockFile,  // usually with ErrorKind::kTimedOut: the lock stays held elsewhere
     kExecutablePath,
+    kKnownFolder,  // matched against knownFolderName() ("LocalAppData", "Temp", ...)
     kReadRegistryValue,
     kRegistryKeyExists,  // a firing rule makes the key look absent
     kMachineFactsAvailable,
@@ -72,7 +77,8 @@ class FaultInjectionEnv : public EnvWrapper {
     kListNetInterfaces,
     kListBlockDevices,
     kUserName,
-    kOsRelease,
+    kOsName,
+    kFileVersion,  // matched against the module's path
     // ---- folders held open ----
     kOpenDirectory,  // Env::openDirectory and DirectoryHandle::openDirectory
     // ---- end of folders held open ----
@@ -98,9 +104,10 @@ class FaultInjectionEnv : public EnvWrapper {
   void reportOwner(const std::string& pathSubstring, uint32_t ownerId);
   // Paths containing |pathSubstring| report kMissing.
   void reportMissing(const std::string& pathSubstring);
-  // Answers of kernelInfo(), userName(), userId() and executablePath() in place of the
-  // target's.
-  void setKernelInfo(const KernelInfo& info);
+  // Answers of osFacts(), uiLanguage(), userName(), userId() and executablePath() in place
+  // of the target's.
+  void setOsFacts(const OsFacts& facts);
+  void setUiLanguage(const UiLanguage& language);
   void setUserName(const std::string& name);
   void setUserId(uint32_t id);
   void setExecutablePath(const std::string& path);
@@ -134,11 +141,11 @@ class FaultInjectionEnv : public EnvWrapper {
   Status readFile(const std::string& path, std::string* data,
                   std::optional<uint64_t> maxBytes = std::nullopt) override;
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions = 0644) override;
+                      Access access = Access::kUsual) override;
   Status rename(const std::string& from, const std::string& to) override;
   Status removeFile(const std::string& path) override;
   Status removeDirectory(const std::string& path) override;
-  Status createDirectory(const std::string& path, uint32_t mode = 0755) override;
+  Status createDirectory(const std::string& path, Access access = Access::kUsual) override;
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override;
   Status copyFile(const std::string& from, const std::string& to) override;
   Status truncateFile(const std::string& path) override;
@@ -146,16 +153,31 @@ class FaultInjectionEnv : public EnvWrapper {
   Status syncDirectory(const std::string& path) override;
   Status setReadOnly(const std::string& path, bool readOnly) override;
   Status setPermissions(const std::string& path, uint32_t mode) override;
+  // The owner is the current user when it is setUserId's id (else as the target says).
+  bool ownedByCurrentUser(const PathInfo& info) override;
+  // These change who may use an item: kSetPermissions rules on |path|.
+  Status makeOwnerOnly(const std::string& path) override;
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override;
+  Status grantFullControl(const std::string& path) override;
+  Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
+                      const std::string& path) override;
+  // A kOpenWritable call on |path|; the file it opens stays subject to the write rules.
+  Status openReplacement(const std::string& path, const std::string& replaced,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override;
   Status createSymlink(const std::string& target, const std::string& link) override;
   Status realPath(const std::string& path, std::string* resolved) override;
   Status readLink(const std::string& path, std::string* target) override;
   Status lockFile(const std::string& lockPath, int timeoutMs,
                   std::unique_ptr<FileLock>* lock) override;
   Status executablePath(std::string* path) override;
+  Status knownFolder(KnownFolder kind, std::string* path) override;
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes = kRegistryValueMaxBytes) override;
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override;
+                           const std::string& valueName, RegistryView view, RegistryValueType type,
+                           RegistryValue* value,
+                           uint64_t queryBufferBytes = kRegistryQueryBufferBytes) override;
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView view) override;
   Status machineFactsAvailable() override;
   Status readDmiField(const std::string& name, std::string* value) override;
   Status processorBrandString(std::string* brand) override;
@@ -164,8 +186,10 @@ class FaultInjectionEnv : public EnvWrapper {
   Status listBlockDevices(std::vector<BlockDevice>* devices) override;
   Status userName(std::string* name) override;
   uint32_t userId() override;
-  KernelInfo kernelInfo() override;
-  Status osRelease(std::map<std::string, std::string>* fields) override;
+  OsFacts osFacts() override;
+  Status osName(std::string* name) override;
+  UiLanguage uiLanguage() override;
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override;
   ComInitResult comInitialize() override;
 
   // ---- folders held open ----
@@ -208,7 +232,8 @@ class FaultInjectionEnv : public EnvWrapper {
   std::vector<Rule> rules_;                          // GUARDED_BY(mu_)
   std::vector<PathOverride> pathOverrides_;          // GUARDED_BY(mu_)
   std::vector<Hook> hooks_;                          // GUARDED_BY(mu_)
-  std::optional<KernelInfo> kernelInfo_;             // GUARDED_BY(mu_)
+  std::optional<OsFacts> osFacts_;                   // GUARDED_BY(mu_)
+  std::optional<UiLanguage> uiLanguage_;             // GUARDED_BY(mu_)
   std::optional<std::string> userName_;              // GUARDED_BY(mu_)
   std::optional<uint32_t> userId_;                   // GUARDED_BY(mu_)
   std::optional<std::string> executablePath_;        // GUARDED_BY(mu_)

@@ -1,5 +1,7 @@
 #include "platform/faulty_directory_handle.h"
 
+#include "platform/path.h"
+
 namespace platform {
 namespace {
 
@@ -31,9 +33,9 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
 
   PathInfo info() override { return fault_->overridePathInfo(path_, target_->info()); }
 
-  Status setPermissions(uint32_t mode) override {
+  Status makeOwnerOnly() override {
     Status status = fault_->check(Op::kSetPermissions, path_);
-    return status ? target_->setPermissions(mode) : status;
+    return status ? target_->makeOwnerOnly() : status;
   }
 
   PathInfo entryInfo(const std::string& name) override {
@@ -49,17 +51,17 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status;
   }
 
-  Status createDirectory(const std::string& name, uint32_t mode) override {
+  Status createDirectory(const std::string& name, Access access) override {
     Status status = fault_->check(Op::kCreateDirectory, entry(name));
-    return status ? target_->createDirectory(name, mode) : status;
+    return status ? target_->createDirectory(name, access) : status;
   }
 
-  Status openWritable(const std::string& name, OpenMode mode, uint32_t createMode,
+  Status openWritable(const std::string& name, OpenMode mode, Access access,
                       std::unique_ptr<WritableFile>* file, PathInfo* opened) override {
     Status status = fault_->check(Op::kOpenWritable, entry(name));
     if (!status) return status;
     std::unique_ptr<WritableFile> target;
-    status = target_->openWritable(name, mode, createMode, &target, opened);
+    status = target_->openWritable(name, mode, access, &target, opened);
     if (!status) return status;
     *opened = fault_->overridePathInfo(entry(name), *opened);
     *file = fault_->wrapWritable(entry(name), std::move(target));
@@ -71,12 +73,12 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status ? target_->readFile(name, data, maxBytes) : status;
   }
 
-  Status lockFile(const std::string& name, int timeoutMs, uint32_t createMode,
+  Status lockFile(const std::string& name, int timeoutMs, Access access,
                   std::unique_ptr<FileLock>* lock) override {
     Status status = fault_->check(Op::kLockFile, entry(name));
     if (!status) return status;
     std::unique_ptr<FileLock> taken;
-    status = target_->lockFile(name, timeoutMs, createMode, &taken);
+    status = target_->lockFile(name, timeoutMs, access, &taken);
     if (status) *lock = std::make_unique<FaultyFileLock>(fault_, entry(name), std::move(taken));
     return status;
   }
@@ -91,9 +93,9 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status ? target_->removeFile(name) : status;
   }
 
-  Status copyFile(const std::string& from, const std::string& to, uint32_t createMode) override {
+  Status copyFile(const std::string& from, const std::string& to, Access access) override {
     Status status = fault_->check(Op::kCopyFile, entry(from), entry(to));
-    return status ? target_->copyFile(from, to, createMode) : status;
+    return status ? target_->copyFile(from, to, access) : status;
   }
 
   Status list(std::vector<std::string>* names) override {
@@ -102,9 +104,7 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
   }
 
  private:
-  std::string entry(const std::string& name) const {
-    return !path_.empty() && path_.back() == '/' ? path_ + name : path_ + "/" + name;
-  }
+  std::string entry(const std::string& name) const { return joinPath(path_, name); }
 
   FaultInjectionEnv* fault_;
   const std::string path_;

@@ -4,21 +4,22 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace platform {
 namespace {
 
 constexpr char kTempInfix[] = ".tmp-";
+constexpr char kWorkingFolder[] = ".";
 
 struct SplitPath {
-  std::string folder;  // "." when the path has none
+  std::string folder;  // the working folder when the path has none
   std::string name;
 };
 
 SplitPath splitPath(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  const std::string folder = parentFolder(path);
+  return {folder.empty() ? kWorkingFolder : folder, fileName(path)};
 }
 
 // Reads the decimal number at |at| up to |stop| (a character, or the end when '\0').
@@ -59,7 +60,7 @@ void removeStaleTemporaries(const std::string& target) {
   if (!env.listDirectory(split.folder, &names)) return;
   for (const std::string& name : names) {
     const std::optional<uint32_t> owner = temporaryFileOwner(name, split.name);
-    if (owner && !env.processRunning(*owner)) env.removeFile(split.folder + "/" + name);
+    if (owner && !env.processRunning(*owner)) env.removeFile(joinPath(split.folder, name));
   }
 }
 

@@ -4,16 +4,19 @@
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
+#include "platform/path.h"
 #include "prefs/host_log.h"
 
 namespace prefs {
 namespace {
 
-constexpr char16_t kBrumeFolder[] = u"/Varnell/Brume/";
+// The documents' folder below the local application data: the maker's, then the product's.
+constexpr char16_t kMakerFolder[] = u"Varnell";
+constexpr char16_t kBrumeFolder[] = u"Brume";
 constexpr char16_t kPrefsExtension[] = u".prefs";
 // Room for the folder in a path buffer: the local application-data folder is refused at
-// 260 units, and the Brume folder is appended.
-constexpr size_t kLongestFolder = 260 + std::size(kBrumeFolder);
+// 260 units, and the two folder names follow, each after a separator, and one more.
+constexpr size_t kLongestFolder = 260 + std::size(kMakerFolder) + std::size(kBrumeFolder) + 2;
 // The longest file name of the file systems the documents live on (bytes; UTF-16 units
 // on Windows, never more than the UTF-8 bytes).
 constexpr size_t kLongestFileName = 255;
@@ -37,7 +40,8 @@ bool prefsFolderInto(NativeString& out) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }
-  out.append(appData).append(kBrumeFolder);
+  out.append(platform::joinPath(platform::joinPath(appData, kMakerFolder), kBrumeFolder));
+  out.append(1, static_cast<char16_t>(platform::pathSeparator()));
   hostLog(brume::kLogTrace, u"", kFolderLine, out.c_str());
   return true;
 }

@@ -3,6 +3,7 @@
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "prefs/config_signature.h"
 #include "prefs/host_log.h"
 
@@ -15,18 +16,18 @@ constexpr char16_t kNotPresent[] = u"TavConfig is not Present";
 
 }  // namespace
 
-// The program-files folder + "/Varnell/Varnell Quillane", or on an ARM64 machine
-// GetPexa64Path.
+// The program-files folder joined with "Varnell" and "Varnell Quillane", or on an ARM64
+// machine GetPexa64Path.
 bool productFolder(NativeString& folder) {
   return brume::FileUtils::getFolderPath(brume::kFolderQuillane, folder);
 }
 
 bool findLocalConfigXml(NativeString& path) {
   // 1.-2. The product folder and the file name. Without a folder there is nothing to look
-  // at: "/TavConfig.xml" would name a file at the root of the file system.
+  // at: the file name joined to no folder would name a file at the root of the file system.
   NativeString folder;
   const bool haveFolder = productFolder(folder) && !folder.empty();
-  const NativeString candidate = folder + u"/" + kConfigFileName;
+  const NativeString candidate = platform::joinPath(folder, kConfigFileName);
 
   // 3. Present?
   if (!haveFolder || !platform::env().exists(brume::toUtf8(candidate))) {

@@ -4,8 +4,9 @@
 
 namespace prefs {
 
-// The product folder: the program-files folder + "/Varnell/Varnell Quillane", or on an
-// ARM64 machine the folder of the ARM64 installation. False when it cannot be obtained.
+// The product folder: the program-files folder joined with "Varnell" and "Varnell
+// Quillane", or on an ARM64 machine the folder of the ARM64 installation. False when it
+// cannot be obtained.
 bool productFolder(NativeString& folder);
 
 // Sets |path| to the configuration document's path and returns true when the document

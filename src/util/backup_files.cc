@@ -3,6 +3,7 @@
 #include "brumeutils/utf.h"
 #include "log/logger.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "util/file_permissions.h"
 #include "util/file_utils.h"
 #include "util/native_conversions.h"
@@ -26,7 +27,12 @@ constexpr char kRestoreFailed[] = "Failed to Restore the Backup File";
 constexpr char kRestored[] = "Backup Folder is restored to original File";
 
 // No folder part: PathIsFileSpec.
-bool isBareName(const NativeString& path) { return path.find(u'/') == NativeString::npos; }
+bool isBareName(const NativeString& path) {
+  for (const char16_t c : path) {
+    if (platform::isPathSeparator(c)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "brumeutils/utf.h"
 #include "log/logger.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "util/native_conversions.h"
 
 namespace {
@@ -53,15 +54,17 @@ Status requireRegularFile(const String& path) {
   }
 }
 
-// Makes every missing folder along |folder|: each prefix ending before a "/", then the
-// whole path. Something other than a folder in the way fails with kNotADirectory.
-Status makeFolderPath(const String& folder, uint32_t mode) {
+// Makes every missing folder along |folder|: each prefix ending before a separator past
+// the root, then the whole path. Something other than a folder in the way fails with
+// kNotADirectory.
+Status makeFolderPath(const String& folder, platform::Access access) {
   platform::Env& env = platform::env();
   if (folder.empty()) return failure(ErrorKind::kInvalidArgument);
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+  for (size_t at = platform::findPathSeparator(folder, platform::pathRootLength(folder));;
+       at = platform::findPathSeparator(folder, at + 1)) {
     const String prefix = folder.substr(0, at);
     if (env.pathInfo(prefix).type == PathType::kMissing) {
-      const Status status = env.createDirectory(prefix, mode);
+      const Status status = env.createDirectory(prefix, access);
       // Made meanwhile by someone else: fine when it is a folder (checked below).
       if (!status && status.kind() != ErrorKind::kAlreadyExists) return status;
     }
@@ -78,8 +81,8 @@ bool utilFileExists(const NativeString& path) {
   return false;
 }
 
-bool utilCreateDirectoryPath(const NativeString& folderPath, uint32_t mode) {
-  const Status status = makeFolderPath(pathOf(folderPath), mode);
+bool utilCreateDirectoryPath(const NativeString& folderPath, platform::Access access) {
+  const Status status = makeFolderPath(pathOf(folderPath), access);
   if (status) return true;
   processLogger().warn(kTag, kCreateDirectoryFailed, status.code(), folderPath.c_str());
   return false;

@@ -1,15 +1,18 @@
 #pragma once
 // File and folder operations of the utilities group. They report to the process logger
-// with the tag "Utilities"; paths use "/" as separator. Each returns true on success.
+// with the tag "Utilities"; paths are in the platform's form (platform/path.h). Each
+// returns true on success.
 #include <cstdint>
 
 #include "brumeutils/strings.h"
+#include "platform/env.h"
 
 // True when something (a file, a folder or a symbolic link) is at |path|.
 bool utilFileExists(const NativeString& path);
-// Makes |folderPath| and every missing folder above it, each made with the permission
-// bits |mode|. True when the folder exists afterwards; a file in the way is a failure.
-bool utilCreateDirectoryPath(const NativeString& folderPath, uint32_t mode = 0755);
+// Makes |folderPath| and every missing folder above it, each made with the rights of
+// |access|. True when the folder exists afterwards; a file in the way is a failure.
+bool utilCreateDirectoryPath(const NativeString& folderPath,
+                             platform::Access access = platform::Access::kUsual);
 // Deletes the file at |path|; true when no file remains there. With |retryReadOnly| a
 // deletion refused with access denied on a read-only file is retried once after the
 // read-only attribute is cleared.

@@ -15,9 +15,6 @@ constexpr const char* kRootNames[] = {
     "HKEY_CURRENT_CONFIG", "HKEY_DYN_DATA",     "HKEY_PERFORMANCE_DATA"};
 // The query buffer, in bytes: the value's UTF-16 units and its final zero.
 constexpr size_t kValueBufferBytes = 260;
-// The most bytes a stored value that fits the buffer takes in its file: three UTF-8 bytes
-// per UTF-16 unit, and the final newline. A longer file cannot fit and is not read whole.
-constexpr uint64_t kStoredValueMaxBytes = (kValueBufferBytes / sizeof(char16_t) - 1) * 3 + 1;
 
 String rootFor(const String& name) {
   for (const char* root : kRootNames) {
@@ -35,11 +32,14 @@ void readRegistryString(const String& keyPath, const String& valueName, String& 
   const String root = rootFor(keyPath.substr(0, separator));
   const String subkey = keyPath.substr(separator + 1);
 
-  // 4-5. Both registry views read the same tree: one read stands for both opens.
-  String stored;
-  if (!platform::env().readRegistryValue(root, subkey, valueName, &stored, kStoredValueMaxBytes))
+  // 4-5. The key of the 64-bit view, else of the 32-bit view; the value's text.
+  platform::RegistryValue stored;
+  if (!platform::env().readRegistryValue(
+          root, subkey, valueName, platform::RegistryView::k64BitElse32Bit,
+          platform::RegistryValueType::kString, &stored, kValueBufferBytes)) {
     return;
-  NativeString wide = brume::toNative(stored);
+  }
+  NativeString wide = brume::toNative(stored.text);
   if ((wide.size() + 1) * sizeof(char16_t) > kValueBufferBytes) return;
   const size_t zero = wide.find(u'\0');
   if (zero != NativeString::npos) wide.resize(zero);

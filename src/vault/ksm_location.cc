@@ -110,7 +110,7 @@ bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location) {
   const String roamingAppData = platform::env().roamingAppDataFolder();
   const String roamingPath = vaultPathIn(roamingAppData);
   const bool roams = userIdentityEnabled && !roamingAppData.empty() &&
-                     !utilNamesOneItem(folder + kVaultSubfolder, vaultFolderIn(roamingAppData));
+                     !utilNamesOneItem(vaultFolderIn(folder), vaultFolderIn(roamingAppData));
   // What the next open would decide, step by step: a backup left alone is put back first;
   // the move links an absent local path, uses a roaming file already there, copies a local
   // file (same bytes as the local one until then) and keeps a file beside an older backup

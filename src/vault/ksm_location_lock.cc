@@ -2,6 +2,7 @@
 
 #include "brumeutils/utf.h"
 #include "log/logger.h"
+#include "platform/path.h"
 #include "util/file_utils.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/ksm_vault_files.h"
@@ -15,17 +16,15 @@ constexpr char kLockFailed[] = "Unable to lock %s for the ksm.db location, error
 
 VaultLocationLock::VaultLocationLock(const String& localVaultFolder) : keyLock_(vaultKeyLock()) {
   platform::Env& env = platform::env();
-  const String lockPath = localVaultFolder + kLocationLockName;
+  const String lockPath = platform::joinPath(localVaultFolder, kLocationLockName);
   // The folder logs its own failure; the lock then fails with "not found".
-  utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), kOwnerOnlyFolderMode);
+  utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), platform::Access::kOwnerOnly);
   const platform::Status status = env.lockFile(lockPath, kLocationLockTimeoutMs, &fileLock_);
   if (!status) {
     fileLock_.reset();
     processLogger().error(kTag, kLockFailed, lockPath.c_str(), status.code());
     return;
   }
-  // Made by lockFile with the usual mode; it tells others nothing but is ours alone.
-  if ((env.pathInfo(lockPath).mode & 0777) != kOwnerOnlyFileMode) {
-    env.setPermissions(lockPath, kOwnerOnlyFileMode);
-  }
+  // Made by lockFile with the usual rights; it tells others nothing but is ours alone.
+  if (!platform::hasOwnerOnlyRights(env.pathInfo(lockPath))) env.makeOwnerOnly(lockPath);
 }

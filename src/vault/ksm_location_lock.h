@@ -9,7 +9,7 @@
 #include "platform/env.h"
 
 // "ksm.db.lock" beside the local vault file, owner-only.
-constexpr char kLocationLockName[] = "/ksm.db.lock";
+constexpr char kLocationLockName[] = "ksm.db.lock";
 // How long another process's move may keep us waiting.
 constexpr int kLocationLockTimeoutMs = 5000;
 

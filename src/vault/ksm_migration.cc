@@ -97,7 +97,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   }
   // 3. The roaming vault folder, owner-only where made here.
   const String roamingFolder = vaultFolderIn(roamingAppData);
-  if (!utilCreateDirectoryPath(brume::utf8ToUtf16(roamingFolder), kOwnerOnlyFolderMode)) {
+  if (!utilCreateDirectoryPath(brume::utf8ToUtf16(roamingFolder), platform::Access::kOwnerOnly)) {
     processLogger().error(kTag, kRoamingFolderNotMade);
     return kNotReady;
   }

@@ -76,7 +76,7 @@ bool copyVaultFileWhole(const String& source, const String& destination) {
     return false;
   }
   // 3. Owner-only, then under the final name in one step.
-  platform::Status status = env.setPermissions(temporary, kOwnerOnlyFileMode);
+  platform::Status status = env.makeOwnerOnly(temporary);
   if (status) status = env.rename(temporary, destination);
   if (!status) {
     processLogger().error(kTag, kCopyNotPlaced, destination.c_str(), status.code());

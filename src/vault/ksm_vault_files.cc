@@ -1,21 +1,20 @@
 #include "vault/ksm_vault_files.h"
 
 #include "platform/env.h"
+#include "platform/path.h"
 #include "util/backup_files.h"
 
 using platform::PathType;
 
-String vaultFolderIn(const String& appDataFolder) { return appDataFolder + kVaultSubfolder; }
+String vaultFolderIn(const String& appDataFolder) {
+  return platform::joinPath(platform::joinPath(appDataFolder, kMakerFolderName), kVaultFolderName);
+}
 
 String vaultPathIn(const String& appDataFolder) {
-  return vaultFolderIn(appDataFolder) + kVaultFileName;
+  return platform::joinPath(vaultFolderIn(appDataFolder), kVaultFileName);
 }
 
-String folderOf(const String& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == String::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
+String folderOf(const String& path) { return platform::parentFolder(path); }
 
 String backupPathOf(const String& path) { return path + kBackupSuffix; }
 
@@ -35,7 +34,6 @@ String realVaultFile(const String& path) {
   // A link to a file not made yet: the session creates it at the link's target.
   String target;
   if (!env.readLink(path, &target) || target.empty()) return path;
-  if (target[0] == '/') return target;
-  const String folder = folderOf(path);
-  return folder == "/" ? "/" + target : folder + "/" + target;
+  if (platform::isAbsolutePath(target)) return target;
+  return platform::joinPath(folderOf(path), target);
 }

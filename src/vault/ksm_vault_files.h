@@ -1,22 +1,23 @@
 #pragma once
 // The names around the vault database file and small questions about them, shared by the
-// location rules and the move to the roaming profile. Paths are UTF-8 with "/".
+// location rules and the move to the roaming profile. Paths are UTF-8, in the platform's
+// form (platform/path.h).
 #include <cstdint>
 
 #include "brumeutils/strings.h"
 
-// Below an application-data folder.
-constexpr char kVaultSubfolder[] = "/Varnell/Brume";
-constexpr char kVaultFileName[] = "/ksm.db";
-// Folders and files the vault makes are for its user alone.
-constexpr uint32_t kOwnerOnlyFolderMode = 0700;
-constexpr uint32_t kOwnerOnlyFileMode = 0600;
+// Below an application-data folder: the maker's folder, the product's, the file.
+constexpr char kMakerFolderName[] = "Varnell";
+constexpr char kVaultFolderName[] = "Brume";
+constexpr char kVaultFileName[] = "ksm.db";
+// Folders and files the vault makes are for its user alone (platform::Access::kOwnerOnly,
+// Env::makeOwnerOnly).
 
-// |appDataFolder| + "/Varnell/Brume".
+// |appDataFolder| joined with "Varnell" and "Brume".
 String vaultFolderIn(const String& appDataFolder);
-// |appDataFolder| + "/Varnell/Brume/ksm.db".
+// vaultFolderIn(|appDataFolder|) joined with "ksm.db".
 String vaultPathIn(const String& appDataFolder);
-// Everything before the last "/" ("/" for a file at the root).
+// The folder of |path| (the root for a file at the root; "" when |path| has no folder).
 String folderOf(const String& path);
 // |path| + "_bkp", the name utilCreateBackupFile moves a file to.
 String backupPathOf(const String& path);

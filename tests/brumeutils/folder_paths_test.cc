@@ -16,19 +16,19 @@ using platform::FaultInjectionEnv;
 
 constexpr const char* kFoldersKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 
-platform::KernelInfo kernel(const char* machine, int bitness, int architecture) {
-  platform::KernelInfo info;
-  info.sysname = "Linux";
-  info.release = "6.1.0-18-amd64";
-  info.machine = machine;
-  info.bitness = bitness;
-  info.architecture = architecture;
-  return info;
+platform::OsFacts system(int bitness, int architecture) {
+  platform::OsFacts facts;
+  facts.majorVersion = 6;
+  facts.minorVersion = 1;
+  facts.buildNumber = 0;
+  facts.bitness = bitness;
+  facts.architecture = architecture;
+  return facts;
 }
 
 class FolderPathsTest : public UtilityLogCaptureTest {
  protected:
-  FolderPathsTest() { fault_.setKernelInfo(kernel("x86_64", 64, 1)); }
+  FolderPathsTest() { fault_.setOsFacts(system(64, 1)); }  // x86_64
 
   std::string folder(uint32_t kind) {
     NativeString path = u"untouched";
@@ -112,7 +112,7 @@ TEST_F(FolderPathsTest, EveryKindOnAnX64Machine) {
 }
 
 TEST_F(FolderPathsTest, Arm64TakesTheNativeFoldersFromTheRegistry) {
-  fault_.setKernelInfo(kernel("aarch64", 64, 2));
+  fault_.setOsFacts(system(64, 2));  // aarch64
   sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kFoldersKey, "CommonFilesDir", "/native/common");
   sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kFoldersKey, "ProgramFilesDir", "/native/pf");
   struct Case {
@@ -174,7 +174,7 @@ TEST_F(FolderPathsTest, ProductFoldersFromTheRegistryOrTheStandIn) {
 }
 
 TEST_F(FolderPathsTest, ProductFoldersFailOnA32BitSystem) {
-  fault_.setKernelInfo(kernel("i686", 32, 0));
+  fault_.setOsFacts(system(32, 0));  // i686
   struct Case {
     bool (*call)(NativeString&);
     const char16_t* message;

@@ -1,8 +1,10 @@
-// OSUtils::getPreferredLocale: the registry choice first, then the POSIX locale.
+// OSUtils::getPreferredLocale: the registry choice first, then the interface language
+// (on Linux the POSIX locale).
 #include <gtest/gtest.h>
 
 #include "brumeutils/os_utils.h"
 #include "brumeutils/string_utils.h"
+#include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
 
 namespace brume {
@@ -77,6 +79,19 @@ TEST_F(PreferredLocaleTest, VariablesInOrderOfStrength) {
   EXPECT_EQ(preferred(), "ja_JP");
   sandbox().setEnv("LC_ALL", "");  // empty counts as unset
   EXPECT_EQ(preferred(), "it_IT");
+}
+
+// The language comes from the platform layer, whatever the variables say.
+TEST_F(PreferredLocaleTest, ThePlatformsInterfaceLanguagePicksTheRow) {
+  sandbox().setEnv("LANG", "fr_FR.UTF-8");
+  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.setUiLanguage({"de", ""});
+  EXPECT_EQ(preferred(), "de_DE");
+  fault.setUiLanguage({"zh", "SG"});
+  EXPECT_EQ(preferred(), "zh_CN");
+  fault.setUiLanguage({"", ""});
+  EXPECT_EQ(preferred(), "en_US");
 }
 
 TEST_F(PreferredLocaleTest, RegistryChoiceWinsOverTheLocale) {

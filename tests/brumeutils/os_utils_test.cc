@@ -1,7 +1,10 @@
-// OSUtils: OS details, version and build from the kernel, and getRegistryValue.
+// OSUtils: OS details, version and build as the platform reports them, and
+// getRegistryValue.
 #include "brumeutils/os_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "brumeutils/log_levels.h"
 #include "brumeutils/string_utils.h"
@@ -21,13 +24,15 @@ constexpr char16_t kIdentityPath[] =
 
 class OSUtilsTest : public UtilityLogCaptureTest {
  protected:
-  void setKernel(const char* machine, int bitness, int architecture, const char* release) {
-    platform::KernelInfo info;
-    info.machine = machine;
-    info.bitness = bitness;
-    info.architecture = architecture;
-    info.release = release;
-    fault_.setKernelInfo(info);
+  void setSystem(int bitness, int architecture, uint32_t major, uint32_t minor,
+                 std::optional<uint32_t> build) {
+    platform::OsFacts facts;
+    facts.bitness = bitness;
+    facts.architecture = architecture;
+    facts.majorVersion = major;
+    facts.minorVersion = minor;
+    facts.buildNumber = build;
+    fault_.setOsFacts(facts);
   }
 
   testsupport::Sandbox sandbox_;
@@ -51,7 +56,7 @@ TEST_F(OSUtilsTest, OsDetailsByRoute) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.machine);
-    setKernel(c.machine, c.kernelBitness, c.kernelArchitecture, "6.1.0");
+    setSystem(c.kernelBitness, c.kernelArchitecture, 6, 1, 0);
     uint32_t bitness = 0;
     int32_t architecture = -1;
     ASSERT_TRUE(OSUtils::_GetOSDetails(bitness, architecture));
@@ -64,22 +69,24 @@ TEST_F(OSUtilsTest, OsDetailsByRoute) {
   EXPECT_TRUE(logs().empty());
 }
 
-TEST_F(OSUtilsTest, VersionAndBuildFromTheKernelRelease) {
+// The release numbers themselves are read in the platform layer (kernel_machine_test.cc).
+TEST_F(OSUtilsTest, VersionAndBuildAsTheSystemReportsThem) {
   struct Case {
-    const char* release;
     uint32_t major, minor;
+    std::optional<uint32_t> reportedBuild;
     const char16_t* build;  // nullptr: getOSBuildNumber fails
   } cases[] = {
-      {"6.1.0-18-amd64", 6, 1, u"0"},
-      {"5.15.153.1-microsoft-standard-WSL2", 5, 15, u"153"},
-      {"6.12.9", 6, 12, u"9"},
-      {"4.19", 4, 19, nullptr},
-      {"", 0, 0, nullptr},
-      {"weird", 0, 0, nullptr},
+      {6, 1, 0u, u"0"},
+      {5, 15, 153u, u"153"},
+      {6, 12, 9u, u"9"},
+      {4, 19, std::nullopt, nullptr},
+      {0, 0, std::nullopt, nullptr},
+      {6, 1, 2147483647u, u"2147483647"},
+      {6, 1, 2147483648u, nullptr},  // beyond "%d"
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.release);
-    setKernel("x86_64", 64, 1, c.release);
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor));
+    setSystem(64, 1, c.major, c.minor, c.reportedBuild);
     OSVersion version;
     version.servicePackMajor = 7;
     ASSERT_TRUE(OSUtils::getOSVersion(version));

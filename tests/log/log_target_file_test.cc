@@ -34,13 +34,13 @@ TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
   sandbox().writeFile("sysroot/opt/Varnell/Varnell Quillane/Pexa/Quillane.version", "1.2.3.4\n");
   sandbox().writeFile("sysroot/etc/os-release", "NAME=Testix\nPRETTY_NAME=\"Testix 7\"\n");
   sandbox().setEnv("LANG", "de_DE.UTF-8");
-  platform::KernelInfo kernel;
-  kernel.sysname = "Linux";
-  kernel.release = "6.1.18-amd64";
-  kernel.machine = "x86_64";
-  kernel.bitness = 64;
-  kernel.architecture = 1;
-  fault_.setKernelInfo(kernel);
+  platform::OsFacts system;  // a kernel "6.1.18-amd64" on x86_64
+  system.majorVersion = 6;
+  system.minorVersion = 1;
+  system.buildNumber = 18;
+  system.bitness = 64;
+  system.architecture = 1;
+  fault_.setOsFacts(system);
   brume::FileLogger logger(smallLimits(1024));
   int written = 0;
   while (rotatedCopies().empty() && written < 100) logger.info("T", "line %d", written++);

@@ -30,7 +30,7 @@ class DirectoryHandleTest : public SandboxTest {
   Status append(DirectoryHandle& dir, const std::string& name, const std::string& bytes) {
     std::unique_ptr<WritableFile> file;
     PathInfo opened;
-    Status status = dir.openWritable(name, OpenMode::kAppend, 0600, &file, &opened);
+    Status status = dir.openWritable(name, OpenMode::kAppend, Access::kOwnerOnly, &file, &opened);
     if (!status) return status;
     status = file->append(bytes);
     return status ? file->close() : status;
@@ -52,9 +52,9 @@ TEST_F(DirectoryHandleTest, LinksAtTheNameAreNeverFollowed) {
   } cases[] = {
       {"append", [&] { return append(*dir, "link", "written through"); }},
       {"read", [&] { return dir->readFile("link", &data, 100); }},
-      {"lock", [&] { return dir->lockFile("link", 0, 0600, &lock); }},
-      {"copy from", [&] { return dir->copyFile("link", "copy", 0600); }},
-      {"copy onto", [&] { return dir->copyFile("plain", "link", 0600); }},
+      {"lock", [&] { return dir->lockFile("link", 0, Access::kOwnerOnly, &lock); }},
+      {"copy from", [&] { return dir->copyFile("link", "copy", Access::kOwnerOnly); }},
+      {"copy onto", [&] { return dir->copyFile("plain", "link", Access::kOwnerOnly); }},
       {"sub-folder", [&] { return dir->openDirectory("folder", &sub); }},
   };
   for (const Case& c : cases) EXPECT_FALSE(c.call()) << c.name;
@@ -77,8 +77,8 @@ TEST_F(DirectoryHandleTest, CallsFollowTheHeldFolderNotItsPath) {
   sandbox().makeSymlink(sandbox().path("elsewhere"), "held");
   ASSERT_TRUE(append(*dir, "a.log", "line"));
   std::unique_ptr<FileLock> lock;
-  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
-  ASSERT_TRUE(dir->copyFile("a.log", "b.log", 0600));
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &lock));
+  ASSERT_TRUE(dir->copyFile("a.log", "b.log", Access::kOwnerOnly));
   ASSERT_TRUE(dir->rename("b.log", "c.log"));
   EXPECT_EQ(sandbox().readFile("moved/a.log"), "line");
   EXPECT_EQ(sandbox().readFile("moved/c.log"), "line");
@@ -97,7 +97,7 @@ TEST_F(DirectoryHandleTest, FifoFailsAtOnceInsteadOfBlocking) {
   EXPECT_FALSE(append(*dir, "pipe", "x"));
   EXPECT_EQ(dir->readFile("pipe", &data, 100).kind(), ErrorKind::kInvalidArgument);
   EXPECT_EQ(data, "unchanged");
-  EXPECT_FALSE(dir->copyFile("pipe", "copy", 0600));
+  EXPECT_FALSE(dir->copyFile("pipe", "copy", Access::kOwnerOnly));
   EXPECT_FALSE(sandbox().exists("held/copy"));
   EXPECT_EQ(dir->readFile(".", &data, 100).kind(), ErrorKind::kInvalidArgument);
 }
@@ -107,12 +107,12 @@ TEST_F(DirectoryHandleTest, RenameAndCopyNeverReplace) {
   sandbox().writeFile("held/a", "a");
   sandbox().writeFile("held/b", "b");
   EXPECT_EQ(dir->rename("a", "b").kind(), ErrorKind::kAlreadyExists);
-  EXPECT_EQ(dir->copyFile("a", "b", 0600).kind(), ErrorKind::kAlreadyExists);
+  EXPECT_EQ(dir->copyFile("a", "b", Access::kOwnerOnly).kind(), ErrorKind::kAlreadyExists);
   EXPECT_EQ(sandbox().readFile("held/a"), "a");
   EXPECT_EQ(sandbox().readFile("held/b"), "b");
-  EXPECT_EQ(dir->copyFile("missing", "c", 0600).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(dir->copyFile("missing", "c", Access::kOwnerOnly).kind(), ErrorKind::kNotFound);
   EXPECT_FALSE(sandbox().exists("held/c"));
-  ASSERT_TRUE(dir->copyFile("a", "c", 0600));
+  ASSERT_TRUE(dir->copyFile("a", "c", Access::kOwnerOnly));
   EXPECT_EQ(sandbox().readFile("held/c"), "a");
   EXPECT_EQ(dir->entryInfo("c").mode & 0777, 0600u);
   ASSERT_TRUE(dir->rename("a", "d"));
@@ -141,35 +141,37 @@ TEST_F(DirectoryHandleTest, FilesFoldersLocksAndTheirModes) {
   EXPECT_EQ(info.type, PathType::kDirectory);
   EXPECT_EQ(info.ownerId, defaultEnv().userId());
   EXPECT_EQ(info.mode, 0755u);
-  ASSERT_TRUE(dir->setPermissions(0700));
+  ASSERT_TRUE(dir->makeOwnerOnly());
   EXPECT_EQ(dir->info().mode, 0700u);
 
   std::unique_ptr<WritableFile> file;
   PathInfo opened;
-  ASSERT_TRUE(dir->openWritable("a.log", OpenMode::kAppend, 0600, &file, &opened));
+  ASSERT_TRUE(dir->openWritable("a.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_EQ(opened.type, PathType::kFile);
   EXPECT_EQ(opened.mode, 0600u);
   EXPECT_EQ(opened.size, 0u);
   ASSERT_TRUE(file->append("12345"));
   ASSERT_TRUE(file->close());
-  ASSERT_TRUE(dir->openWritable("a.log", OpenMode::kAppendExisting, 0600, &file, &opened));
+  ASSERT_TRUE(
+      dir->openWritable("a.log", OpenMode::kAppendExisting, Access::kOwnerOnly, &file, &opened));
   EXPECT_EQ(opened.size, 5u);
-  EXPECT_EQ(dir->openWritable("none", OpenMode::kAppendExisting, 0600, &file, &opened).kind(),
+  EXPECT_EQ(dir->openWritable("none", OpenMode::kAppendExisting, Access::kOwnerOnly, &file, &opened)
+                .kind(),
             ErrorKind::kNotFound);
   std::string data;
   ASSERT_TRUE(dir->readFile("a.log", &data, 2));
   EXPECT_EQ(data, "12");
 
   std::unique_ptr<FileLock> lock;
-  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &lock));
   EXPECT_EQ(dir->entryInfo("a.lock").mode & 0777, 0600u);
   std::unique_ptr<FileLock> second;
-  EXPECT_EQ(dir->lockFile("a.lock", 0, 0600, &second).kind(), ErrorKind::kTimedOut);
+  EXPECT_EQ(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &second).kind(), ErrorKind::kTimedOut);
   lock.reset();
-  EXPECT_TRUE(dir->lockFile("a.lock", 0, 0600, &second));
+  EXPECT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &second));
 
-  ASSERT_TRUE(dir->createDirectory("sub", 0700));
-  EXPECT_EQ(dir->createDirectory("sub", 0700).kind(), ErrorKind::kAlreadyExists);
+  ASSERT_TRUE(dir->createDirectory("sub", Access::kOwnerOnly));
+  EXPECT_EQ(dir->createDirectory("sub", Access::kOwnerOnly).kind(), ErrorKind::kAlreadyExists);
   std::unique_ptr<DirectoryHandle> sub;
   ASSERT_TRUE(dir->openDirectory("sub", &sub));
   EXPECT_EQ(sub->info().mode, 0700u);
@@ -180,15 +182,15 @@ TEST_F(DirectoryHandleTest, FilesFoldersLocksAndTheirModes) {
 TEST_F(DirectoryHandleTest, ALockIsGivenBackAndTakenAgainWithoutReopening) {
   std::unique_ptr<DirectoryHandle> dir = hold("held");
   std::unique_ptr<FileLock> lock;
-  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &lock));
   EXPECT_EQ(lock->info().inode, dir->entryInfo("a.lock").inode);
   lock->unlock();
   std::unique_ptr<FileLock> other;
-  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &other));
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &other));
   EXPECT_EQ(lock->relock(0).kind(), ErrorKind::kTimedOut);
   other.reset();
   EXPECT_TRUE(lock->relock(0));
-  EXPECT_EQ(dir->lockFile("a.lock", 0, 0600, &other).kind(), ErrorKind::kTimedOut);
+  EXPECT_EQ(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &other).kind(), ErrorKind::kTimedOut);
 }
 
 // A forked child shares the opening of its parent's lock file: taking the lock through
@@ -196,7 +198,7 @@ TEST_F(DirectoryHandleTest, ALockIsGivenBackAndTakenAgainWithoutReopening) {
 TEST_F(DirectoryHandleTest, AChildProcessNeitherTakesNorGivesBackItsParentsLock) {
   std::unique_ptr<DirectoryHandle> dir = hold("held");
   std::unique_ptr<FileLock> lock;
-  ASSERT_TRUE(dir->lockFile("a.lock", 0, 0600, &lock));
+  ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &lock));
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -204,7 +206,8 @@ TEST_F(DirectoryHandleTest, AChildProcessNeitherTakesNorGivesBackItsParentsLock)
     if (lock->relock(0).kind() != ErrorKind::kUnsupported) failures |= 1;
     lock.reset();
     std::unique_ptr<FileLock> own;
-    if (dir->lockFile("a.lock", 0, 0600, &own).kind() != ErrorKind::kTimedOut) failures |= 2;
+    if (dir->lockFile("a.lock", 0, Access::kOwnerOnly, &own).kind() != ErrorKind::kTimedOut)
+      failures |= 2;
     ::_exit(failures);
   }
   int status = -1;

@@ -155,11 +155,12 @@ TEST_F(EnvFilesTest, OpenModes) {
     SCOPED_TRACE(c.name);
     const std::string relative = "mode" + std::to_string(index++);
     if (c.present) write(relative, "old");
-    // The given permissions apply to a file the call makes; a file there keeps its own.
+    // The rights asked for apply to a file the call makes (owner-only: 0600); a file there
+    // keeps its own.
     const uint32_t expectedMode =
         c.present ? env_.pathInfo(sandbox().path(relative)).mode : uint32_t{0600};
     std::unique_ptr<WritableFile> file;
-    Status status = env_.openWritable(sandbox().path(relative), c.mode, &file, 0600);
+    Status status = env_.openWritable(sandbox().path(relative), c.mode, &file, Access::kOwnerOnly);
     EXPECT_EQ(status.kind(), c.expected);
     if (status) {
       ASSERT_NE(file, nullptr);

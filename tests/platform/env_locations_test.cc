@@ -1,5 +1,6 @@
 // Locations, the system root and the OS facts of the POSIX Env.
 #include <gtest/gtest.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <set>
@@ -87,20 +88,60 @@ TEST_F(EnvLocationsTest, SystemRootWithoutFinalSlash) {
   }
 }
 
-TEST_F(EnvLocationsTest, OsReleaseIsReadUnderTheSystemRoot) {
-  std::map<std::string, std::string> fields;
-  EXPECT_EQ(env_.osRelease(&fields).kind(), ErrorKind::kNotFound);
+TEST_F(EnvLocationsTest, OsNameIsReadFromOsReleaseUnderTheSystemRoot) {
+  std::string name = "untouched";
+  EXPECT_EQ(env_.osName(&name).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(name, "untouched");
   sandbox().writeFile("sysroot/usr/lib/os-release", "NAME=Fallback\n");
-  ASSERT_TRUE(env_.osRelease(&fields));
-  EXPECT_EQ(fields["NAME"], "Fallback");
+  ASSERT_TRUE(env_.osName(&name));
+  EXPECT_EQ(name, "Fallback");
   sandbox().writeFile("sysroot/etc/os-release",
                       "# comment\nNAME=\"Debian GNU/Linux\"\nVERSION_ID='12'\nID=debian\n\n"
-                      "PRETTY_NAME=\"Say \\\"hi\\\"\"\nbroken line\n");
-  ASSERT_TRUE(env_.osRelease(&fields));
-  EXPECT_EQ(fields, (std::map<std::string, std::string>{{"NAME", "Debian GNU/Linux"},
-                                                        {"VERSION_ID", "12"},
-                                                        {"ID", "debian"},
-                                                        {"PRETTY_NAME", "Say \"hi\""}}));
+                      "broken line\n");
+  ASSERT_TRUE(env_.osName(&name));
+  EXPECT_EQ(name, "Debian GNU/Linux");
+  sandbox().writeFile("sysroot/etc/os-release",
+                      "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Say \\\"hi\\\"\"\n");
+  ASSERT_TRUE(env_.osName(&name));
+  EXPECT_EQ(name, "Say \"hi\"");
+  // The first file that can be read decides, even without a name in it.
+  sandbox().writeFile("sysroot/etc/os-release", "ID=debian\nPRETTY_NAME=\n");
+  name = "untouched";
+  EXPECT_EQ(env_.osName(&name).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(name, "untouched");
+}
+
+TEST_F(EnvLocationsTest, TheInterfaceLanguageIsThatOfTheMessagesLocale) {
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* language;
+    const char* region;
+  } cases[] = {
+      {nullptr, nullptr, "de_CH.UTF-8@euro", "de", "CH"},
+      {nullptr, "It_it", "de_DE", "it", "IT"},
+      {"ja_JP.UTF-8", "it_IT", "de_DE", "ja", "JP"},
+      {"", nullptr, "pt", "pt", ""},  // empty counts as unset
+      {nullptr, nullptr, "C.UTF-8", "", ""},
+      {"POSIX", nullptr, "de_DE", "", ""},
+      {nullptr, nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang ? c.lang : "-"));
+    const std::pair<const char*, const char*> variables[] = {
+        {"LC_ALL", c.lcAll}, {"LC_MESSAGES", c.lcMessages}, {"LANG", c.lang}};
+    for (const auto& [name, value] : variables) {
+      if (value) {
+        sandbox().setEnv(name, value);
+      } else {
+        sandbox().unsetEnv(name);
+      }
+    }
+    const UiLanguage ui = env_.uiLanguage();
+    EXPECT_EQ(ui.language, c.language);
+    EXPECT_EQ(ui.region, c.region);
+  }
 }
 
 TEST_F(EnvLocationsTest, ProcessAndUserFacts) {
@@ -114,16 +155,21 @@ TEST_F(EnvLocationsTest, ProcessAndUserFacts) {
   EXPECT_EQ(env_.processId(), static_cast<uint32_t>(getpid()));
   EXPECT_NE(env_.threadId(), 0u);
 
-  KernelInfo kernel = env_.kernelInfo();
-  EXPECT_EQ(kernel.sysname, "Linux");
-  EXPECT_FALSE(kernel.release.empty());
-  EXPECT_TRUE(kernel.bitness == 32 || kernel.bitness == 64);
-  if (kernel.machine == "x86_64") {
-    EXPECT_EQ(kernel.bitness, 64);
-    EXPECT_EQ(kernel.architecture, 1);
-  } else if (kernel.machine == "aarch64") {
-    EXPECT_EQ(kernel.architecture, 2);
+  // The OS facts are the kernel's own report.
+  struct utsname kernel;
+  ASSERT_EQ(::uname(&kernel), 0);
+  const OsFacts facts = env_.osFacts();
+  EXPECT_TRUE(facts.bitness == 32 || facts.bitness == 64);
+  const std::string machine = kernel.machine;
+  if (machine == "x86_64") {
+    EXPECT_EQ(facts.bitness, 64);
+    EXPECT_EQ(facts.architecture, 1);
+  } else if (machine == "aarch64") {
+    EXPECT_EQ(facts.architecture, 2);
   }
+  const std::string release = kernel.release;
+  EXPECT_EQ(release.substr(0, release.find('.')), std::to_string(facts.majorVersion));
+  EXPECT_EQ(facts.servicePack, 0u);
 }
 
 TEST_F(EnvLocationsTest, TimeAndRandomness) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/env.h"
 #include "support/not_a_file.h"
@@ -18,6 +19,20 @@ constexpr const char* kIdentity = "SOFTWARE\\Varnell\\Identity\\UserSpecificIden
 
 class EnvRegistryTest : public SandboxTest {
  protected:
+  // A text read in the default view; *value is the text on success, else left alone.
+  Status readText(const std::string& root, const std::string& subkey, const std::string& valueName,
+                  std::string* value, uint64_t queryBufferBytes = kRegistryQueryBufferBytes) {
+    RegistryValue read;
+    const Status status =
+        env_.readRegistryValue(root, subkey, valueName, RegistryView::kDefault,
+                               RegistryValueType::kString, &read, queryBufferBytes);
+    if (status) *value = read.text;
+    return status;
+  }
+  bool keyExists(const std::string& root, const std::string& subkey) {
+    return env_.registryKeyExists(root, subkey, RegistryView::kDefault);
+  }
+
   Env& env_ = defaultEnv();
 };
 
@@ -36,7 +51,7 @@ TEST_F(EnvRegistryTest, ValueTextDropsExactlyOneFinalNewline) {
     SCOPED_TRACE(c.fileBytes);
     sandbox().setRegistryValue(kMachine, kIdentity, "Enabled", c.fileBytes, false);
     std::string value = "unset";
-    ASSERT_TRUE(env_.readRegistryValue(kMachine, kIdentity, "Enabled", &value));
+    ASSERT_TRUE(readText(kMachine, kIdentity, "Enabled", &value));
     EXPECT_EQ(value, c.value);
   }
 }
@@ -47,12 +62,12 @@ TEST_F(EnvRegistryTest, ValuesLiveUnderTheSystemRoot) {
       "Path",
       "/opt/x\n");
   std::string value;
-  ASSERT_TRUE(env_.readRegistryValue(kMachine, "SOFTWARE\\Varnell\\Brume", "Path", &value));
+  ASSERT_TRUE(readText(kMachine, "SOFTWARE\\Varnell\\Brume", "Path", &value));
   EXPECT_EQ(value, "/opt/x");
-  EXPECT_TRUE(env_.registryKeyExists(kMachine, "SOFTWARE\\Varnell"));
-  EXPECT_TRUE(env_.registryKeyExists(kMachine, "SOFTWARE\\Varnell\\Brume\\"));
-  EXPECT_FALSE(env_.registryKeyExists(kMachine, "SOFTWARE\\Other"));
-  EXPECT_FALSE(env_.registryKeyExists("HKEY_USERS", "SOFTWARE\\Varnell"));
+  EXPECT_TRUE(keyExists(kMachine, "SOFTWARE\\Varnell"));
+  EXPECT_TRUE(keyExists(kMachine, "SOFTWARE\\Varnell\\Brume\\"));
+  EXPECT_FALSE(keyExists(kMachine, "SOFTWARE\\Other"));
+  EXPECT_FALSE(keyExists("HKEY_USERS", "SOFTWARE\\Varnell"));
 }
 
 TEST_F(EnvRegistryTest, CurrentUserLivesUnderTheConfigFolder) {
@@ -61,25 +76,20 @@ TEST_F(EnvRegistryTest, CurrentUserLivesUnderTheConfigFolder) {
       "QvLangPref",
       "de_DE\n");
   std::string value;
-  ASSERT_TRUE(env_.readRegistryValue("HKEY_CURRENT_USER", "Software\\Varnell\\VLCID", "QvLangPref",
-                                     &value));
+  ASSERT_TRUE(readText("HKEY_CURRENT_USER", "Software\\Varnell\\VLCID", "QvLangPref", &value));
   EXPECT_EQ(value, "de_DE");
   // Not found under the machine tree.
-  EXPECT_EQ(
-      env_.readRegistryValue(kMachine, "Software\\Varnell\\VLCID", "QvLangPref", &value).kind(),
-      ErrorKind::kNotFound);
+  EXPECT_EQ(readText(kMachine, "Software\\Varnell\\VLCID", "QvLangPref", &value).kind(),
+            ErrorKind::kNotFound);
 }
 
 TEST_F(EnvRegistryTest, MissingKeysValuesAndFoldersReadAsNotFound) {
   sandbox().makeDirectories("sysroot/etc/Varnell/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Sub");
   std::string value = "unchanged";
-  EXPECT_EQ(env_.readRegistryValue(kMachine, "SOFTWARE\\None", "Enabled", &value).kind(),
-            ErrorKind::kNotFound);
-  EXPECT_EQ(env_.readRegistryValue(kMachine, "SOFTWARE", "Missing", &value).kind(),
-            ErrorKind::kNotFound);
+  EXPECT_EQ(readText(kMachine, "SOFTWARE\\None", "Enabled", &value).kind(), ErrorKind::kNotFound);
+  EXPECT_EQ(readText(kMachine, "SOFTWARE", "Missing", &value).kind(), ErrorKind::kNotFound);
   // A subkey is not a value.
-  EXPECT_EQ(env_.readRegistryValue(kMachine, "SOFTWARE", "Sub", &value).kind(),
-            ErrorKind::kNotFound);
+  EXPECT_EQ(readText(kMachine, "SOFTWARE", "Sub", &value).kind(), ErrorKind::kNotFound);
   EXPECT_EQ(value, "unchanged");
 }
 
@@ -104,11 +114,10 @@ TEST_F(EnvRegistryTest, NamesNeverLeaveTheTree) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " | " + c.subkey + " | " + c.value);
     std::string value = "unchanged";
-    EXPECT_EQ(env_.readRegistryValue(c.root, c.subkey, c.value, &value).kind(),
-              ErrorKind::kInvalidArgument);
+    EXPECT_EQ(readText(c.root, c.subkey, c.value, &value).kind(), ErrorKind::kInvalidArgument);
     EXPECT_EQ(value, "unchanged");
   }
-  EXPECT_FALSE(env_.registryKeyExists(kMachine, "..\\.."));
+  EXPECT_FALSE(keyExists(kMachine, "..\\.."));
 }
 
 TEST_F(EnvRegistryTest, SystemRootRelocatesTheMachineTree) {
@@ -119,17 +128,16 @@ TEST_F(EnvRegistryTest, SystemRootRelocatesTheMachineTree) {
       "0\n");
   std::string value;
   sandbox().setEnv("BRUME_SYSROOT", sandbox().path("other") + "/");
-  ASSERT_TRUE(env_.readRegistryValue(kMachine, kIdentity, "Enabled", &value));
+  ASSERT_TRUE(readText(kMachine, kIdentity, "Enabled", &value));
   EXPECT_EQ(value, "0");
   sandbox().setEnv("BRUME_SYSROOT", sandbox().path("empty"));
-  EXPECT_EQ(env_.readRegistryValue(kMachine, kIdentity, "Enabled", &value).kind(),
-            ErrorKind::kNotFound);
+  EXPECT_EQ(readText(kMachine, kIdentity, "Enabled", &value).kind(), ErrorKind::kNotFound);
 }
 
 TEST_F(EnvRegistryTest, DefaultValueIsTheFileAt) {
   sandbox().setRegistryValue(kMachine, "SOFTWARE\\Key", "", "default text");
   std::string value;
-  ASSERT_TRUE(env_.readRegistryValue(kMachine, "SOFTWARE\\Key", "", &value));
+  ASSERT_TRUE(readText(kMachine, "SOFTWARE\\Key", "", &value));
   EXPECT_EQ(value, "default text");
 }
 
@@ -151,22 +159,58 @@ TEST_F(EnvRegistryTest, ValuesThatAreNotSmallRegularFilesAreRefused) {
     std::string value = "unchanged";
     Status status;
     ASSERT_TRUE(testsupport::returnsWithoutAWriter(
-        path, [&] { status = env_.readRegistryValue(kMachine, kIdentity, c.name, &value); }));
+        path, [&] { status = readText(kMachine, kIdentity, c.name, &value); }));
     EXPECT_FALSE(status);
     EXPECT_EQ(status.code(), c.error);
     EXPECT_EQ(value, "unchanged");
   }
 }
 
-TEST_F(EnvRegistryTest, AValueFileMayHoldExactlyItsLimit) {
+// A buffer of 4 bytes holds one UTF-16 unit and the zero: a value file of at most three
+// UTF-8 bytes and the newline.
+TEST_F(EnvRegistryTest, AValueFileMayHoldExactlyWhatFitsTheBuffer) {
   sandbox().setRegistryValue(kMachine, kIdentity, "AtLimit", "abc");
   sandbox().setRegistryValue(kMachine, kIdentity, "OverLimit", "abcd");
   std::string value;
-  ASSERT_TRUE(env_.readRegistryValue(kMachine, kIdentity, "AtLimit", &value, 4));
+  ASSERT_TRUE(readText(kMachine, kIdentity, "AtLimit", &value, 4));
   EXPECT_EQ(value, "abc");
-  EXPECT_EQ(env_.readRegistryValue(kMachine, kIdentity, "OverLimit", &value, 4).code(),
-            errorCodeFileTooLarge());
+  EXPECT_EQ(readText(kMachine, kIdentity, "OverLimit", &value, 4).code(), errorCodeFileTooLarge());
   EXPECT_EQ(value, "abc");
+}
+
+TEST_F(EnvRegistryTest, ADwordIsItsDecimalTextInEitherView) {
+  const struct {
+    const char* text;
+    std::optional<uint32_t> number;  // nullopt: kInvalidArgument
+  } cases[] = {{"1", 1u},
+               {"007", 7u},
+               {"4294967295", 4294967295u},
+               {"4294967296", std::nullopt},
+               {"-1", std::nullopt},
+               {"0x10", std::nullopt},
+               {"", std::nullopt},
+               {"00000000001", std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    sandbox().setRegistryValue(kMachine, kIdentity, "Number", c.text);
+    for (RegistryView view :
+         {RegistryView::kDefault, RegistryView::k64Bit, RegistryView::k64BitElse32Bit}) {
+      RegistryValue value;
+      value.number = 99;
+      const Status status = env_.readRegistryValue(kMachine, kIdentity, "Number", view,
+                                                   RegistryValueType::kDword, &value);
+      if (!c.number) {
+        EXPECT_EQ(status.kind(), ErrorKind::kInvalidArgument);
+        EXPECT_EQ(status.code(), EINVAL);
+        EXPECT_EQ(value.number, 99u);
+        continue;
+      }
+      ASSERT_TRUE(status);
+      EXPECT_EQ(value.type, RegistryValueType::kDword);
+      EXPECT_EQ(value.number, *c.number);
+      EXPECT_TRUE(env_.registryKeyExists(kMachine, kIdentity, view));
+    }
+  }
 }
 
 }  // namespace

@@ -40,16 +40,18 @@ TEST_F(FaultInjectionDirectoryTest, EveryCallOfAHandleCanBeRefused) {
     std::function<Status()> call;
   } cases[] = {
       {Op::kOpenWritable,
-       [&] { return dir->openWritable("new", OpenMode::kAppend, 0600, &file, &opened); }},
+       [&] {
+         return dir->openWritable("new", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened);
+       }},
       {Op::kReadFile, [&] { return dir->readFile("file", &data, 10); }},
-      {Op::kLockFile, [&] { return dir->lockFile("lock", 0, 0600, &lock); }},
+      {Op::kLockFile, [&] { return dir->lockFile("lock", 0, Access::kOwnerOnly, &lock); }},
       {Op::kRename, [&] { return dir->rename("file", "moved"); }},
       {Op::kRemoveFile, [&] { return dir->removeFile("file"); }},
-      {Op::kCopyFile, [&] { return dir->copyFile("file", "copy", 0600); }},
-      {Op::kCreateDirectory, [&] { return dir->createDirectory("sub", 0700); }},
+      {Op::kCopyFile, [&] { return dir->copyFile("file", "copy", Access::kOwnerOnly); }},
+      {Op::kCreateDirectory, [&] { return dir->createDirectory("sub", Access::kOwnerOnly); }},
       {Op::kOpenDirectory, [&] { return fault_.openDirectory(sandbox().path("victim"), &sub); }},
       {Op::kListDirectory, [&] { return dir->list(&names); }},
-      {Op::kSetPermissions, [&] { return dir->setPermissions(0700); }},
+      {Op::kSetPermissions, [&] { return dir->makeOwnerOnly(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));
@@ -71,8 +73,10 @@ TEST_F(FaultInjectionDirectoryTest, RulesMatchTheEntrysPathAndReachOpenedFiles) 
   fault_.failNth(Op::kAppend, 2, ErrorKind::kNoSpace, "other.log");
   std::unique_ptr<WritableFile> file;
   PathInfo opened;
-  EXPECT_FALSE(dir->openWritable("Korrin.log", OpenMode::kAppend, 0600, &file, &opened));
-  ASSERT_TRUE(dir->openWritable("other.log", OpenMode::kAppend, 0600, &file, &opened));
+  EXPECT_FALSE(
+      dir->openWritable("Korrin.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
+  ASSERT_TRUE(
+      dir->openWritable("other.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_TRUE(file->append("one "));
   EXPECT_EQ(file->append("two ").kind(), ErrorKind::kNoSpace);
   EXPECT_TRUE(file->append("three"));
@@ -83,7 +87,8 @@ TEST_F(FaultInjectionDirectoryTest, RulesMatchTheEntrysPathAndReachOpenedFiles) 
   std::unique_ptr<DirectoryHandle> parent = hold("Quillane");
   std::unique_ptr<DirectoryHandle> sub;
   ASSERT_TRUE(parent->openDirectory("Pexa", &sub));
-  EXPECT_FALSE(sub->openWritable("Korrin.log", OpenMode::kAppend, 0600, &file, &opened));
+  EXPECT_FALSE(
+      sub->openWritable("Korrin.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_FALSE(sandbox().exists("Quillane/Pexa/Korrin.log"));
 }
 
@@ -98,7 +103,8 @@ TEST_F(FaultInjectionDirectoryTest, OverridesReachWhatHandlesReport) {
   EXPECT_EQ(dir->entryInfo("Korrin.log").ownerId, 4242u);
   std::unique_ptr<WritableFile> file;
   PathInfo opened;
-  ASSERT_TRUE(dir->openWritable("Korrin.log", OpenMode::kAppend, 0600, &file, &opened));
+  ASSERT_TRUE(
+      dir->openWritable("Korrin.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_EQ(opened.ownerId, 4242u);
   EXPECT_TRUE(opened.readOnly);
   EXPECT_EQ(opened.size, 1u);
@@ -117,11 +123,12 @@ TEST_F(FaultInjectionDirectoryTest, ActionRunsOnceBeforeTheCallItPrecedes) {
   });
   std::unique_ptr<WritableFile> file;
   PathInfo opened;
-  EXPECT_TRUE(dir->openWritable("b.log", OpenMode::kAppend, 0600, &file, &opened));
+  EXPECT_TRUE(dir->openWritable("b.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_EQ(runs, 0);
-  EXPECT_EQ(dir->openWritable("a.log", OpenMode::kAppend, 0600, &file, &opened).kind(),
-            ErrorKind::kAccessDenied);
-  EXPECT_TRUE(dir->openWritable("a.log", OpenMode::kAppend, 0600, &file, &opened));
+  EXPECT_EQ(
+      dir->openWritable("a.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened).kind(),
+      ErrorKind::kAccessDenied);
+  EXPECT_TRUE(dir->openWritable("a.log", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened));
   EXPECT_EQ(runs, 1);
   // Calls by path run actions too; clear() drops the ones not run yet.
   fault_.runBefore(Op::kRemoveFile, "", [&] { ++runs; });

@@ -126,6 +126,9 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
   std::string text;
   std::vector<std::string> names;
   std::unique_ptr<FileLock> lock;
+  std::unique_ptr<WritableFile> replacement;
+  bool rightsComplete = false;
+  const PathInfo info = defaultEnv().pathInfo(file);
   struct Case {
     Op op;
     std::function<Status()> call;
@@ -141,6 +144,15 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
       {Op::kSyncDirectory, [&] { return fault_.syncDirectory(dir); }},
       {Op::kSetReadOnly, [&] { return fault_.setReadOnly(file, true); }},
       {Op::kSetPermissions, [&] { return fault_.setPermissions(file, 0600); }},
+      // Every change of who may use an item counts as kSetPermissions.
+      {Op::kSetPermissions, [&] { return fault_.makeOwnerOnly(file); }},
+      {Op::kSetPermissions, [&] { return fault_.removeOthersAccess(file, info); }},
+      {Op::kSetPermissions, [&] { return fault_.grantFullControl(file); }},
+      {Op::kSetPermissions, [&] { return fault_.giveRightsOf(file, info, file); }},
+      {Op::kOpenWritable,
+       [&] {
+         return fault_.openReplacement(dir + "/new", file, info, &replacement, &rightsComplete);
+       }},
       {Op::kCreateSymlink, [&] { return fault_.createSymlink(file, dir + "/link"); }},
       {Op::kRealPath, [&] { return fault_.realPath(file, &text); }},
       {Op::kLockFile, [&] { return fault_.lockFile(dir + "/lock", 0, &lock); }},
@@ -154,6 +166,7 @@ TEST_F(FaultInjectionEnvTest, EveryFileOperationCanBeRefused) {
   }
   // Nothing was changed by the refused calls.
   EXPECT_EQ(sandbox().readFile("victim/file"), "x");
+  EXPECT_EQ(defaultEnv().pathInfo(file).mode, info.mode);
   EXPECT_FALSE(sandbox().exists("victim/new"));
   EXPECT_FALSE(sandbox().exists("victim/copy"));
   EXPECT_FALSE(sandbox().exists("victim/link"));
@@ -172,6 +185,10 @@ TEST_F(FaultInjectionEnvTest, PathInfoOverrides) {
   EXPECT_EQ(info.ownerId, 4242u);
   EXPECT_FALSE(fault_.pathInfo(folder).readOnly);
   EXPECT_EQ(fault_.pathInfo(folder).ownerId, 4242u);
+  // Another owner is not the current user, unless the current user is made that one.
+  EXPECT_FALSE(fault_.ownedByCurrentUser(fault_.pathInfo(folder)));
+  fault_.setUserId(4242);
+  EXPECT_TRUE(fault_.ownedByCurrentUser(fault_.pathInfo(folder)));
   // The real file is untouched, and a missing path stays missing.
   EXPECT_FALSE(defaultEnv().pathInfo(log).readOnly);
   EXPECT_EQ(fault_.pathInfo(folder + "/none.log").type, PathType::kMissing);
@@ -182,30 +199,51 @@ TEST_F(FaultInjectionEnvTest, PathInfoOverrides) {
   EXPECT_FALSE(fault_.pathInfo(log).readOnly);
 }
 
+TEST_F(FaultInjectionEnvTest, KnownFoldersAreRefusedByName) {
+  fault_.failAlways(Op::kKnownFolder, ErrorKind::kAccessDenied, "LocalAppData");
+  std::string folder = "untouched";
+  EXPECT_EQ(fault_.knownFolder(KnownFolder::kLocalAppData, &folder).kind(),
+            ErrorKind::kAccessDenied);
+  EXPECT_EQ(folder, "untouched");
+  EXPECT_EQ(fault_.localAppDataFolder(), "");  // the shorthand gives "" for an unknown folder
+  ASSERT_TRUE(fault_.knownFolder(KnownFolder::kRoamingAppData, &folder));
+  EXPECT_EQ(folder, defaultEnv().roamingAppDataFolder());
+  EXPECT_EQ(fault_.callCount(Op::kKnownFolder), 3);
+  EXPECT_EQ(fault_.injectedCount(Op::kKnownFolder), 2);
+}
+
 TEST_F(FaultInjectionEnvTest, RegistryAndFacts) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled", "1");
   fault_.failAlways(Op::kReadRegistryValue, ErrorKind::kAccessDenied, "Varnell\\Enabled");
-  std::string value;
-  EXPECT_EQ(
-      fault_.readRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled", &value).kind(),
-      ErrorKind::kAccessDenied);
-  EXPECT_TRUE(fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell"));
+  RegistryValue read;
+  EXPECT_EQ(fault_
+                .readRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", "Enabled",
+                                   RegistryView::k64Bit, RegistryValueType::kDword, &read)
+                .kind(),
+            ErrorKind::kAccessDenied);
+  EXPECT_TRUE(
+      fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", RegistryView::k64Bit));
   fault_.failOnce(Op::kRegistryKeyExists, ErrorKind::kNotFound);
-  EXPECT_FALSE(fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell"));
+  EXPECT_FALSE(
+      fault_.registryKeyExists("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell", RegistryView::k64Bit));
+
+  std::string value;
 
   fault_.failOnce(Op::kReadDmiField, ErrorKind::kAccessDenied, "board_serial");
   EXPECT_EQ(fault_.readDmiField("board_serial", &value).kind(), ErrorKind::kAccessDenied);
   fault_.failAlways(Op::kMachineFactsAvailable, ErrorKind::kAccessDenied);
   EXPECT_EQ(fault_.machineFactsAvailable().kind(), ErrorKind::kAccessDenied);
 
-  KernelInfo kernel;
-  kernel.machine = "i686";
-  kernel.bitness = 32;
-  fault_.setKernelInfo(kernel);
+  OsFacts system;
+  system.bitness = 32;
+  system.majorVersion = 5;
+  fault_.setOsFacts(system);
   fault_.setUserName("someone");
   fault_.setExecutablePath("/opt/host/bin/host");
-  EXPECT_EQ(fault_.kernelInfo().bitness, 32);
-  EXPECT_EQ(fault_.kernelInfo().machine, "i686");
+  EXPECT_EQ(fault_.osFacts().bitness, 32);
+  EXPECT_EQ(fault_.osFacts().majorVersion, 5u);
+  fault_.failOnce(Op::kOsName, ErrorKind::kIoError);
+  EXPECT_EQ(fault_.osName(&value).kind(), ErrorKind::kIoError);
   ASSERT_TRUE(fault_.userName(&value));
   EXPECT_EQ(value, "someone");
   ASSERT_TRUE(fault_.executablePath(&value));

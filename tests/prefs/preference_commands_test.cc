@@ -330,13 +330,13 @@ TEST_F(ConfigPathCommandTest, OnArm64TheSixtyFourBitProductFolderIsUsed) {
   }
   platform::FaultInjectionEnv fault(&platform::defaultEnv());
   platform::ScopedEnvOverride use(&fault);
-  platform::KernelInfo kernel = platform::defaultEnv().kernelInfo();
+  platform::OsFacts kernel = platform::defaultEnv().osFacts();
   kernel.bitness = 64;
   kernel.architecture = 1;
-  fault.setKernelInfo(kernel);
+  fault.setOsFacts(kernel);
   EXPECT_EQ(ask(), "<output>" + sandbox().path(kConfig) + "</output>");
   kernel.architecture = 2;
-  fault.setKernelInfo(kernel);
+  fault.setOsFacts(kernel);
   EXPECT_EQ(ask(), "<output>" + sandbox().path(arm64Config) + "</output>");
 }
 
@@ -353,10 +353,10 @@ TEST_F(ConfigPathCommandTest, AMissingOrTamperedConfigurationHasNoPath) {
 TEST_F(ConfigPathCommandTest, WithoutAProductFolderNothingIsLookedAt) {
   platform::FaultInjectionEnv fault(&platform::defaultEnv());
   platform::ScopedEnvOverride use(&fault);
-  platform::KernelInfo kernel = platform::defaultEnv().kernelInfo();
+  platform::OsFacts kernel = platform::defaultEnv().osFacts();
   kernel.bitness = 32;
   kernel.architecture = 2;  // ARM64 asks for the 64-bit folder, which a 32-bit system lacks
-  fault.setKernelInfo(kernel);
+  fault.setOsFacts(kernel);
   EXPECT_EQ(ask(), "<output></output>");
   EXPECT_TRUE(log_.contains(10, "TavConfig is not Present"));
 }

@@ -242,7 +242,7 @@ TEST_F(FileTest, CopyAndFlushTakeOnlyRegularFiles) {
 TEST_F(FileTest, CreateDirectoryPathGivesTheModeToFoldersItMakes) {
   sandbox().makeDirectories("old");
   chmod("old", 0755);
-  EXPECT_TRUE(utilCreateDirectoryPath(np("old/a/b"), 0700));
+  EXPECT_TRUE(utilCreateDirectoryPath(np("old/a/b"), platform::Access::kOwnerOnly));
   EXPECT_EQ(info("old").mode, 0755u);
   EXPECT_EQ(info("old/a").mode, 0700u);
   EXPECT_EQ(info("old/a/b").mode, 0700u);

@@ -129,10 +129,14 @@ TEST_F(XmlWriteTest, TheReplacedFileKeepsItsPermissions) {
 // fails, the old file stays.
 TEST_F(XmlWriteTest, BitsTheCreationMaskTakesAreGivenBack) {
   constexpr uint32_t kGroupWritable = 0664;
+  platform::PathInfo groupWritable;
+  groupWritable.type = platform::PathType::kFile;
+  groupWritable.mode = kGroupWritable;
   std::unique_ptr<platform::WritableFile> probe;
-  ASSERT_TRUE(platform::env().openWritable(sandbox().path("probe"), platform::OpenMode::kCreateNew,
-                                           &probe, kGroupWritable));
-  if (probe->permissions() == kGroupWritable) GTEST_SKIP() << "no creation mask to meet";
+  bool rightsComplete = false;
+  ASSERT_TRUE(platform::env().openReplacement(sandbox().path("probe"), path_, groupWritable, &probe,
+                                              &rightsComplete));
+  if (rightsComplete) GTEST_SKIP() << "no creation mask to meet";
   ASSERT_TRUE(platform::env().setPermissions(path_, kGroupWritable));
   {
     platform::FaultInjectionEnv fault(&platform::defaultEnv());

@@ -61,7 +61,7 @@ bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPriv
     err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
     return false;
   }
-  if (opened.isOk() && (!isPrivate || env.setPermissions(path, 0600).isOk()) &&
+  if (opened.isOk() && (!isPrivate || env.makeOwnerOnly(path).isOk()) &&
       file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
     return true;
   }

@@ -18,12 +18,17 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "platform/backend_env.h"
 #include "platform/env.h"
+#include "platform/posix/access_rights.h"
+#include "platform/posix/file_version.h"
 #include "platform/posix/kernel_machine.h"
+#include "platform/posix/known_folders.h"
 #include "platform/posix/machine_facts_posix.h"
 #include "platform/posix/os_release.h"
 #include "platform/posix/posix_directory_handle.h"
@@ -32,6 +37,7 @@
 #include "platform/posix/posix_file_status.h"
 #include "platform/posix/posix_process_ids.h"
 #include "platform/posix/registry_layout.h"
+#include "platform/posix/ui_language.h"
 
 namespace platform {
 
@@ -46,31 +52,24 @@ namespace {
 constexpr uint64_t kReadStepBytes = 4096;
 constexpr int kLockPollMillis = 10;
 constexpr mode_t kNewFileMode = 0644;
-constexpr const char* kDefaultTempFolder = "/tmp/";
 constexpr const char* kCurrentUserRoot = "HKEY_CURRENT_USER";
 constexpr const char* kMachineRegistryFolder = "/etc/Varnell/registry";
 constexpr const char* kUserRegistryFolder = "/Varnell/registry";
 constexpr const char* kOsReleasePaths[] = {"/etc/os-release", "/usr/lib/os-release"};
+// The fields of os-release that name the system, the first non-empty one wins.
+constexpr const char* kOsNameKeys[] = {"PRETTY_NAME", "NAME"};
 constexpr const char* kSelfExecutable = "/proc/self/exe";
+// A version file holds one short line; more is not read.
+constexpr uint64_t kVersionFileMaxBytes = 256;
 
 Status lastError() { return posix::posixError(errno); }
 
+using posix::fileModeFor;
+using posix::folderModeFor;
+using posix::ownerOnlyModeFor;
 using posix::PosixFileLock;
 using posix::PosixWritableFile;
 using posix::ScopedFd;
-
-std::optional<std::string> nonEmptyVariable(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
-}
-
-// XDG base folders count only when absolute, as the XDG rules say.
-std::optional<std::string> absoluteVariable(const char* name) {
-  std::optional<std::string> value = nonEmptyVariable(name);
-  if (value && value->front() != '/') return std::nullopt;
-  return value;
-}
 
 // Opens |path| for reading without blocking (a FIFO would otherwise wait for a writer)
 // and keeps it only when it is a regular file: a folder is kIsADirectory, anything else
@@ -82,11 +81,6 @@ Status openRegularFile(const std::string& path, ScopedFd* fd, struct stat* st) {
   if (!regular) return regular;
   fd->reset(opened.release());
   return Status::ok();
-}
-
-std::string withoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
 }
 
 class PosixEnv final : public Env {
@@ -153,30 +147,8 @@ class PosixEnv final : public Env {
   }
 
   Status openWritable(const std::string& path, OpenMode mode, std::unique_ptr<WritableFile>* file,
-                      uint32_t permissions) override {
-    int flags = O_WRONLY | O_CLOEXEC;
-    switch (mode) {
-      case OpenMode::kTruncate:
-        flags |= O_CREAT | O_TRUNC;
-        break;
-      case OpenMode::kAppend:
-        flags |= O_CREAT | O_APPEND;
-        break;
-      case OpenMode::kCreateNew:
-        flags |= O_CREAT | O_EXCL;
-        break;
-      case OpenMode::kAppendExisting:
-        flags |= O_APPEND;
-        break;
-    }
-    ScopedFd fd(::open(path.c_str(), flags, static_cast<mode_t>(permissions & 07777)));
-    if (fd.get() < 0) return lastError();
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) return lastError();
-    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
-    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
-                                                static_cast<uint32_t>(st.st_mode & 07777));
-    return Status::ok();
+                      Access access) override {
+    return openWritableWith(path, mode, fileModeFor(access), file);
   }
 
   Status rename(const std::string& from, const std::string& to) override {
@@ -191,8 +163,8 @@ class PosixEnv final : public Env {
     return ::rmdir(path.c_str()) == 0 ? Status::ok() : lastError();
   }
 
-  Status createDirectory(const std::string& path, uint32_t mode) override {
-    return ::mkdir(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  Status createDirectory(const std::string& path, Access access) override {
+    return ::mkdir(path.c_str(), folderModeFor(access)) == 0 ? Status::ok() : lastError();
   }
 
   Status listDirectory(const std::string& path, std::vector<std::string>* names) override {
@@ -265,6 +237,51 @@ class PosixEnv final : public Env {
     return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
   }
 
+  // ---- who may use an item ----
+
+  // The effective user, read once per process (every check of an owner compares with the
+  // same user, and a line of the log costs no call for it).
+  bool ownedByCurrentUser(const PathInfo& info) override {
+    static const uid_t effectiveUser = ::geteuid();
+    return info.ownerId == effectiveUser;
+  }
+
+  Status makeOwnerOnly(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    const mode_t mode = ownerOnlyModeFor(posix::pathInfoOf(st).type);
+    return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
+  }
+
+  Status removeOthersAccess(const std::string& path, const PathInfo& info) override {
+    const mode_t mode = static_cast<mode_t>(info.mode & ~static_cast<uint32_t>(0077));
+    return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
+  }
+
+  Status grantFullControl(const std::string& path) override {
+    return posix::grantFullControlAt(path);
+  }
+
+  // ---- replacing a file ----
+
+  // Made with the replaced file's bits, so that it is never open to more users even for a
+  // moment; the creation mask may still take some, which giveRightsOf gives back.
+  Status openReplacement(const std::string& path, const std::string& /*replaced*/,
+                         const PathInfo& replacedInfo, std::unique_ptr<WritableFile>* file,
+                         bool* rightsComplete) override {
+    const bool likeFile = replacedInfo.type == PathType::kFile;
+    const mode_t mode =
+        likeFile ? static_cast<mode_t>(replacedInfo.mode & 07777) : fileModeFor(Access::kUsual);
+    const Status status = openWritableWith(path, OpenMode::kCreateNew, mode, file);
+    if (status) *rightsComplete = !likeFile || (*file)->permissions() == replacedInfo.mode;
+    return status;
+  }
+
+  Status giveRightsOf(const std::string& /*replaced*/, const PathInfo& replacedInfo,
+                      const std::string& path) override {
+    return setPermissions(path, replacedInfo.mode);
+  }
+
   Status createSymlink(const std::string& target, const std::string& link) override {
     return ::symlink(target.c_str(), link.c_str()) == 0 ? Status::ok() : lastError();
   }
@@ -324,58 +341,20 @@ class PosixEnv final : public Env {
     return std::string(value);
   }
 
-  std::string sysroot() override {
-    std::optional<std::string> root = nonEmptyVariable("BRUME_SYSROOT");
-    if (!root) return "";
-    std::string path = withoutTrailingSlashes(*root);
-    return path == "/" ? "" : path;
-  }
+  std::string sysroot() override { return posix::sysrootFolder(); }
 
-  std::string homeFolder() override {
-    if (std::optional<std::string> home = nonEmptyVariable("HOME")) {
-      return withoutTrailingSlashes(*home);
-    }
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    char buffer[4096];
-    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof(buffer), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-      return withoutTrailingSlashes(found->pw_dir);
-    }
-    return "/";
-  }
-
-  std::string localAppDataFolder() override {
-    if (std::optional<std::string> folder = absoluteVariable("XDG_DATA_HOME")) {
-      return withoutTrailingSlashes(std::move(*folder));
-    }
-    return homeFolder() + "/.local/share";
-  }
-
-  std::string roamingAppDataFolder() override {
-    if (std::optional<std::string> folder = absoluteVariable("XDG_CONFIG_HOME")) {
-      return withoutTrailingSlashes(*folder);
-    }
-    return homeFolder() + "/.config";
-  }
-
-  // Like the XDG folders, TMPDIR counts only when absolute: a relative one would move with
-  // the working folder, and the log and its marker files with it.
-  std::string tempFolder() override {
-    std::optional<std::string> folder = absoluteVariable("TMPDIR");
-    if (!folder) return kDefaultTempFolder;
-    std::string path = *folder;
-    if (path.back() != '/') path += '/';
-    return path;
+  Status knownFolder(KnownFolder kind, std::string* path) override {
+    return posix::knownFolderPath(kind, path);
   }
 
   Status executablePath(std::string* path) override { return readLink(kSelfExecutable, path); }
 
-  // ---- registry stand-in ----
+  // ---- registry stand-in: both views read the same tree ----
 
   Status readRegistryValue(const std::string& root, const std::string& subkey,
-                           const std::string& valueName, std::string* value,
-                           uint64_t maxBytes) override {
+                           const std::string& valueName, RegistryView /*view*/,
+                           RegistryValueType type, RegistryValue* value,
+                           uint64_t queryBufferBytes) override {
     std::string keyFolder;
     Status status = registryKeyFolder(root, subkey, &keyFolder);
     if (!status) return status;
@@ -383,15 +362,24 @@ class PosixEnv final : public Env {
     status = posix::registryValueFile(keyFolder, valueName, &valueFile);
     if (!status) return status;
     if (pathInfo(valueFile).type == PathType::kDirectory) return posix::posixError(ENOENT);
+    const uint64_t maxBytes = posix::registryValueFileLimit(queryBufferBytes);
     std::string bytes;
     status = readFile(valueFile, &bytes, maxBytes + 1);
     if (!status) return status;
     if (bytes.size() > maxBytes) return posix::posixError(EFBIG);
-    *value = posix::registryValueText(std::move(bytes));
+    RegistryValue read;
+    read.type = type;
+    read.text = posix::registryValueText(std::move(bytes));
+    if (type == RegistryValueType::kDword) {
+      if (!posix::parseRegistryDword(read.text, &read.number)) return posix::posixError(EINVAL);
+      read.text.clear();
+    }
+    *value = std::move(read);
     return Status::ok();
   }
 
-  bool registryKeyExists(const std::string& root, const std::string& subkey) override {
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView /*view*/) override {
     std::string keyFolder;
     if (!registryKeyFolder(root, subkey, &keyFolder)) return false;
     return pathInfo(keyFolder).type == PathType::kDirectory;
@@ -437,30 +425,49 @@ class PosixEnv final : public Env {
 
   uint32_t userId() override { return ::geteuid(); }
 
-  KernelInfo kernelInfo() override {
-    KernelInfo info;
+  OsFacts osFacts() override {
+    OsFacts facts;
     struct utsname names;
-    if (::uname(&names) != 0) return info;
-    info.sysname = names.sysname;
-    info.release = names.release;
-    info.version = names.version;
-    info.machine = names.machine;
-    info.bitness = posix::kernelBitness(info.machine);
-    info.architecture = posix::kernelArchitecture(info.machine);
-    return info;
+    if (::uname(&names) != 0) return facts;
+    facts.bitness = posix::kernelBitness(names.machine);
+    facts.architecture = posix::kernelArchitecture(names.machine);
+    const std::vector<uint32_t> numbers = posix::kernelReleaseNumbers(names.release);
+    if (numbers.size() > 0) facts.majorVersion = numbers[0];
+    if (numbers.size() > 1) facts.minorVersion = numbers[1];
+    if (numbers.size() > 2) facts.buildNumber = numbers[2];
+    return facts;
   }
 
-  Status osRelease(std::map<std::string, std::string>* fields) override {
+  // The first os-release that can be read decides; the Windows names cannot occur.
+  Status osName(std::string* name) override {
     Status status = posix::posixError(ENOENT);
     for (const char* location : kOsReleasePaths) {
       std::string text;
       status = readFile(sysroot() + location, &text, std::nullopt);
-      if (status) {
-        *fields = posix::parseOsRelease(text);
-        return status;
+      if (!status) continue;
+      const std::map<std::string, std::string> fields = posix::parseOsRelease(text);
+      for (const char* key : kOsNameKeys) {
+        auto found = fields.find(key);
+        if (found != fields.end() && !found->second.empty()) {
+          *name = found->second;
+          return Status::ok();
+        }
       }
+      return posix::posixError(ENOENT);
     }
     return status;
+  }
+
+  UiLanguage uiLanguage() override { return posix::uiLanguageOf(posix::messagesLocale()); }
+
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override {
+    std::string text;
+    const Status status = readFile(posix::versionFileOf(modulePath), &text, kVersionFileMaxBytes);
+    if (!status) return status;
+    FileVersion parsed;
+    if (!posix::parseFileVersion(text, &parsed)) return posix::posixError(EINVAL);
+    *version = parsed;
+    return Status::ok();
   }
 
   uint32_t processId() override { return posix::currentProcessId(); }
@@ -555,6 +562,34 @@ class PosixEnv final : public Env {
   int comReferences() override { return comCount(); }
 
  private:
+  // Opens |path| for writing in |mode|; a file this creates asks for |createMode|.
+  Status openWritableWith(const std::string& path, OpenMode mode, mode_t createMode,
+                          std::unique_ptr<WritableFile>* file) {
+    int flags = O_WRONLY | O_CLOEXEC;
+    switch (mode) {
+      case OpenMode::kTruncate:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kAppend:
+        flags |= O_CREAT | O_APPEND;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_CREAT | O_EXCL;
+        break;
+      case OpenMode::kAppendExisting:
+        flags |= O_APPEND;
+        break;
+    }
+    ScopedFd fd(::open(path.c_str(), flags, createMode));
+    if (fd.get() < 0) return lastError();
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) return lastError();
+    if (S_ISDIR(st.st_mode)) return posix::posixError(EISDIR);
+    *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
+                                                static_cast<uint32_t>(st.st_mode & 07777));
+    return Status::ok();
+  }
+
   static int& comCount() {
     thread_local int count = 0;
     return count;

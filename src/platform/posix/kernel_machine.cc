@@ -1,5 +1,7 @@
 #include "platform/posix/kernel_machine.h"
 
+#include <cctype>
+
 namespace platform::posix {
 namespace {
 
@@ -20,6 +22,23 @@ int kernelArchitecture(const std::string& machine) {
   if (machine == "x86_64" || machine == "amd64") return 1;
   if (machine == "aarch64" || machine == "arm64") return 2;
   return 0;
+}
+
+std::vector<uint32_t> kernelReleaseNumbers(const std::string& release) {
+  std::vector<uint32_t> numbers;
+  size_t i = 0;
+  while (i < release.size() && std::isdigit(static_cast<unsigned char>(release[i]))) {
+    uint64_t number = 0;
+    while (i < release.size() && std::isdigit(static_cast<unsigned char>(release[i]))) {
+      number = number * 10 + static_cast<uint64_t>(release[i] - '0');
+      if (number > UINT32_MAX) return numbers;
+      ++i;
+    }
+    numbers.push_back(static_cast<uint32_t>(number));
+    if (i >= release.size() || release[i] != '.') break;
+    ++i;
+  }
+  return numbers;
 }
 
 }  // namespace platform::posix

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/posix/access_rights.h"
 #include "platform/posix/posix_error.h"
 #include "platform/posix/posix_file_handles.h"
 #include "platform/posix/posix_file_status.h"
@@ -54,8 +55,9 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     return pathInfoOf(st);
   }
 
-  Status setPermissions(uint32_t mode) override {
-    return ::fchmod(fd_.get(), static_cast<mode_t>(mode)) == 0 ? Status::ok() : lastError();
+  Status makeOwnerOnly() override {
+    return ::fchmod(fd_.get(), ownerOnlyModeFor(PathType::kDirectory)) == 0 ? Status::ok()
+                                                                            : lastError();
   }
 
   PathInfo entryInfo(const std::string& name) override {
@@ -74,17 +76,17 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     return Status::ok();
   }
 
-  Status createDirectory(const std::string& name, uint32_t mode) override {
+  Status createDirectory(const std::string& name, Access access) override {
     if (!isEntryName(name)) return posixError(EINVAL);
-    return ::mkdirat(fd_.get(), name.c_str(), static_cast<mode_t>(mode)) == 0 ? Status::ok()
-                                                                              : lastError();
+    return ::mkdirat(fd_.get(), name.c_str(), folderModeFor(access)) == 0 ? Status::ok()
+                                                                          : lastError();
   }
 
-  Status openWritable(const std::string& name, OpenMode mode, uint32_t createMode,
+  Status openWritable(const std::string& name, OpenMode mode, Access access,
                       std::unique_ptr<WritableFile>* file, PathInfo* opened) override {
     if (!isEntryName(name)) return posixError(EINVAL);
-    ScopedFd fd(::openat(fd_.get(), name.c_str(), openFlagsFor(mode) | kFileFlags,
-                         static_cast<mode_t>(createMode)));
+    ScopedFd fd(
+        ::openat(fd_.get(), name.c_str(), openFlagsFor(mode) | kFileFlags, fileModeFor(access)));
     if (fd.get() < 0) return lastError();
     struct stat st;
     Status status = requireRegularFile(fd.get(), &st);
@@ -119,11 +121,11 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     return Status::ok();
   }
 
-  Status lockFile(const std::string& name, int timeoutMs, uint32_t createMode,
+  Status lockFile(const std::string& name, int timeoutMs, Access access,
                   std::unique_ptr<FileLock>* lock) override {
     if (!isEntryName(name)) return posixError(EINVAL);
-    ScopedFd fd(::openat(fd_.get(), name.c_str(), O_RDWR | O_CREAT | kFileFlags,
-                         static_cast<mode_t>(createMode)));
+    ScopedFd fd(
+        ::openat(fd_.get(), name.c_str(), O_RDWR | O_CREAT | kFileFlags, fileModeFor(access)));
     if (fd.get() < 0) return lastError();
     struct stat st;
     Status status = requireRegularFile(fd.get(), &st);
@@ -150,7 +152,7 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     return ::unlinkat(fd_.get(), name.c_str(), 0) == 0 ? Status::ok() : lastError();
   }
 
-  Status copyFile(const std::string& from, const std::string& to, uint32_t createMode) override {
+  Status copyFile(const std::string& from, const std::string& to, Access access) override {
     if (!isEntryName(from) || !isEntryName(to)) return posixError(EINVAL);
     ScopedFd source(::openat(fd_.get(), from.c_str(), O_RDONLY | kFileFlags));
     if (source.get() < 0) return lastError();
@@ -158,7 +160,7 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     Status status = requireRegularFile(source.get(), &st);
     if (!status) return status;
     ScopedFd target(::openat(fd_.get(), to.c_str(), O_WRONLY | O_CREAT | O_EXCL | kFileFlags,
-                             static_cast<mode_t>(createMode)));
+                             fileModeFor(access)));
     if (target.get() < 0) return lastError();
     status = copyAll(source.get(), target.get());
     if (::close(target.release()) != 0 && status) status = lastError();

@@ -1,12 +1,16 @@
 #include "platform/posix/registry_layout.h"
 
 #include <cerrno>
+#include <cstdint>
 
 namespace platform::posix {
 namespace {
 
 constexpr char kSubkeySeparator = '\\';
 constexpr const char* kDefaultValueFileName = "@";
+constexpr uint64_t kUtf16UnitBytes = 2;
+constexpr uint64_t kMostUtf8BytesPerUnit = 3;
+constexpr size_t kMostDwordDigits = 10;
 
 bool isSafeElement(const std::string& element) {
   return !element.empty() && element != "." && element != ".." &&
@@ -50,6 +54,24 @@ bool isValidRegistryRootName(const std::string& name) {
 std::string registryValueText(std::string fileBytes) {
   if (!fileBytes.empty() && fileBytes.back() == '\n') fileBytes.pop_back();
   return fileBytes;
+}
+
+uint64_t registryValueFileLimit(uint64_t queryBufferBytes) {
+  const uint64_t units = queryBufferBytes / kUtf16UnitBytes;
+  if (units == 0) return 0;
+  return (units - 1) * kMostUtf8BytesPerUnit + 1;
+}
+
+bool parseRegistryDword(const std::string& text, uint32_t* number) {
+  if (text.empty() || text.size() > kMostDwordDigits) return false;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (value > UINT32_MAX) return false;
+  *number = static_cast<uint32_t>(value);
+  return true;
 }
 
 }  // namespace platform::posix

@@ -26,4 +26,13 @@ bool isValidRegistryRootName(const std::string& name);
 // The value text of a value file's bytes: one final "\n" dropped.
 std::string registryValueText(std::string fileBytes);
 
+// The most bytes a value file may hold for a text read with a query buffer of
+// |queryBufferBytes| (UTF-16 units and the final zero): three UTF-8 bytes for every unit
+// of the largest text that fits, and the final newline.
+uint64_t registryValueFileLimit(uint64_t queryBufferBytes);
+
+// A REG_DWORD value is kept as its decimal text (0 to 4294967295, leading zeros allowed);
+// false for any other text.
+bool parseRegistryDword(const std::string& text, uint32_t* number);
+
 }  // namespace platform::posix

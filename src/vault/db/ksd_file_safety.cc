@@ -14,7 +14,7 @@ bool ksd_fileKeepsUserOut(const String& path) {
   platform::Env& env = platform::env();
   const platform::PathInfo info = env.pathInfo(path);
   if (info.type == platform::PathType::kMissing) return false;
-  return info.readOnly || info.ownerId != env.userId();
+  return info.readOnly || !env.ownedByCurrentUser(info);
 }
 
 bool ksd_deletionMends(KsdStatus status, const String& path) {

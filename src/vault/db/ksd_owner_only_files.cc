@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -18,12 +19,14 @@ bool isFolder(platform::Env& env, const String& path) {
 bool ksd_createOwnerOnlyFolders(const String& folder) {
   platform::Env& env = platform::env();
   if (folder.empty()) return false;
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+  for (size_t at = platform::findPathSeparator(folder, platform::pathRootLength(folder));;
+       at = platform::findPathSeparator(folder, at + 1)) {
     const String prefix = folder.substr(0, at);
     if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
-      const platform::Status made = env.createDirectory(prefix, kKsdFolderMode);
-      // The umask may have narrowed the mode only; made meanwhile by another: checked below.
-      if (made) env.setPermissions(prefix, kKsdFolderMode);
+      const platform::Status made = env.createDirectory(prefix, platform::Access::kOwnerOnly);
+      // The creation mask may have narrowed the rights; made meanwhile by another: checked
+      // below.
+      if (made) env.makeOwnerOnly(prefix);
       if (!made && made.kind() != platform::ErrorKind::kAlreadyExists) return false;
     }
     if (!prefix.empty() && !isFolder(env, prefix)) return false;
@@ -37,11 +40,11 @@ bool ksd_createOwnerOnlyFile(const String& path) {
   const platform::Status made = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
   if (!made) return made.kind() == platform::ErrorKind::kAlreadyExists;
   const platform::Status closed = file->close();
-  return env.setPermissions(path, kKsdFileMode) && closed;
+  return env.makeOwnerOnly(path) && closed;
 }
 
 void ksd_keepFileOwnerOnly(const String& path, const platform::PathInfo& info) {
   platform::Env& env = platform::env();
-  if (info.type != PathType::kFile || info.ownerId != env.userId()) return;
-  if ((info.mode & 077) != 0) env.setPermissions(path, info.mode & ~077u);
+  if (info.type != PathType::kFile || !env.ownedByCurrentUser(info)) return;
+  if (platform::openToOthers(info)) env.removeOthersAccess(path, info);
 }

@@ -5,9 +5,6 @@
 #include "brumeutils/strings.h"
 #include "platform/env.h"
 
-constexpr uint32_t kKsdFileMode = 0600;
-constexpr uint32_t kKsdFolderMode = 0700;
-
 // Makes |folder| and every missing folder above it, each new one owner-only; folders
 // already there are left as they are. True when |folder| is a folder afterwards.
 bool ksd_createOwnerOnlyFolders(const String& folder);
@@ -16,6 +13,6 @@ bool ksd_createOwnerOnlyFolders(const String& folder);
 // writable by the owner only. True also when a file is already there.
 bool ksd_createOwnerOnlyFile(const String& path);
 
-// Takes the group's and others' rights away from the vault file at |path|, whose
-// information is |info|, when it is this user's and has any.
+// Takes other users' rights away from the vault file at |path|, whose information is
+// |info|, when it is this user's and has any (its owner's rights stay as they are).
 void ksd_keepFileOwnerOnly(const String& path, const platform::PathInfo& info);
