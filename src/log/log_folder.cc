@@ -1,8 +1,11 @@
 #include "log/log_folder.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "log/log_location.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -16,7 +19,9 @@ constexpr platform::Access kFolderAccess = platform::Access::kOwnerOnly;
 // Makes |folder| and its missing parents (the temporary folder itself may be missing).
 bool makeFolderPath(const std::string& folder) {
   platform::Env& env = platform::env();
-  for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+  const size_t root = std::max<size_t>(platform::pathRootLength(folder), 1);
+  for (size_t at = platform::findPathSeparator(folder, root);;
+       at = platform::findPathSeparator(folder, at + 1)) {
     const std::string prefix = folder.substr(0, at);
     if (!prefix.empty() && env.pathInfo(prefix).type == PathType::kMissing) {
       platform::Status status = env.createDirectory(prefix, kFolderAccess);
@@ -25,18 +30,6 @@ bool makeFolderPath(const std::string& folder) {
     if (at == std::string::npos) break;
   }
   return true;
-}
-
-std::vector<std::string> folderNames(const std::string& subFolder) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= subFolder.size()) {
-    size_t end = subFolder.find('/', start);
-    if (end == std::string::npos) end = subFolder.size();
-    if (end > start) names.push_back(subFolder.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
 }
 
 // Holds the folder |name| of |parent| when it is a real folder of the current user (asked
@@ -63,7 +56,7 @@ LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& 
   std::unique_ptr<platform::DirectoryHandle> current;
   if (!platform::env().openDirectory(tempFolder, &current)) return LogFolderResult::kUnavailable;
   // 2. Each folder below it: ours, never through a link.
-  const std::vector<std::string> names = folderNames(subFolder);
+  const std::vector<std::string> names = subFolderElements(subFolder);
   if (names.empty()) return LogFolderResult::kUnavailable;
   for (const std::string& name : names) {
     std::unique_ptr<platform::DirectoryHandle> next;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "log/log_rotation.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -12,15 +13,11 @@ using platform::PathInfo;
 using platform::PathType;
 
 std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
+  const std::string folder = platform::parentFolder(path);
+  return folder.empty() ? "." : folder;
 }
 
-std::string nameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string nameOf(const std::string& path) { return platform::fileName(path); }
 
 LogReadResult done(const std::string& path) { return {LogReadStatus::kRead, path, ""}; }
 

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/path.h"
+
 namespace brume {
 namespace {
 
@@ -20,9 +22,9 @@ struct SplitName {
 };
 
 SplitName splitExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
+  const size_t nameAt = path.size() - platform::fileName(path).size();
   const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {path, ""};
+  if (dot == std::string::npos || dot < nameAt) return {path, ""};
   return {path.substr(0, dot), path.substr(dot)};
 }
 
@@ -131,7 +133,7 @@ std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
   std::unique_ptr<platform::DirectoryHandle> folder;
   if (!platform::env().openDirectory(logFolder, &folder)) return {};
   std::vector<std::string> paths = rotatedCopiesOldestFirst(*folder, logFileName);
-  for (std::string& path : paths) path = logFolder + "/" + path;
+  for (std::string& path : paths) path = platform::joinPath(logFolder, path);
   return paths;
 }
 

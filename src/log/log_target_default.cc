@@ -11,6 +11,7 @@
 #include "log/log_redaction.h"
 #include "log/log_rotation.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -31,14 +32,10 @@ constexpr char16_t kFolderNotPrivate[] =
     u"The log folder %s is open to other users and cannot be made private: nothing is "
     u"written to it.";
 
-std::string withFinalSlash(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
-}
-
-std::string folderPath(const std::string& tempFolder, const std::string& subFolder) {
-  std::string folder = tempFolder + subFolder;
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+std::string withFinalSeparator(std::string folder) {
+  if (folder.empty() || !platform::isPathSeparator(folder.back())) {
+    folder += platform::pathSeparator();
+  }
   return folder;
 }
 
@@ -71,14 +68,14 @@ bool isOurFile(const PathInfo& info) {
 
 LogTargetDefault::LogTargetDefault(LogTargetOptions options)
     : options_(std::move(options)),
-      tempFolder_(withFinalSlash(options_.tempFolder.empty() ? platform::env().tempFolder()
-                                                             : options_.tempFolder)),
+      tempFolder_(withFinalSeparator(options_.tempFolder.empty() ? platform::env().tempFolder()
+                                                                 : options_.tempFolder)),
       level_(levelFromMarkerFiles(options_.level, tempFolder_, options_.fileName)),
       header_(logHeaderText(summarizeMachine())),
-      logFolder_(folderPath(tempFolder_, options_.logSubFolder)),
-      logPath_(logFolder_ + "/" + options_.fileName),
+      logFolder_(logFolderPath(tempFolder_, options_.logSubFolder)),
+      logPath_(platform::joinPath(logFolder_, options_.fileName)),
       lockName_(options_.fileName + kLockSuffix),
-      lockPath_(logFolder_ + "/" + lockName_) {
+      lockPath_(platform::joinPath(logFolder_, lockName_)) {
   // Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
   const LogFolderResult opened = openLogFolder(tempFolder_, options_.logSubFolder, true, &folder_);
   locationSettled_ = opened == LogFolderResult::kOpened;
