@@ -81,9 +81,11 @@ int redactMessage(NativeString& message, int level) {
   const size_t size = message.size();
   bool tag = false;
   for (size_t i = 0; i < size; ++i) tag |= message[i] == u'<';
-  bool tokenStart = false;
+  unsigned tokenStart = 0;
   for (size_t i = 0; i + 2 < size; ++i) {
-    tokenStart |= (message[i] == u'e') & (message[i + 1] == u'y') & (message[i + 2] == u'J');
+    tokenStart |= static_cast<unsigned>(message[i] == u'e') &
+                  static_cast<unsigned>(message[i + 1] == u'y') &
+                  static_cast<unsigned>(message[i + 2] == u'J');
   }
   if (tokenStart && holdsToken(message)) {
     message = kTokenSkippedMessage;

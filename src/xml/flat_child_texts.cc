@@ -1,6 +1,7 @@
 #include "xml/flat_child_texts.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace brume {
 namespace xml_detail {
@@ -11,14 +12,15 @@ enum : unsigned char { kBlank = 1, kNameStart = 2, kNameChar = 4, kTextStop = 8 
 
 struct AsciiClasses {
   unsigned char of[128] = {};
+  constexpr void set(char c, unsigned char kind) { of[static_cast<unsigned char>(c)] = kind; }
   constexpr AsciiClasses() {
-    of[' '] = of['\t'] = of['\n'] = kBlank;
-    for (int c = 'a'; c <= 'z'; ++c) of[c] = kNameStart | kNameChar;
-    for (int c = 'A'; c <= 'Z'; ++c) of[c] = kNameStart | kNameChar;
-    of['_'] = kNameStart | kNameChar;
-    for (int c = '0'; c <= '9'; ++c) of[c] = kNameChar;
-    of['.'] = of['-'] = kNameChar;
-    of['<'] = of['&'] = of['\r'] = kTextStop;
+    for (char c : {' ', '\t', '\n'}) set(c, kBlank);
+    for (char c = 'a'; c <= 'z'; ++c) set(c, kNameStart | kNameChar);
+    for (char c = 'A'; c <= 'Z'; ++c) set(c, kNameStart | kNameChar);
+    set('_', kNameStart | kNameChar);
+    for (char c = '0'; c <= '9'; ++c) set(c, kNameChar);
+    for (char c : {'.', '-'}) set(c, kNameChar);
+    for (char c : {'<', '&', '\r'}) set(c, kTextStop);
   }
 };
 constexpr AsciiClasses kClasses;
