@@ -20,7 +20,7 @@ using platform::ErrorKind;
 
 class FileDeleteTest : public UtilityLogCaptureTest {
  protected:
-  FileDeleteTest() : fault_(&platform::defaultEnv()), use_(&fault_) {}
+  FileDeleteTest() : fault_(&testsupport::baseEnv()), use_(&fault_) {}
   std::string path() { return sandbox_.path("victim"); }
   std::vector<std::string> logged() {
     std::vector<std::string> lines;

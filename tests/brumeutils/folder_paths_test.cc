@@ -44,7 +44,7 @@ class FolderPathsTest : public UtilityLogCaptureTest {
   std::string config() { return sandbox_.configHome(); }
 
   testsupport::Sandbox sandbox_;
-  FaultInjectionEnv fault_{&platform::defaultEnv()};
+  FaultInjectionEnv fault_{&testsupport::baseEnv()};
   platform::ScopedEnvOverride use_{&fault_};
 };
 

@@ -84,7 +84,7 @@ TEST_F(PreferredLocaleTest, VariablesInOrderOfStrength) {
 // The language comes from the platform layer, whatever the variables say.
 TEST_F(PreferredLocaleTest, ThePlatformsInterfaceLanguagePicksTheRow) {
   sandbox().setEnv("LANG", "fr_FR.UTF-8");
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.setUiLanguage({"de", ""});
   EXPECT_EQ(preferred(), "de_DE");

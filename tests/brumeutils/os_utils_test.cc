@@ -36,7 +36,7 @@ class OSUtilsTest : public UtilityLogCaptureTest {
   }
 
   testsupport::Sandbox sandbox_;
-  FaultInjectionEnv fault_{&platform::defaultEnv()};
+  FaultInjectionEnv fault_{&testsupport::baseEnv()};
   platform::ScopedEnvOverride use_{&fault_};
 };
 

@@ -11,7 +11,7 @@ namespace cryptotest {
 
 CryptoTest::CryptoTest()
     : machine_(sandbox().sysroot()),
-      userEnv_(&platform::defaultEnv()),
+      userEnv_(&testsupport::baseEnv()),
       fault_(&userEnv_),
       envOverride_(&fault_) {
   clearDiskSerialListForTesting();

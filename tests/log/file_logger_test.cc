@@ -52,7 +52,7 @@ TEST_F(FileLoggerTest, StartsWithByteOrderMarkAndStartupLines) {
 }
 
 TEST_F(FileLoggerTest, LineHasEveryFieldInOrder) {
-  logtest::ClockEnv clock(&platform::defaultEnv());
+  logtest::ClockEnv clock(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&clock);
   brume::FileLogger logger;
   logger.warn("CryptEngine", "value %d of %s", 7, "seven");

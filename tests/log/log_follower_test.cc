@@ -112,7 +112,7 @@ TEST_F(LogFollowerTest, EmptiedWithoutACopyStartsOver) {
 // The file target copies a full log to a dated name and empties it; the lines written
 // between two polls are in the copy, those after in the emptied log.
 TEST_F(LogFollowerTest, FollowsTheFileTargetAcrossItsRotations) {
-  logtest::ClockEnv clock(&platform::defaultEnv());
+  logtest::ClockEnv clock(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&clock);
   brume::LogTargetOptions options;
   options.traceSizeLimit = options.debugSizeLimit = options.sizeLimit = 1500;

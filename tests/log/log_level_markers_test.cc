@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelMarkerTest, ::testing::ValuesIn(kCases),
 
 TEST_F(SandboxTest, UnreadableTempFolderKeepsLevel) {
   sandbox().writeFile("tmp/Korrin.trace", "");
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failAlways(platform::FaultInjectionEnv::Op::kListDirectory,
                    platform::ErrorKind::kAccessDenied);

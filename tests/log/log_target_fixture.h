@@ -21,7 +21,7 @@ constexpr char kRule[] =
 
 class LogTargetFileTest : public testsupport::SandboxTest {
  protected:
-  LogTargetFileTest() : fault_(&platform::defaultEnv()), clock_(&fault_), use_(&clock_) {}
+  LogTargetFileTest() : fault_(&testsupport::baseEnv()), clock_(&fault_), use_(&clock_) {}
 
   // Small limits so that a few lines rotate; the check runs on every line unless asked.
   brume::LogTargetOptions smallLimits(uint64_t limit, int intervalMs = 0) {

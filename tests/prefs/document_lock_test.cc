@@ -15,7 +15,7 @@ using prefs::DocumentLock;
 
 class DocumentLockTest : public PrefsTest {
  protected:
-  FaultInjectionEnv fault_{&platform::defaultEnv()};
+  FaultInjectionEnv fault_{&testsupport::baseEnv()};
 };
 
 TEST_F(DocumentLockTest, TheLockFileLiesBesideTheDocument) {

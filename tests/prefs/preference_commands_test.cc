@@ -328,7 +328,7 @@ TEST_F(ConfigPathCommandTest, OnArm64TheSixtyFourBitProductFolderIsUsed) {
                         signatureDocument(std::to_string(content.size()),
                                           signWithRecovery(testPublisher(), md5Of(content))));
   }
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   platform::OsFacts kernel = platform::defaultEnv().osFacts();
   kernel.bitness = 64;
@@ -351,7 +351,7 @@ TEST_F(ConfigPathCommandTest, AMissingOrTamperedConfigurationHasNoPath) {
 // A product folder that cannot be obtained (here: an ARM64 machine reporting a 32-bit
 // system, which has no 64-bit folder) answers as a missing configuration.
 TEST_F(ConfigPathCommandTest, WithoutAProductFolderNothingIsLookedAt) {
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   platform::OsFacts kernel = platform::defaultEnv().osFacts();
   kernel.bitness = 32;

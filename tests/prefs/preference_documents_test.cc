@@ -247,7 +247,7 @@ TEST_F(PreferenceDocumentsTest, ADocumentWithAnotherRootIsReplacedSoTheWriteRead
 
 class PreferenceDocumentFaultTest : public PreferenceDocumentsTest {
  protected:
-  FaultInjectionEnv fault_{&platform::defaultEnv()};
+  FaultInjectionEnv fault_{&testsupport::baseEnv()};
 };
 
 // A write that fails at any step leaves the old document whole and no temporary file.
@@ -297,7 +297,7 @@ TEST_F(PreferenceDocumentFaultTest, ADamagedDocumentThatCannotBeKeptIsNotReplace
 // reads of the document, the rename and the folder sync.
 class CallOrderEnv : public platform::EnvWrapper {
  public:
-  CallOrderEnv() : EnvWrapper(&platform::defaultEnv()) {}
+  CallOrderEnv() : EnvWrapper(&testsupport::baseEnv()) {}
   platform::Status lockFile(const std::string& path, int timeoutMs,
                             std::unique_ptr<platform::FileLock>* lock) override {
     const platform::Status status = EnvWrapper::lockFile(path, timeoutMs, lock);

@@ -101,7 +101,7 @@ TEST_F(PreferenceStoreTest, AFailedReplayIsLoggedAndDropped) {
   store().setValue(u"A", u"k", u"v", false, true, false);
   store().setValue(u"A", u"k2", u"v2", false, true, false);
   {
-    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
     platform::ScopedEnvOverride use(&fault);
     fault.failAlways(platform::FaultInjectionEnv::Op::kRename, platform::ErrorKind::kNoSpace);
     ASSERT_TRUE(store().setPersonGuid(u"P"));

@@ -90,7 +90,7 @@ class ReadCountingEnv : public platform::EnvWrapper {
   using Status = platform::Status;
 
  public:
-  ReadCountingEnv() : EnvWrapper(&platform::defaultEnv()) {}
+  ReadCountingEnv() : EnvWrapper(&testsupport::baseEnv()) {}
   Status openRandomAccess(const std::string& path,
                           std::unique_ptr<platform::RandomAccessFile>* file) override {
     std::unique_ptr<platform::RandomAccessFile> opened;
@@ -255,7 +255,7 @@ TEST_F(SignatureCheckTest, AnotherKeyDoesNotRecoverTheDigest) {
 }
 
 TEST_F(SignatureCheckTest, AFailingReadIsAFileError) {
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kIoError);
   EXPECT_EQ(runSignatureCheck(request_), kSignatureFileError);

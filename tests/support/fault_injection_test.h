@@ -10,7 +10,7 @@ namespace testsupport {
 
 class FaultInjectionTest : public SandboxTest {
  protected:
-  FaultInjectionTest() : fault_(&platform::defaultEnv()), useFault_(&fault_) {}
+  FaultInjectionTest() : fault_(&testsupport::baseEnv()), useFault_(&fault_) {}
 
   platform::FaultInjectionEnv fault_;
 

@@ -1,43 +1,37 @@
+// What the sandbox is on every system: its folders, its variables and the file helpers.
+// Making the root, setting variables, the registry and removing the tree are the system's
+// (sandbox_posix.cc, sandbox_win32.cc).
 #include "support/sandbox.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
 namespace testsupport {
 namespace {
 
 namespace fs = std::filesystem;
 
+const char* const kFolders[] = {"home", "data", "config", "tmp", "sysroot"};
 const char* const kClearedVariables[] = {"XDG_DOWNLOAD_DIR", "XDG_DOCUMENTS_DIR", "LC_ALL",
                                          "LC_MESSAGES", "LANG"};
 
-std::string baseTempFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string base = (tmp != nullptr && *tmp != '\0') ? tmp : "/tmp";
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  return base;
+// |relative| with the platform's separator in place of each "/".
+std::string inPlatformForm(std::string relative) {
+  for (char& c : relative) {
+    if (c == '/') c = platform::pathSeparator();
+  }
+  return relative;
 }
+
+// A UTF-8 path as the file system library takes it.
+fs::path fileSystemPath(const std::string& path) { return fs::u8path(path); }
 
 }  // namespace
 
-Sandbox::Sandbox() {
-  std::string pattern = baseTempFolder() + "/tavprefs-sandbox-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) {
-    ADD_FAILURE() << "cannot make the sandbox folder under " << pattern;
-    root_ = pattern;
-    return;
-  }
-  root_ = buffer.data();
-  for (const char* folder : {"home", "data", "config", "tmp", "sysroot"}) {
-    makeDirectories(folder);
-  }
+void Sandbox::prepare() {
+  for (const char* folder : kFolders) makeDirectories(folder);
   setEnv("HOME", home());
   setEnv("XDG_DATA_HOME", dataHome());
   setEnv("XDG_CONFIG_HOME", configHome());
@@ -46,40 +40,30 @@ Sandbox::Sandbox() {
   for (const char* name : kClearedVariables) unsetEnv(name);
 }
 
-Sandbox::~Sandbox() {
-  for (const auto& [name, value] : saved_) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
-  std::error_code ignored;
-  // Make everything writable again so that read-only leftovers do not stay behind.
-  fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-  fs::remove_all(root_, ignored);
+void Sandbox::restoreVariables() {
+  for (const auto& [name, value] : saved_) putVariable(name, value);
 }
 
 std::string Sandbox::path(const std::string& relative) const {
   if (relative.empty()) return root_;
-  return root_ + "/" + relative;
+  return platform::joinPath(root_, inPlatformForm(relative));
 }
 
 std::string Sandbox::sysrootPath(const std::string& relative) const {
-  return sysroot() + "/" + relative;
+  return platform::joinPath(sysroot(), inPlatformForm(relative));
 }
 
 void Sandbox::writeFile(const std::string& relative, const std::string& bytes) const {
-  const fs::path file = path(relative);
+  const fs::path file = fileSystemPath(path(relative));
   std::error_code error;
   fs::create_directories(file.parent_path(), error);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << file;
+  if (!out) ADD_FAILURE() << "cannot write " << path(relative);
 }
 
 std::string Sandbox::readFile(const std::string& relative) const {
-  std::ifstream in(path(relative), std::ios::binary);
+  std::ifstream in(fileSystemPath(path(relative)), std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "cannot read " << path(relative);
     return "";
@@ -91,46 +75,23 @@ std::string Sandbox::readFile(const std::string& relative) const {
 
 bool Sandbox::exists(const std::string& relative) const {
   std::error_code error;
-  return fs::symlink_status(path(relative), error).type() != fs::file_type::not_found && !error;
+  return fs::symlink_status(fileSystemPath(path(relative)), error).type() !=
+             fs::file_type::not_found &&
+         !error;
 }
 
 void Sandbox::makeDirectories(const std::string& relative) const {
   std::error_code error;
-  fs::create_directories(path(relative), error);
+  fs::create_directories(fileSystemPath(path(relative)), error);
   if (error) ADD_FAILURE() << "cannot create " << path(relative) << ": " << error.message();
 }
 
 void Sandbox::makeSymlink(const std::string& target, const std::string& relative) const {
-  const fs::path link = path(relative);
+  const fs::path link = fileSystemPath(path(relative));
   std::error_code error;
   fs::create_directories(link.parent_path(), error);
-  fs::create_symlink(target, link, error);
-  if (error) ADD_FAILURE() << "cannot link " << link << ": " << error.message();
-}
-
-std::string Sandbox::registryFolder(const std::string& registryRoot,
-                                    const std::string& subkey) const {
-  std::string folder = registryRoot == "HKEY_CURRENT_USER"
-                           ? "config/Varnell/registry/HKEY_CURRENT_USER"
-                           : "sysroot/etc/Varnell/registry/" + registryRoot;
-  std::string element;
-  for (char c : subkey + "\\") {
-    if (c != '\\') {
-      element += c;
-    } else if (!element.empty()) {
-      folder += "/" + element;
-      element.clear();
-    }
-  }
-  return folder;
-}
-
-std::string Sandbox::setRegistryValue(const std::string& registryRoot, const std::string& subkey,
-                                      const std::string& name, const std::string& text,
-                                      bool finalNewline) const {
-  const std::string file = registryFolder(registryRoot, subkey) + "/" + (name.empty() ? "@" : name);
-  writeFile(file, finalNewline ? text + "\n" : text);
-  return path(file);
+  fs::create_symlink(fileSystemPath(target), link, error);
+  if (error) ADD_FAILURE() << "cannot link " << path(relative) << ": " << error.message();
 }
 
 void Sandbox::remember(const std::string& name) {
@@ -141,12 +102,12 @@ void Sandbox::remember(const std::string& name) {
 
 void Sandbox::setEnv(const std::string& name, const std::string& value) {
   remember(name);
-  ::setenv(name.c_str(), value.c_str(), 1);
+  putVariable(name, value);
 }
 
 void Sandbox::unsetEnv(const std::string& name) {
   remember(name);
-  ::unsetenv(name.c_str());
+  putVariable(name, std::nullopt);
 }
 
 }  // namespace testsupport

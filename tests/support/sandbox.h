@@ -1,10 +1,18 @@
 #pragma once
 // Sandbox: a fresh temporary machine for one test. The constructor makes a root folder
 // with home/, data/, config/, tmp/ and sysroot/ and points HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME, TMPDIR (with its final "/") and BRUME_SYSROOT at them; XDG_DOWNLOAD_DIR,
-// XDG_DOCUMENTS_DIR, LC_ALL, LC_MESSAGES and LANG are unset so that nothing of the real
-// machine shows through. The destructor restores every variable it touched (also those
-// changed through setEnv/unsetEnv) and removes the tree.
+// XDG_CONFIG_HOME, TMPDIR (with its final separator) and BRUME_SYSROOT at them;
+// XDG_DOWNLOAD_DIR, XDG_DOCUMENTS_DIR, LC_ALL, LC_MESSAGES and LANG are unset so that
+// nothing of the real machine shows through. The destructor restores every variable it
+// touched (also those changed through setEnv/unsetEnv) and removes the tree.
+//
+// On Windows the known folders and the registry do not follow the environment, so there
+// the sandbox also points TMP, TEMP, USERPROFILE, LOCALAPPDATA and APPDATA at its folders,
+// and the process-wide Env is, from the first sandbox on, one that answers the known
+// folders and the registry from the innermost live sandbox (sandbox_env_win32.h): its
+// folders, and a registry key of its own under HKEY_CURRENT_USER\Software\TavPrefsTest,
+// deleted with it. Test Envs wrap baseEnv() rather than the backend itself, so that they
+// see the same.
 //
 //   TEST_F(SandboxTest, Something) {
 //     sandbox().writeFile("data/Varnell/Brume/a.prefs", "<x/>");
@@ -17,8 +25,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/env.h"
+#include "platform/path.h"
 
 namespace testsupport {
 
@@ -29,16 +41,18 @@ class Sandbox {
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
 
-  // The root folder, without a final "/".
+  // The root folder, without a final separator.
   const std::string& root() const { return root_; }
-  // root() + "/" + |relative|.
+  // root(), the separator and |relative|, whose "/" become the platform's separator.
   std::string path(const std::string& relative) const;
   std::string home() const { return path("home"); }
-  std::string dataHome() const { return path("data"); }         // XDG_DATA_HOME
-  std::string configHome() const { return path("config"); }     // XDG_CONFIG_HOME
-  std::string tempFolder() const { return path("tmp") + "/"; }  // TMPDIR, final "/"
-  std::string sysroot() const { return path("sysroot"); }       // BRUME_SYSROOT
-  // sysroot() + "/" + |relative|, e.g. sysrootPath("etc/os-release").
+  std::string dataHome() const { return path("data"); }      // XDG_DATA_HOME
+  std::string configHome() const { return path("config"); }  // XDG_CONFIG_HOME
+  // TMPDIR, with its final separator.
+  std::string tempFolder() const { return path("tmp") + platform::pathSeparator(); }
+  std::string sysroot() const { return path("sysroot"); }  // BRUME_SYSROOT
+  // sysroot(), the separator and |relative| as path() takes it, e.g.
+  // sysrootPath("etc/os-release").
   std::string sysrootPath(const std::string& relative) const;
 
   // Writes |bytes| to the file, creating the missing parent folders.
@@ -53,6 +67,8 @@ class Sandbox {
   // Writes a value of the registry stand-in: |text| plus one final newline in
   // <root>/<subkey elements>/<name>, under config/Varnell/registry/ for HKEY_CURRENT_USER,
   // under sysroot/etc/Varnell/registry/ otherwise. Returns the file's path.
+  // Windows: the REG_SZ value |text| (no newline) of the key <subkey> under <root> in the
+  // sandbox's registry key; returns the value's full name ("HKEY_CURRENT_USER\...\name").
   std::string setRegistryValue(const std::string& registryRoot, const std::string& subkey,
                                const std::string& name, const std::string& text,
                                bool finalNewline = true) const;
@@ -62,12 +78,24 @@ class Sandbox {
   void unsetEnv(const std::string& name);
 
  private:
+  struct SystemState;  // what the system's sandbox file keeps (sandbox_<system>.cc)
+
+  // The folders and variables of every system; the constructor calls it once root_ is made.
+  void prepare();
+  void restoreVariables();
   void remember(const std::string& name);
-  std::string registryFolder(const std::string& registryRoot, const std::string& subkey) const;
+  // Sets (or, without a value, removes) a variable of the process environment.
+  static void putVariable(const std::string& name, const std::optional<std::string>& value);
 
   std::string root_;
   std::map<std::string, std::optional<std::string>> saved_;  // variable -> original value
+  std::unique_ptr<SystemState> system_;
 };
+
+// The Env that a test's own Envs (FaultInjectionEnv, clocks, counters) wrap: the backend as
+// the sandbox shows it. The backend itself (platform::defaultEnv()) on Linux; on Windows the
+// Env that answers the known folders and the registry from the innermost live sandbox.
+platform::Env& baseEnv();
 
 // A test fixture owning one Sandbox per test.
 class SandboxTest : public ::testing::Test {

@@ -101,7 +101,7 @@ TEST_F(DocumentValueReaderTest, FilesThatCannotBeReadAnswerAsLoadXMLFileDoes) {
                                                     ". system error:0"});
 
   box.writeFile("doc.xml", kDocument);
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kIoError);
   EXPECT_EQ(read("a", &status), "<none>");

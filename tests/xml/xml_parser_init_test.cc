@@ -139,7 +139,7 @@ TEST_F(XmlParserTest, InitWithXMLPathOnAnUnparsableFileLogsAndKeepsTheDocument) 
 
 TEST_F(XmlParserTest, InitWithXMLPathReportsTheReadError) {
   sandbox().writeFile("locked.xml", "<a/>");
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kAccessDenied,
                    "locked.xml", 13);

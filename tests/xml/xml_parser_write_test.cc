@@ -84,7 +84,7 @@ TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
                         {Op::kClose, ErrorKind::kIoError},
                         {Op::kRename, ErrorKind::kAccessDenied}};
   for (const Case& c : cases) {
-    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
     platform::ScopedEnvOverride use(&fault);
     fault.failAlways(c.op, c.kind);
     sink_.entries.clear();
@@ -115,7 +115,7 @@ TEST_F(XmlWriteTest, TheCarriageReturnOfATextIsWrittenAsAReference) {
 TEST_F(XmlWriteTest, TheReplacedFileKeepsItsPermissions) {
   for (const uint32_t mode : {0600u, 0640u, 0644u}) {
     ASSERT_TRUE(platform::env().setPermissions(path_, mode));
-    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
     platform::ScopedEnvOverride use(&fault);
     ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
     EXPECT_EQ(platform::env().pathInfo(path_).mode, mode) << std::oct << mode;
@@ -139,7 +139,7 @@ TEST_F(XmlWriteTest, BitsTheCreationMaskTakesAreGivenBack) {
   if (rightsComplete) GTEST_SKIP() << "no creation mask to meet";
   ASSERT_TRUE(platform::env().setPermissions(path_, kGroupWritable));
   {
-    platform::FaultInjectionEnv fault(&platform::defaultEnv());
+    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
     platform::ScopedEnvOverride use(&fault);
     fault.failOnce(Op::kSetPermissions, ErrorKind::kAccessDenied);
     EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
@@ -153,7 +153,7 @@ TEST_F(XmlWriteTest, BitsTheCreationMaskTakesAreGivenBack) {
 // After the rename the folder is synced, so that the new document is the one the disk
 // holds after a crash. A failed sync fails the save, although the new bytes are in place.
 TEST_F(XmlWriteTest, TheFolderIsSyncedAfterTheRename) {
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
   EXPECT_EQ(fault.callCount(Op::kSyncDirectory), 1);
@@ -195,7 +195,7 @@ TEST_F(XmlWriteTest, TemporaryFilesOfEndedWritersAreRemoved) {
 }
 
 TEST_F(XmlWriteTest, ATemporaryNameInUseIsSkipped) {
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failOnce(Op::kOpenWritable, ErrorKind::kAlreadyExists);
   ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
@@ -204,7 +204,7 @@ TEST_F(XmlWriteTest, ATemporaryNameInUseIsSkipped) {
 }
 
 TEST_F(XmlWriteTest, AReadOnlyFileIsNotReplaced) {
-  platform::FaultInjectionEnv fault(&platform::defaultEnv());
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.reportReadOnly("A.default.prefs");
   EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));

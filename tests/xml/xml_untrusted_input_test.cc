@@ -109,7 +109,7 @@ TEST_F(XmlParserTest, DoctypeDocumentsAreRefusedAndNothingIsFetched) {
           }() +
           "]><tavprefs/>",
   };
-  platform::FaultInjectionEnv watch(&platform::defaultEnv());
+  platform::FaultInjectionEnv watch(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&watch);
   watch.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kAccessDenied,
                    "secret.txt");

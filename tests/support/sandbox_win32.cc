@@ -1,0 +1,115 @@
+// The sandbox on Windows: a root folder of a random name in the temporary folder, variables
+// through _putenv_s (which sets the process's environment too), the variables Windows takes
+// its folders from, and SandboxEnv for the known folders and the registry, which no variable
+// moves (sandbox_env_win32.h).
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+
+#include "support/sandbox.h"
+#include "support/sandbox_env_win32.h"
+#include "support/sandbox_registry_win32.h"
+
+namespace testsupport {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kRootPrefix[] = "tavprefs-sandbox-";
+constexpr int kNameAttempts = 100;
+
+std::string randomSuffix() {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static std::mt19937 generator{std::random_device{}()};
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[pick(generator)];
+  return suffix;
+}
+
+// A new folder of a name nobody has in the temporary folder (GetTempPathW); "" when none
+// could be made.
+std::string makeRootFolder() {
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  if (error) return "";
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const fs::path root = base / (kRootPrefix + randomSuffix());
+    if (fs::create_directory(root, error) && !error) return root.u8string();
+  }
+  return "";
+}
+
+// Files left read-only by a test cannot be deleted on Windows: clear the attribute first.
+void makeWritable(const fs::path& root) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(root, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    if (!it->is_symlink(ignored)) {
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
+  }
+}
+
+}  // namespace
+
+struct Sandbox::SystemState {
+  bool entered = false;            // innermost from construction to destruction
+  const Sandbox* outer = nullptr;  // the innermost one before this one
+  // The outermost sandbox (the process's) makes SandboxEnv the process-wide Env.
+  std::unique_ptr<platform::ScopedEnvOverride> useSandboxEnv;
+};
+
+Sandbox::Sandbox() : system_(std::make_unique<SystemState>()) {
+  root_ = makeRootFolder();
+  if (root_.empty()) {
+    ADD_FAILURE() << "cannot make the sandbox folder in the temporary folder";
+    return;
+  }
+  prepare();
+  // What GetTempPathW, the shell and programs of the system take their folders from.
+  setEnv("TMP", path("tmp"));
+  setEnv("TEMP", path("tmp"));
+  setEnv("USERPROFILE", home());
+  setEnv("LOCALAPPDATA", dataHome());
+  setEnv("APPDATA", configHome());
+  // A key of this name can only be left by a process that died.
+  deleteRegistryTree(sandboxRegistryKey(*this));
+  system_->entered = true;
+  system_->outer = exchangeInnermostSandbox(this);
+  if (system_->outer == nullptr) {
+    system_->useSandboxEnv = std::make_unique<platform::ScopedEnvOverride>(&sandboxEnv());
+  }
+}
+
+Sandbox::~Sandbox() {
+  if (!system_->entered) return;
+  exchangeInnermostSandbox(system_->outer);
+  system_->useSandboxEnv.reset();
+  deleteRegistryTree(sandboxRegistryKey(*this));
+  deleteRegistryKeyIfEmpty(kSandboxRegistryParent);
+  restoreVariables();
+  const fs::path root = fs::u8path(root_);
+  makeWritable(root);
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+std::string Sandbox::setRegistryValue(const std::string& registryRoot, const std::string& subkey,
+                                      const std::string& name, const std::string& text,
+                                      bool /*finalNewline: a registry value has no lines*/) const {
+  const std::string key = sandboxRegistrySubkey(*this, registryRoot, subkey);
+  writeRegistryText(key, name, text);
+  return "HKEY_CURRENT_USER\\" + key + "\\" + name;
+}
+
+void Sandbox::putVariable(const std::string& name, const std::optional<std::string>& value) {
+  // An empty value removes the variable.
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+}
+
+platform::Env& baseEnv() { return sandboxEnv(); }
+
+}  // namespace testsupport
