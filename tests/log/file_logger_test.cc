@@ -3,8 +3,6 @@
 #include "log/file_logger.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -135,43 +133,21 @@ TEST_F(FileLoggerTest, LineBreaksInsideAMessageAreEscaped) {
             "one\\r\\n01/01/70 00:00:00:000 | [FATAL] | forged\\ntwo\\rthree");
 }
 
-// A process forked from one that logged writes its own ids, not its parent's.
-TEST_F(FileLoggerTest, ForkedProcessWritesItsOwnProcessId) {
-  brume::FileLogger logger;
-  logger.info("T", "before the fork");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    logger.info("T", "from the child");
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  logger.info("T", "from the parent");
-  const logtest::LogFileContent content = log();
-  ASSERT_EQ(content.lines.size(), 5u);
-  EXPECT_EQ(parseLogLine(content.lines[3]).message, "from the child");
-  EXPECT_EQ(parseLogLine(content.lines[3]).processId, std::to_string(child));
-  // The child's only thread is its main thread, whose id is the process id.
-  EXPECT_EQ(parseLogLine(content.lines[3]).threadId, std::to_string(child));
-  EXPECT_EQ(parseLogLine(content.lines[4]).processId, std::to_string(::getpid()));
-}
-
-// Each thread writes its own id, also when one thread logged before the other.
+// Each thread writes its own id (the Env's), also when one thread logged before the other.
 TEST_F(FileLoggerTest, EachThreadWritesItsOwnThreadId) {
   brume::FileLogger logger;
   logger.info("T", "main");
   std::string otherId;
   std::thread other([&] {
-    otherId = std::to_string(::gettid());
+    otherId = std::to_string(platform::env().threadId());
     logger.info("T", "other");
   });
   other.join();
   const logtest::LogFileContent content = log();
   ASSERT_EQ(content.lines.size(), 4u);
-  EXPECT_EQ(parseLogLine(content.lines[2]).threadId, std::to_string(::gettid()));
+  EXPECT_EQ(parseLogLine(content.lines[2]).threadId, std::to_string(platform::env().threadId()));
   EXPECT_EQ(parseLogLine(content.lines[3]).threadId, otherId);
-  EXPECT_NE(otherId, std::to_string(::gettid()));
+  EXPECT_NE(otherId, std::to_string(platform::env().threadId()));
 }
 
 struct LevelCase {

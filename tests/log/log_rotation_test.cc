@@ -1,12 +1,12 @@
 #include "log/log_rotation.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "support/file_times.h"
+#include "support/not_a_file.h"
 #include "support/sandbox.h"
 
 namespace {
@@ -122,9 +122,7 @@ TEST_F(CleanUpTest, SameDayGoesByModificationTime) {
   for (const char* name : inOrderWritten) {
     make(name);
     // Distinct modification times, one minute apart, through the file system.
-    const std::string path = folder() + "/" + name;
-    struct timespec times[2] = {{micros / 1000000, 0}, {micros / 1000000, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    testsupport::setModificationTime(folder() + "/" + name, micros / 1000000);
     micros += 60LL * 1000000;
   }
   brume::cleanUpRotatedCopies(held(), "Korrin.log");
@@ -166,7 +164,7 @@ TEST_F(CleanUpTest, KeepLogsMarkerIsNeverReadThroughALinkOrAFifo) {
   sandbox().makeSymlink(sandbox().path("elsewhere/marker"), "tmp/logs/nim.trace");
   EXPECT_FALSE(brume::keepLogsRequested(held()));
   ASSERT_TRUE(platform::env().removeFile(folder() + "/nim.trace"));
-  ASSERT_EQ(::mkfifo((folder() + "/nim.trace").c_str(), 0600), 0);
+  testsupport::putInPlace(folder() + "/nim.trace", testsupport::NotAFile::kFifo);
   EXPECT_FALSE(brume::keepLogsRequested(held()));
 }
 

@@ -2,20 +2,19 @@
 // refused names, damaged documents and failing writes.
 #include "prefs/preference_documents.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/env_wrapper.h"
 #include "brumeutils/utility_log_sink.h"
+#include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
+#include "support/file_times.h"
 #include "support/logging/host_log_capture.h"
 
 namespace prefstest {
@@ -54,9 +53,7 @@ TEST_F(PreferenceDocumentsTest, WritesOneFilePerAppAndScopeInTheDocumentFormat) 
 TEST_F(PreferenceDocumentsTest, ADocumentStampedAfter2038KeepsItsValues) {
   ASSERT_TRUE(storePreference(u"A", u"default", u"k1", u"v1"));
   const std::string document = docPath("A.default.prefs");
-  struct timespec times[2] = {{static_cast<time_t>(2208988800), 0},
-                              {static_cast<time_t>(2208988800), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, document.c_str(), times, 0), 0);
+  testsupport::setModificationTime(document, 2208988800);
   ASSERT_TRUE(storePreference(u"A", u"default", u"k2", u"v2"));
   EXPECT_EQ(readBack("A", "default", "k1"), "v1");
   EXPECT_EQ(readBack("A", "default", "k2"), "v2");

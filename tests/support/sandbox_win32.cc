@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "support/sandbox.h"
 #include "support/sandbox_env_win32.h"
@@ -41,16 +42,29 @@ std::string makeRootFolder() {
   return "";
 }
 
-// Files left read-only by a test cannot be deleted on Windows: clear the attribute first.
-void makeWritable(const fs::path& root) {
+// Removes |folder| and everything in it as far as the file system lets it, one folder at a
+// time: an entry that cannot be removed (a name that Windows cannot open, such as one
+// holding ':') stays behind instead of holding the test up. Read-only items, which
+// Windows refuses to delete, are made writable first.
+void removeTree(const fs::path& folder) {
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+  std::vector<fs::path> entries;
+  for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    entries.push_back(it->path());
+  }
+  for (const fs::path& entry : entries) {
     std::error_code ignored;
-    if (!it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    if (fs::is_directory(fs::symlink_status(entry, ignored))) {
+      removeTree(entry);
+    } else {
+      fs::permissions(entry, fs::perms::owner_write, fs::perm_options::add, ignored);
+      fs::remove(entry, ignored);
     }
   }
+  std::error_code ignored;
+  fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add, ignored);
+  fs::remove(folder, ignored);
 }
 
 }  // namespace
@@ -91,10 +105,7 @@ Sandbox::~Sandbox() {
   deleteRegistryTree(sandboxRegistryKey(*this));
   deleteRegistryKeyIfEmpty(kSandboxRegistryParent);
   restoreVariables();
-  const fs::path root = fs::u8path(root_);
-  makeWritable(root);
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
+  removeTree(fs::u8path(root_));
 }
 
 std::string Sandbox::setRegistryValue(const std::string& registryRoot, const std::string& subkey,
