@@ -15,8 +15,12 @@ install(TARGETS TavPrefsCoreExt tavprefs_headers EXPORT TavPrefsTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/include/tavprefs/extension.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tavprefs COMPONENT dev)
-install(TARGETS prefs-host tavconfig-sign tavvault
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
+# prefs-host is built where dlopen is (not for Windows).
+set(tool_targets tavconfig-sign tavvault)
+if(TARGET prefs-host)
+  list(PREPEND tool_targets prefs-host)
+endif()
+install(TARGETS ${tool_targets} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tools)
 
 # The CMake package: relocatable, found under any prefix it is installed to.
 install(EXPORT TavPrefsTargets NAMESPACE TavPrefs:: DESTINATION ${TAVPREFS_CMAKE_PACKAGE_DIR}
