@@ -249,7 +249,8 @@ enum class RegistryView {
   k64BitElse32Bit,  // the 64-bit view's key, or the 32-bit view's when that cannot be opened
 };
 
-// How a registry value is read; the type it was stored with is not compared.
+// How a registry value is read. Windows refuses a value stored with another type
+// (kInvalidArgument); the Linux stand-in keeps no types and reads any value's text as asked.
 enum class RegistryValueType {
   kString,  // REG_SZ: its text
   kDword,   // REG_DWORD: a 32-bit number
@@ -444,9 +445,10 @@ class Env {
   virtual void randomBytes(void* buffer, size_t size) = 0;
 
   // ---- COM initialisation of the calling thread ----
-  // A counted stand-in: the first initialisation of a thread answers kOk, later ones
-  // kAlreadyInitialised; each of those takes one reference that comUninitialize gives
-  // back. kChangedMode (the thread is in another apartment) takes none.
+  // CoInitializeEx on Windows, a counted stand-in on Linux: the first initialisation of a
+  // thread answers kOk, later ones kAlreadyInitialised; each of those takes one reference
+  // that comUninitialize gives back. kChangedMode (the thread is in another apartment)
+  // takes none.
   virtual ComInitResult comInitialize() = 0;
   virtual void comUninitialize() = 0;
   // The calling thread's references; for tests to check the balance.

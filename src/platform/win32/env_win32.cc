@@ -1,0 +1,137 @@
+// The Win32 backend of platform::Env: the files, folders, rights and locks of
+// Win32FileEnv, and here the locations, the registry, the user, the OS, the process, time
+// and COM, each from the file of its own. Everything sits in an anonymous namespace except
+// the factory.
+#include <windows.h>
+
+#include "platform/backend_env.h"
+#include "platform/env.h"
+#include "platform/win32/win32_clock.h"
+#include "platform/win32/win32_com.h"
+#include "platform/win32/win32_environment.h"
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_file_env.h"
+#include "platform/win32/win32_file_version.h"
+#include "platform/win32/win32_known_folders.h"
+#include "platform/win32/win32_local_time.h"
+#include "platform/win32/win32_os_facts.h"
+#include "platform/win32/win32_os_name.h"
+#include "platform/win32/win32_process.h"
+#include "platform/win32/win32_random.h"
+#include "platform/win32/win32_registry.h"
+#include "platform/win32/win32_ui_language.h"
+#include "platform/win32/win32_user.h"
+
+namespace platform {
+namespace {
+
+// The machine facts (WMI, SetupAPI, the IP helper, the disks, DMI, the processor's brand)
+// are not read on Windows yet: every call answers that they are not available, so that the
+// vault's keys fall back as on a machine whose facts cannot be read.
+Status noMachineFacts() { return win32::win32Error(ERROR_NOT_SUPPORTED); }
+
+class Win32Env final : public win32::Win32FileEnv {
+ public:
+  // ---- locations ----
+
+  std::optional<std::string> getEnvironmentVariable(const std::string& name) override {
+    return win32::environmentVariable(name);
+  }
+
+  std::string sysroot() override { return win32::sysrootFolder(); }
+
+  Status knownFolder(KnownFolder kind, std::string* path) override {
+    return win32::knownFolderPath(kind, path);
+  }
+
+  Status executablePath(std::string* path) override { return win32::executablePath(path); }
+
+  // ---- registry ----
+
+  Status readRegistryValue(const std::string& root, const std::string& subkey,
+                           const std::string& valueName, RegistryView view, RegistryValueType type,
+                           RegistryValue* value, uint64_t queryBufferBytes) override {
+    return win32::readRegistryValue(root, subkey, valueName, view, type, value, queryBufferBytes);
+  }
+
+  bool registryKeyExists(const std::string& root, const std::string& subkey,
+                         RegistryView view) override {
+    return win32::registryKeyExists(root, subkey, view);
+  }
+
+  // ---- machine facts ----
+
+  Status machineFactsAvailable() override { return noMachineFacts(); }
+
+  Status readDmiField(const std::string& /*name*/, std::string* value) override {
+    value->clear();
+    return noMachineFacts();
+  }
+
+  Status processorBrandString(std::string* brand) override {
+    brand->clear();
+    return noMachineFacts();
+  }
+
+  Status listPciNetDevices(std::vector<PciNetDevice>* devices) override {
+    devices->clear();
+    return noMachineFacts();
+  }
+
+  Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
+    interfaces->clear();
+    return noMachineFacts();
+  }
+
+  Status listBlockDevices(std::vector<BlockDevice>* devices) override {
+    devices->clear();
+    return noMachineFacts();
+  }
+
+  // ---- user, OS, process, time ----
+
+  Status userName(std::string* name) override { return win32::userName(name); }
+  uint32_t userId() override { return win32::currentUserOwnerKey(); }
+  OsFacts osFacts() override { return win32::osFacts(); }
+  Status osName(std::string* name) override { return win32::osName(name); }
+  UiLanguage uiLanguage() override { return win32::uiLanguage(); }
+
+  Status fileVersion(const std::string& modulePath, FileVersion* version) override {
+    return win32::fileVersionOf(modulePath, version);
+  }
+
+  uint32_t processId() override { return ::GetCurrentProcessId(); }
+  bool processRunning(uint32_t pid) override { return win32::processRunning(pid); }
+  uint64_t threadId() override { return ::GetCurrentThreadId(); }
+  int64_t nowMicros() override { return win32::nowMicros(); }
+  int64_t monotonicMillis() override { return win32::monotonicMillis(); }
+  LocalTime localTime(int64_t micros) override { return win32::localTime(micros); }
+
+  std::string formatLocalTime(int64_t micros, const char* format) override {
+    return win32::formatLocalTime(micros, format);
+  }
+
+  void sleepMillis(int ms) override {
+    if (ms > 0) ::Sleep(static_cast<DWORD>(ms));
+  }
+
+  void randomBytes(void* buffer, size_t size) override { win32::randomBytes(buffer, size); }
+
+  // ---- COM initialisation of the calling thread ----
+
+  ComInitResult comInitialize() override { return win32::comInitialize(); }
+  void comUninitialize() override { win32::comUninitialize(); }
+  int comReferences() override { return win32::comReferences(); }
+};
+
+}  // namespace
+
+namespace internal {
+
+Env& backendEnv() {
+  static Env* const instance = new Win32Env();
+  return *instance;
+}
+
+}  // namespace internal
+}  // namespace platform

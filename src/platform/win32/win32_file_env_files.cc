@@ -1,0 +1,174 @@
+// The files of the Win32 Env: looking at, reading, writing, copying, emptying and flushing
+// them. Every file is opened shared (others may read, write, rename and delete it), and
+// only a regular file is read or written: a device or a pipe is kInvalidArgument, a folder
+// kIsADirectory.
+#include <windows.h>
+
+#include "platform/win32/win32_error.h"
+#include "platform/win32/win32_file_env.h"
+#include "platform/win32/win32_file_handles.h"
+#include "platform/win32/win32_file_open.h"
+#include "platform/win32/win32_path_info.h"
+#include "platform/win32/win32_security.h"
+
+namespace platform::win32 {
+namespace {
+
+uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+Status tooLarge() { return win32Error(ERROR_FILE_TOO_LARGE); }
+
+// Gives |target| what |source| has besides its bytes: its DACL (its own entries, the
+// folder above giving the rest when it inherits) and its read-only attribute.
+Status giveCopyRights(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceInfo, HANDLE target,
+                      const BY_HANDLE_FILE_INFORMATION& targetInfo) {
+  ItemSecurity security;
+  Status status = security.read(source);
+  if (!status) return status;
+  if (security.dacl() != nullptr) {
+    AclBytes acl;
+    status = aclLike(security, &acl);
+    if (status) {
+      status = setItemDacl(target, reinterpret_cast<PACL>(acl.data()), security.isProtected());
+    }
+    if (!status) return status;
+  }
+  if ((sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return Status::ok();
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes =
+      (targetInfo.dwFileAttributes & ~FILE_ATTRIBUTE_NORMAL) | FILE_ATTRIBUTE_READONLY;
+  return ::SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof(basic))
+             ? Status::ok()
+             : lastWin32Error();
+}
+
+// Whether |path| names the file |source| is (also through a link or another hard link).
+bool namesFile(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& source) {
+  OpenRequest request;
+  request.access = FILE_READ_ATTRIBUTES;
+  request.flags = FILE_FLAG_BACKUP_SEMANTICS;
+  ScopedHandle item;
+  BY_HANDLE_FILE_INFORMATION info;
+  return openHandle(path, request, &item) && ::GetFileInformationByHandle(item.get(), &info) &&
+         sameFile(info, source);
+}
+
+}  // namespace
+
+PathInfo Win32FileEnv::pathInfo(const std::string& path) {
+  std::wstring wide;
+  if (!widePath(path, &wide)) return PathInfo();  // no item can have that name
+  return pathInfoAt(wide);
+}
+
+// One open; the size from the open file, a buffer of that size and one byte, reads until
+// the end. A whole read takes one byte past kWholeFileMaxBytes, so that a file that grew
+// over the limit is seen and refused.
+Status Win32FileEnv::readFile(const std::string& path, std::string* data,
+                              std::optional<uint64_t> maxBytes) {
+  std::wstring wide;
+  Status status = widePath(path, &wide);
+  if (!status) return status;
+  ScopedHandle file;
+  BY_HANDLE_FILE_INFORMATION info;
+  status =
+      openRegularFile(wide, GENERIC_READ, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
+  if (!status) return status;
+  if (!maxBytes && sizeOf(info) > kWholeFileMaxBytes) return tooLarge();
+  const uint64_t limit = maxBytes ? *maxBytes : kWholeFileMaxBytes + 1;
+  std::string read;
+  status = readUpTo(file.get(), limit, sizeOf(info) + 1, &read);
+  if (!status) return status;
+  if (!maxBytes && read.size() > kWholeFileMaxBytes) return tooLarge();
+  *data = std::move(read);
+  return Status::ok();
+}
+
+Status Win32FileEnv::openRandomAccess(const std::string& path,
+                                      std::unique_ptr<RandomAccessFile>* file) {
+  std::wstring wide;
+  Status status = widePath(path, &wide);
+  if (!status) return status;
+  ScopedHandle opened;
+  BY_HANDLE_FILE_INFORMATION info;
+  status =
+      openRegularFile(wide, GENERIC_READ, OPEN_EXISTING, AtLink::kFollow, nullptr, &opened, &info);
+  if (!status) return status;
+  *file = std::make_unique<Win32RandomAccessFile>(std::move(opened));
+  return Status::ok();
+}
+
+Status Win32FileEnv::openWritable(const std::string& path, OpenMode mode,
+                                  std::unique_ptr<WritableFile>* file, Access access) {
+  std::wstring wide;
+  CreationSecurity security;
+  Status status = widePath(path, &wide);
+  if (status) status = security.forAccess(access, false);
+  if (!status) return status;
+  PathInfo opened;
+  return openWritableFile(wide, mode, security.attributes(), AtLink::kFollow, file, &opened);
+}
+
+// Copies the bytes, the DACL and the read-only attribute. A copy onto the source itself is
+// refused before the target is opened (emptying it would destroy the source); a copy that
+// fails once the target is open leaves no file there.
+Status Win32FileEnv::copyFile(const std::string& from, const std::string& to) {
+  // 1. The source, a regular file.
+  std::wstring fromPath;
+  std::wstring toPath;
+  Status status = widePath(from, &fromPath);
+  if (status) status = widePath(to, &toPath);
+  if (!status) return status;
+  ScopedHandle source;
+  BY_HANDLE_FILE_INFORMATION sourceInfo;
+  status = openRegularFile(fromPath, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, AtLink::kFollow,
+                           nullptr, &source, &sourceInfo);
+  if (!status) return status;
+  // 2. Never onto itself.
+  if (namesFile(toPath, sourceInfo)) return win32Error(ERROR_INVALID_PARAMETER);
+  // 3. The target, made with the source's rights when it is new.
+  ItemSecurity sourceSecurity;
+  CreationSecurity security;
+  if (sourceSecurity.read(source.get())) security.like(sourceSecurity);
+  ScopedHandle target;
+  BY_HANDLE_FILE_INFORMATION targetInfo;
+  status = openRegularFile(toPath, GENERIC_WRITE | DELETE | WRITE_DAC, OPEN_ALWAYS, AtLink::kFollow,
+                           security.attributes(), &target, &targetInfo);
+  if (!status) return status;
+  // 4. Its bytes, then its rights; any failure takes it away.
+  status = SetEndOfFile(target.get()) ? Status::ok() : lastWin32Error();
+  if (status) status = copyContents(source.get(), target.get());
+  if (status) status = giveCopyRights(source.get(), sourceInfo, target.get(), targetInfo);
+  if (!status) deleteOnClose(target.get());
+  if (!::CloseHandle(target.release()) && status) status = lastWin32Error();
+  return status;
+}
+
+Status Win32FileEnv::truncateFile(const std::string& path) {
+  std::wstring wide;
+  Status status = widePath(path, &wide);
+  if (!status) return status;
+  ScopedHandle file;
+  BY_HANDLE_FILE_INFORMATION info;
+  status =
+      openRegularFile(wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
+  if (!status) return status;
+  return ::SetEndOfFile(file.get()) ? Status::ok() : lastWin32Error();
+}
+
+// FlushFileBuffers takes a handle that may write.
+Status Win32FileEnv::syncFile(const std::string& path) {
+  std::wstring wide;
+  Status status = widePath(path, &wide);
+  if (!status) return status;
+  ScopedHandle file;
+  BY_HANDLE_FILE_INFORMATION info;
+  status =
+      openRegularFile(wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
+  if (!status) return status;
+  return ::FlushFileBuffers(file.get()) ? Status::ok() : lastWin32Error();
+}
+
+}  // namespace platform::win32
