@@ -61,7 +61,7 @@ const DeleteCase kCases[] = {
      false,
      1,
      false,
-     {"50 FileUtils: Failed to delete file: '%p' LastError:13"}},
+     {"50 FileUtils: Failed to delete file: '%p' LastError:%e"}},
     {"read_only_still_refused",
      true,
      true,
@@ -69,7 +69,7 @@ const DeleteCase kCases[] = {
      false,
      {"20 FileUtils: File '%p' is with read-only. Its attribute is: '1'. UnSetting its "
       "read-only attr and retry deleting",
-      "50 FileUtils: Failed to delete file: '%p' LastError:13"}},
+      "50 FileUtils: Failed to delete file: '%p' LastError:%e"}},
 };
 
 class FileDeleteTableTest : public FileDeleteTest,
@@ -84,7 +84,15 @@ TEST_P(FileDeleteTableTest, DeletesWithOneReadOnlyRetry) {
   EXPECT_EQ(brume::FileUtils::deleteFile(brume::utf8ToUtf16(path())), c.deleted);
   EXPECT_EQ(sandbox_.exists("victim"), !c.deleted);
   std::vector<std::string> expected;
-  for (std::string line : c.log) expected.push_back(line.replace(line.find("%p"), 2, path()));
+  // %p the file's path, %e the system's code of a refusal.
+  for (std::string line : c.log) {
+    line.replace(line.find("%p"), 2, path());
+    const size_t code = line.find("%e");
+    if (code != std::string::npos) {
+      line.replace(code, 2, std::to_string(platform::errorCodeAccessDenied()));
+    }
+    expected.push_back(line);
+  }
   EXPECT_EQ(logged(), expected);
 }
 

@@ -95,7 +95,9 @@ TEST_F(PreferredLocaleTest, ThePlatformsInterfaceLanguagePicksTheRow) {
 }
 
 TEST_F(PreferredLocaleTest, RegistryChoiceWinsOverTheLocale) {
-  sandbox().setEnv("LANG", "ar_MA.UTF-8");
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.setUiLanguage({"ar", "MA"});
   EXPECT_EQ(preferred(), "fr_MA");
   sandbox().setRegistryValue("HKEY_CURRENT_USER", kVlcidKey, "QvLangPref", "de_DE");
   EXPECT_EQ(preferred(), "de_DE");

@@ -124,8 +124,8 @@ TEST_F(OSUtilsTest, RegistryValueAsTextOrDword) {
 }
 
 TEST_F(OSUtilsTest, RegistryRootNamesAreExact) {
-  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", "1");
-  sandbox_.setRegistryValue("HKEY_DYN_DATA", kIdentityKey, "Enabled", "1");
+  sandbox_.setRegistryNumber("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", 1);
+  sandbox_.setRegistryNumber("HKEY_DYN_DATA", kIdentityKey, "Enabled", 1);
   struct Case {
     const char16_t* keyPath;
     bool found;
@@ -152,7 +152,7 @@ TEST_F(OSUtilsTest, RegistryRootNamesAreExact) {
 }
 
 TEST_F(OSUtilsTest, RegistryMessages) {
-  sandbox_.setRegistryValue("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", "1");
+  sandbox_.setRegistryNumber("HKEY_LOCAL_MACHINE", kIdentityKey, "Enabled", 1);
   NativeString value;
   ASSERT_TRUE(OSUtils::getRegistryValue(kIdentityPath, u"Enabled", u"REG_DWORD", value, false));
   ASSERT_EQ(logs().size(), 1u);
@@ -166,16 +166,18 @@ TEST_F(OSUtilsTest, RegistryMessages) {
                                          u"REG_SZ", value, false));
   ASSERT_EQ(logs().size(), 1u);
   EXPECT_EQ(logs()[0].level, kLogWarn);
-  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegOpenKeyExW failed with error 2");
+  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegOpenKeyExW failed with error " +
+                                toNative(std::to_string(platform::errorCodeNotFound())));
 
   clearLogs();
   fault_.failOnce(FaultInjectionEnv::Op::kReadRegistryValue, platform::ErrorKind::kAccessDenied);
   EXPECT_FALSE(OSUtils::getRegistryValue(kIdentityPath, u"Enabled", u"REG_SZ", value, false));
   ASSERT_EQ(logs().size(), 2u);
   EXPECT_EQ(logs()[0].level, kLogWarn);
-  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegQueryValueExW failed with error 13");
+  const NativeString denied = toNative(std::to_string(platform::errorCodeAccessDenied()));
+  EXPECT_EQ(logs()[0].text, u"getRegistryValue: RegQueryValueExW failed with error " + denied);
   EXPECT_EQ(logs()[1].level, kLogTrace);
-  EXPECT_EQ(logs()[1].text, u"getRegistryValue: Status:0 Value:before Error:13");
+  EXPECT_EQ(logs()[1].text, u"getRegistryValue: Status:0 Value:before Error:" + denied);
   EXPECT_EQ(value, u"before");
 }
 

@@ -57,7 +57,8 @@ TEST_F(LogFileModesTest, FolderOpenToOthersIsMadeTheOwnersOnly) {
 TEST_F(LogFileModesTest, FolderThatCannotBeMadePrivateIsNotWrittenInto) {
   sandbox().makeDirectories("tmp/Quillane/Pexa");
   ASSERT_TRUE(platform::defaultEnv().setPermissions(folder(), 0755));
-  fault_.failAlways(Op::kSetPermissions, ErrorKind::kAccessDenied, "Quillane/Pexa");
+  fault_.failAlways(Op::kSetPermissions, ErrorKind::kAccessDenied,
+                    platform::joinPath("Quillane", "Pexa"));
   brume::FileLogger logger;
   logger.error("T", "must not land");
   EXPECT_FALSE(logger.target().lastOpenSucceeded());

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "brumeutils/log_levels.h"
@@ -14,6 +16,7 @@
 #include "log/log_target_default.h"
 #include "log/log_target_fixture.h"
 #include "log/log_test_env.h"
+#include "platform/directory_handle.h"
 #include "platform/fault_injection_env.h"
 #include "support/sandbox.h"
 #include "support/table_rows.h"
@@ -46,7 +49,8 @@ TEST_F(LogTargetFileTest, RotatesBySizeWithHeaderAfterwards) {
   while (rotatedCopies().empty() && written < 100) logger.info("T", "line %d", written++);
   ASSERT_EQ(rotatedCopies().size(), 1u);
   // The copy holds everything up to the line that found the log full.
-  const logtest::LogFileContent copy = readLogFile(folder() + "/" + rotatedCopies()[0]);
+  const logtest::LogFileContent copy =
+      readLogFile(platform::joinPath(folder(), rotatedCopies()[0]));
   EXPECT_EQ(copy.firstTwoBytes, "\xFF\xFE");
   std::vector<std::string> copied = messagesOf(copy);
   ASSERT_EQ(copied.size(), static_cast<size_t>(written + 1));
@@ -186,7 +190,7 @@ TEST_P(ExistingLogFileTest, ForeignFilesAreMovedAside) {
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     EXPECT_EQ(messages().size(), 2u);
     ASSERT_EQ(rotatedCopies().size(), 1u);
-    EXPECT_EQ(folder() + "/" + rotatedCopies()[0], copyNameNow());
+    EXPECT_EQ(platform::joinPath(folder(), rotatedCopies()[0]), copyNameNow());
     EXPECT_EQ(sandbox().readFile("tmp/Quillane/Pexa/" + rotatedCopies()[0]), c.bytes);
   }
 }
@@ -243,7 +247,10 @@ TEST_P(UnsafeFolderTest, WritesNothing) {
   }
   if (c.foreignOwned != nullptr) {
     sandbox().writeFile("tmp/Quillane/Pexa/Korrin.log", "\xFF\xFE");
-    fault_.reportOwner(c.foreignOwned, platform::defaultEnv().userId() + 4242);
+    // The rule's substring in the platform's form of a path.
+    std::string owned = c.foreignOwned;
+    std::replace(owned.begin(), owned.end(), '/', platform::pathSeparator());
+    fault_.reportOwner(owned, platform::defaultEnv().userId() + 4242);
   }
   brume::FileLogger logger;
   logger.error("T", "must not land");
@@ -272,14 +279,34 @@ TEST_F(LogTargetFileTest, LockTimeoutStopsWritingForGood) {
   EXPECT_EQ(fault_.callCount(Op::kLockFile), 3);
 }
 
+// How long a holder of the log's lock waits for it: on Windows the lock is a named mutex of
+// the session, which the loggers of other programs running at the same time share.
+constexpr int kOtherWritersMs = 2000;
+
 TEST_F(LogTargetFileTest, LockHeldElsewhereStopsWriting) {
   brume::LogTargetOptions options;
   options.lockTimeoutMs = 50;
   brume::FileLogger logger(options);
   {
-    std::unique_ptr<platform::FileLock> held;
-    ASSERT_TRUE(platform::defaultEnv().lockFile(logger.target().lockPath(), 0, &held));
-    logger.error("T", "dropped");
+    // Held as another process's logger holds it, through its held log folder, and on a
+    // thread of its own (on Windows a lock is its thread's own).
+    std::promise<bool> taken;
+    std::promise<void> release;
+    std::thread holder([&] {
+      std::unique_ptr<platform::DirectoryHandle> logFolder;
+      std::unique_ptr<platform::FileLock> held;
+      taken.set_value(
+          platform::defaultEnv().openDirectory(folder(), &logFolder).isOk() &&
+          logFolder
+              ->lockFile("Korrin.log.lock", kOtherWritersMs, platform::Access::kOwnerOnly, &held)
+              .isOk());
+      release.get_future().wait();
+    });
+    const bool held = taken.get_future().get();
+    if (held) logger.error("T", "dropped");
+    release.set_value();
+    holder.join();
+    ASSERT_TRUE(held);
   }
   logger.error("T", "dropped after the release too");
   EXPECT_EQ(messages().size(), 2u);

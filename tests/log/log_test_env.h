@@ -26,10 +26,10 @@ class ClockEnv : public platform::EnvWrapper {
 };
 
 inline std::string logFolderOf(const testsupport::Sandbox& sandbox) {
-  return sandbox.tempFolder() + "Quillane/Pexa";
+  return sandbox.path("tmp/Quillane/Pexa");
 }
 inline std::string logPathOf(const testsupport::Sandbox& sandbox) {
-  return logFolderOf(sandbox) + "/Korrin.log";
+  return sandbox.path("tmp/Quillane/Pexa/Korrin.log");
 }
 
 }  // namespace logtest

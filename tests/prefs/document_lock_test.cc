@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/fault_injection_env.h"
 #include "prefs_test_support.h"
 
@@ -41,10 +43,14 @@ TEST_F(DocumentLockTest, NestedLocksOfOneThreadShareADocumentsLock) {
     EXPECT_TRUE(other.held());
   }
   EXPECT_EQ(fault_.callCount(FaultInjectionEnv::Op::kLockFile), 2);  // A once, B once
-  // After the nested ones ended, the outer lock is still the one held.
-  std::unique_ptr<platform::FileLock> elsewhere;
-  EXPECT_EQ(platform::defaultEnv().lockFile(docPath("A.default.prefs.lock"), 0, &elsewhere).kind(),
-            platform::ErrorKind::kTimedOut);
+  // After the nested ones ended, the outer lock is still the one held: another thread
+  // (on Windows a lock is its thread's own) cannot take it.
+  platform::ErrorKind elsewhere = platform::ErrorKind::kNone;
+  std::thread([&] {
+    std::unique_ptr<platform::FileLock> lock;
+    elsewhere = platform::defaultEnv().lockFile(docPath("A.default.prefs.lock"), 0, &lock).kind();
+  }).join();
+  EXPECT_EQ(elsewhere, platform::ErrorKind::kTimedOut);
 }
 
 TEST_F(DocumentLockTest, ALockKeptElsewhereIsNotHeld) {

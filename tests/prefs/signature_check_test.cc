@@ -361,10 +361,8 @@ TEST_F(ConfigSignatureTest, TheKeyIsASetting) {
     setKey(c.setting);
     EXPECT_EQ(checkConfigSignature(config()), c.status) << c.setting;
   }
-  std::remove(sandbox()
-                  .sysrootPath("etc/Varnell/registry/HKEY_LOCAL_MACHINE/SOFTWARE/Varnell/Brume/"
-                               "ConfigSigningKey")
-                  .c_str());
+  sandbox().removeRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume",
+                                "ConfigSigningKey");
   EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
 }
 

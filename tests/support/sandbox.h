@@ -24,6 +24,7 @@
 // when the file system refuses. Not thread-safe: use it from the test's own thread.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,13 @@ class Sandbox {
   std::string setRegistryValue(const std::string& registryRoot, const std::string& subkey,
                                const std::string& name, const std::string& text,
                                bool finalNewline = true) const;
+  // Removes the value again (nothing when it is absent).
+  void removeRegistryValue(const std::string& registryRoot, const std::string& subkey,
+                           const std::string& name) const;
+  // A number value (REG_DWORD): on Linux its decimal text, as setRegistryValue writes it;
+  // on Windows a REG_DWORD value. Returns what setRegistryValue returns.
+  std::string setRegistryNumber(const std::string& registryRoot, const std::string& subkey,
+                                const std::string& name, uint32_t number) const;
 
   // Changes an environment variable for the life of the sandbox.
   void setEnv(const std::string& name, const std::string& value);

@@ -14,7 +14,9 @@ constexpr char kRegistryHome[] = "HKEY_CURRENT_USER";
 
 std::atomic<const Sandbox*> g_innermost{nullptr};
 
-// The sandbox's folder for |kind|.
+// The sandbox's folder for |kind|: the places of the Linux stand-in (docs/platform.md,
+// "Folders"), inside the sandbox, so that a test names the same sandbox folder on both
+// systems.
 std::string folderOf(const Sandbox& sandbox, KnownFolder kind) {
   switch (kind) {
     case KnownFolder::kProfile:
@@ -29,9 +31,28 @@ std::string folderOf(const Sandbox& sandbox, KnownFolder kind) {
       return sandbox.configHome();
     case KnownFolder::kTemp:
       return sandbox.tempFolder();
-    default:
-      return platform::joinPath(sandbox.sysroot(), platform::knownFolderName(kind));
+    case KnownFolder::kProgramFiles:
+    case KnownFolder::kProgramFilesX86:
+      return sandbox.sysrootPath("opt");
+    case KnownFolder::kProgramFilesCommon:
+    case KnownFolder::kProgramFilesCommonX86:
+      return sandbox.sysrootPath("opt/common");
+    case KnownFolder::kWindows:
+      return sandbox.sysrootPath("usr");
+    case KnownFolder::kSystem:
+      return sandbox.sysrootPath("usr/lib");
+    case KnownFolder::kSystemX86:
+      return sandbox.sysrootPath("usr/lib32");
+    case KnownFolder::kFonts:
+      return sandbox.sysrootPath("usr/share/fonts");
+    case KnownFolder::kCommonPrograms:
+      return sandbox.sysrootPath("usr/share/applications");
+    case KnownFolder::kCommonAppData:
+      return sandbox.sysrootPath("var/lib");
+    case KnownFolder::kCommonDocuments:
+      return sandbox.sysrootPath("srv/Documents");
   }
+  return sandbox.sysroot();
 }
 
 }  // namespace

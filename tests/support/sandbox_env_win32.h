@@ -3,10 +3,11 @@
 // the innermost live sandbox. Neither follows the environment there (SHGetKnownFolderPath
 // reads the shell's own settings, the registry is the machine's), so a sandbox cannot
 // move them the way it moves HOME or XDG_DATA_HOME on Linux; this Env does it instead:
-//   - the user's folders are the sandbox's: kProfile home/, kLocalAppData data/,
-//     kRoamingAppData config/, kDocuments home/Documents, kDownloads home/Downloads, kTemp
-//     tmp/ (with its final separator);
-//   - every machine-wide folder is sysroot/<its knownFolderName>, e.g. sysroot/ProgramFiles;
+//   - every known folder is where the Linux stand-in has it, inside the sandbox: kProfile
+//     home/, kLocalAppData data/, kRoamingAppData config/, kDocuments home/Documents,
+//     kDownloads home/Downloads, kTemp tmp/ (with its final separator), kProgramFiles and
+//     kProgramFilesX86 sysroot/opt, the common files sysroot/opt/common, kCommonAppData
+//     sysroot/var/lib, and so on (docs/platform.md, "Folders");
 //   - a registry read of ROOT\subkey reads HKEY_CURRENT_USER\Software\TavPrefsTest\<the
 //     sandbox's folder name>\ROOT\subkey, the key that Sandbox::setRegistryValue writes.
 // The folder and registry calls themselves are the backend's; everything else is forwarded

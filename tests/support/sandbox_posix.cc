@@ -70,6 +70,18 @@ std::string Sandbox::setRegistryValue(const std::string& registryRoot, const std
   return path(file);
 }
 
+void Sandbox::removeRegistryValue(const std::string& registryRoot, const std::string& subkey,
+                                  const std::string& name) const {
+  std::error_code ignored;
+  fs::remove(path(registryFolder(registryRoot, subkey) + "/" + (name.empty() ? "@" : name)),
+             ignored);
+}
+
+std::string Sandbox::setRegistryNumber(const std::string& registryRoot, const std::string& subkey,
+                                       const std::string& name, uint32_t number) const {
+  return setRegistryValue(registryRoot, subkey, name, std::to_string(number));
+}
+
 void Sandbox::putVariable(const std::string& name, const std::optional<std::string>& value) {
   if (value) {
     ::setenv(name.c_str(), value->c_str(), 1);

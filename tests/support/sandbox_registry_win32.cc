@@ -21,9 +21,9 @@ std::wstring wide(const std::string& text) {
   return result;
 }
 
-}  // namespace
-
-void writeRegistryText(const std::string& key, const std::string& name, const std::string& text) {
+// Sets |name| of HKEY_CURRENT_USER\|key| to |size| bytes of |type| at |data|.
+void writeRegistryData(const std::string& key, const std::string& name, DWORD type,
+                       const BYTE* data, DWORD size) {
   HKEY opened = nullptr;
   LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0,
                                    KEY_SET_VALUE, nullptr, &opened, nullptr);
@@ -31,15 +31,34 @@ void writeRegistryText(const std::string& key, const std::string& name, const st
     ADD_FAILURE() << "cannot make the registry key HKEY_CURRENT_USER\\" << key << ": " << status;
     return;
   }
-  const std::wstring data = wide(text);
   const std::wstring valueName = wide(name);
-  // The data with its final zero, as REG_SZ values are stored.
-  status = RegSetValueExW(opened, name.empty() ? nullptr : valueName.c_str(), 0, REG_SZ,
-                          reinterpret_cast<const BYTE*>(data.c_str()),
-                          static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+  status = RegSetValueExW(opened, name.empty() ? nullptr : valueName.c_str(), 0, type, data, size);
   RegCloseKey(opened);
   if (status != ERROR_SUCCESS) {
     ADD_FAILURE() << "cannot set the registry value " << key << "\\" << name << ": " << status;
+  }
+}
+
+}  // namespace
+
+void writeRegistryText(const std::string& key, const std::string& name, const std::string& text) {
+  const std::wstring data = wide(text);
+  // The data with its final zero, as REG_SZ values are stored.
+  writeRegistryData(key, name, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                    static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+void writeRegistryNumber(const std::string& key, const std::string& name, uint32_t number) {
+  const DWORD data = number;
+  writeRegistryData(key, name, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+}
+
+void deleteRegistryValue(const std::string& key, const std::string& name) {
+  const std::wstring valueName = wide(name);
+  const LSTATUS status = RegDeleteKeyValueW(HKEY_CURRENT_USER, wide(key).c_str(),
+                                            name.empty() ? nullptr : valueName.c_str());
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) {
+    ADD_FAILURE() << "cannot delete the registry value " << key << "\\" << name << ": " << status;
   }
 }
 

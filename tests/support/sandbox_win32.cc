@@ -116,6 +116,18 @@ std::string Sandbox::setRegistryValue(const std::string& registryRoot, const std
   return "HKEY_CURRENT_USER\\" + key + "\\" + name;
 }
 
+void Sandbox::removeRegistryValue(const std::string& registryRoot, const std::string& subkey,
+                                  const std::string& name) const {
+  deleteRegistryValue(sandboxRegistrySubkey(*this, registryRoot, subkey), name);
+}
+
+std::string Sandbox::setRegistryNumber(const std::string& registryRoot, const std::string& subkey,
+                                       const std::string& name, uint32_t number) const {
+  const std::string key = sandboxRegistrySubkey(*this, registryRoot, subkey);
+  writeRegistryNumber(key, name, number);
+  return "HKEY_CURRENT_USER\\" + key + "\\" + name;
+}
+
 void Sandbox::putVariable(const std::string& name, const std::optional<std::string>& value) {
   // An empty value removes the variable.
   _putenv_s(name.c_str(), value ? value->c_str() : "");

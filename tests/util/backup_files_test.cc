@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,9 @@ using platform::ErrorKind;
 using platform::PathType;
 
 using Lines = std::vector<std::string>;
+
+// The system's code of a failure of |kind|, as the messages print it.
+std::string code(ErrorKind kind) { return std::to_string(platform::errorCodeFor(kind)); }
 
 // A name that is not UTF-8 has no exact wide form: deleting or moving it aside is refused,
 // never reported done while the file stays.
@@ -83,13 +85,14 @@ TEST_F(FileTest, BackupFailures) {
   };
   const Case cases[] = {
       {"old_backup_stays", Op::kRemoveFile, ErrorKind::kIoError, "_bkp", true, false,
-       "50 Utilities: Failed to remove the backup file already present:" + std::to_string(EIO)},
+       "50 Utilities: Failed to remove the backup file already present:" +
+           code(ErrorKind::kIoError)},
       {"move_refused_once", Op::kRename, ErrorKind::kAccessDenied, "", false, true,
        "30 Utilities: Backup file Created"},
       {"move_refused_always", Op::kRename, ErrorKind::kAccessDenied, "", true, false,
-       "50 Utilities: Failed to create Backup file :" + std::to_string(EACCES)},
+       "50 Utilities: Failed to create Backup file :" + code(ErrorKind::kAccessDenied)},
       {"move_fails_otherwise", Op::kRename, ErrorKind::kIoError, "", false, false,
-       "50 Utilities: Failed to create Backup file :" + std::to_string(EIO)},
+       "50 Utilities: Failed to create Backup file :" + code(ErrorKind::kIoError)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -61,7 +61,8 @@ TEST_F(FileTest, CreateDirectoryPathReportsTheSystemError) {
   fault_.failAlways(Op::kCreateDirectory, ErrorKind::kAccessDenied, "denied");
   EXPECT_FALSE(utilCreateDirectoryPath(np("denied/x")));
   EXPECT_EQ(logged(), Lines{"40 Utilities: Unable to create directoryPath ...Error Code is:(" +
-                            std::to_string(EACCES) + "). At desired location:" + p("denied/x")});
+                            std::to_string(platform::errorCodeAccessDenied()) +
+                            "). At desired location:" + p("denied/x")});
 }
 
 struct DeleteCase {
@@ -84,7 +85,7 @@ const DeleteCase kDeleteCases[] = {
      false,
      false,
      false,
-     {"50 Utilities: Failed to delete file: '%p' LastError:13"}},
+     {"50 Utilities: Failed to delete file: '%p' LastError:%e"}},
     {"denied_not_read_only",
      false,
      true,
@@ -92,14 +93,14 @@ const DeleteCase kDeleteCases[] = {
      true,
      false,
      {"30 Utilities: File '%p' is not read-only. Its attribute is: '128'",
-      "50 Utilities: Failed to delete file: '%p' LastError:13"}},
+      "50 Utilities: Failed to delete file: '%p' LastError:%e"}},
     {"read_only_still_refused",
      true,
      false,
      true,
      true,
      false,
-     {"50 Utilities: Failed to delete file: '%p' LastError:13"}},
+     {"50 Utilities: Failed to delete file: '%p' LastError:%e"}},
 };
 
 class DeleteFileTest : public FileTest, public ::testing::WithParamInterface<DeleteCase> {};
@@ -113,9 +114,17 @@ TEST_P(DeleteFileTest, DeletesWithReadOnlyRetry) {
   int lastError = 0;
   EXPECT_EQ(utilDeleteFileWithError(np("victim"), c.retryReadOnly, &lastError), c.deleted);
   EXPECT_EQ(sandbox().exists("victim"), !c.deleted);
-  EXPECT_EQ(lastError, c.deleted ? 0 : EACCES);
+  EXPECT_EQ(lastError, c.deleted ? 0 : platform::errorCodeAccessDenied());
+  // %p the file's path, %e the system's code of a refusal.
   Lines expected;
-  for (std::string line : c.log) expected.push_back(line.replace(line.find("%p"), 2, p("victim")));
+  for (std::string line : c.log) {
+    line.replace(line.find("%p"), 2, p("victim"));
+    const size_t code = line.find("%e");
+    if (code != std::string::npos) {
+      line.replace(code, 2, std::to_string(platform::errorCodeAccessDenied()));
+    }
+    expected.push_back(line);
+  }
   EXPECT_EQ(logged(), expected);
   if (c.readOnly && c.refusedOnce && c.retryReadOnly) {
     EXPECT_EQ(fault_.callCount(Op::kSetReadOnly), 1);
@@ -181,15 +190,16 @@ TEST_F(FileTest, CopyFailures) {
   fault_.failOnce(Op::kRemoveFile, ErrorKind::kIoError, "dst");
   log_.clear();
   EXPECT_FALSE(utilCopySrcFileToDstFile(np("src"), np("dst")));
-  EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to delete file: '" + p("dst") +
-                            "' LastError:" + std::to_string(EIO)});
+  EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to delete file: '" + p("dst") + "' LastError:" +
+                            std::to_string(platform::errorCodeFor(ErrorKind::kIoError))});
   EXPECT_EQ(fault_.callCount(Op::kCopyFile), 0);
   // The copy itself fails: no destination is left.
   fault_.failOnce(Op::kCopyFile, ErrorKind::kNoSpace);
   log_.clear();
   EXPECT_FALSE(utilCopySrcFileToDstFile(np("src"), np("dst")));
-  EXPECT_EQ(logged(), Lines{"50 Utilities: Failed to copy file at the destination:'" + p("dst") +
-                            "'. LastError: " + std::to_string(ENOSPC)});
+  EXPECT_EQ(logged(),
+            Lines{"50 Utilities: Failed to copy file at the destination:'" + p("dst") +
+                  "'. LastError: " + std::to_string(platform::errorCodeFor(ErrorKind::kNoSpace))});
   EXPECT_FALSE(sandbox().exists("dst"));
 }
 

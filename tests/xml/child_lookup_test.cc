@@ -106,7 +106,9 @@ TEST_F(DocumentValueReaderTest, FilesThatCannotBeReadAnswerAsLoadXMLFileDoes) {
   fault.failAlways(platform::FaultInjectionEnv::Op::kReadFile, platform::ErrorKind::kIoError);
   EXPECT_EQ(read("a", &status), "<none>");
   EXPECT_EQ(status, brume::XmlFileStatus::kUnreadable);
-  EXPECT_EQ(lines.texts().back(), "Failed to load xml " + box.path("doc.xml") + ". system error:5");
+  EXPECT_EQ(lines.texts().back(),
+            "Failed to load xml " + box.path("doc.xml") + ". system error:" +
+                std::to_string(platform::errorCodeFor(platform::ErrorKind::kIoError)));
 }
 
 }  // namespace
