@@ -11,7 +11,8 @@
  * it, before the DLL is loaded. The preference documents and the vault live in the known
  * folder LocalAppData, which the shell answers from its own settings (wine: the user folder
  * of its prefix) whatever those variables say; the run uses an application id of its own
- * there and removes its values and its document at the end.
+ * there and removes its values, its document and the document's lock file at the end (the
+ * vault file stays, as it stays for a host).
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -247,12 +248,15 @@ static int run(void) {
   wchar_t answer[1024];
   wchar_t documents[MAX_PATH];
   wchar_t document[MAX_PATH];
+  wchar_t documentLock[MAX_PATH];
   int released = 1;
 
   g_step = 2;
   if (!check(documentsFolder(documents, MAX_PATH), "the documents' folder is there")) return 0;
   _snwprintf(document, MAX_PATH, L"%ls\\" DOCUMENT_NAME, documents);
   document[MAX_PATH - 1] = L'\0';
+  _snwprintf(documentLock, MAX_PATH, L"%ls.lock", document);
+  documentLock[MAX_PATH - 1] = L'\0';
   DeleteFileW(document); /* left by a run that failed half-way */
 
   g_step = 3;
@@ -300,6 +304,7 @@ static int run(void) {
   g_step = 8;
   if (!check(g_finalize(L"host-loader exit") == 1, "finalize answers 1")) return 0;
   DeleteFileW(document);
+  DeleteFileW(documentLock);
   return 1;
 }
 
