@@ -1,4 +1,5 @@
-// The sandbox on Windows: a root folder of a random name in the temporary folder, variables
+// The sandbox on Windows: a root folder in the temporary folder named after the process and
+// a random text, variables
 // through _putenv_s (which sets the process's environment too), the variables Windows takes
 // its folders from, and SandboxEnv for the known folders and the registry, which no variable
 // moves (sandbox_env_win32.h).
@@ -29,17 +30,34 @@ std::string randomSuffix() {
   return suffix;
 }
 
-// A new folder of a name nobody has in the temporary folder (GetTempPathW); "" when none
-// could be made.
-std::string makeRootFolder() {
+// "tavprefs-sandbox-<process id>-": what the names of this process's sandboxes start with.
+std::string namePrefixOf(uint32_t processId) {
+  return kRootPrefix + std::to_string(processId) + "-";
+}
+
+// A new folder of a name nobody has in |base|; "" when none could be made.
+std::string makeRootFolder(const fs::path& base) {
+  const std::string prefix = namePrefixOf(platform::defaultEnv().processId());
   std::error_code error;
-  const fs::path base = fs::temp_directory_path(error);
-  if (error) return "";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const fs::path root = base / (kRootPrefix + randomSuffix());
+    const fs::path root = base / (prefix + randomSuffix());
     if (fs::create_directory(root, error) && !error) return root.u8string();
   }
   return "";
+}
+
+// The process id in a sandbox folder's name; 0 for any other name.
+uint32_t processOfSandbox(const std::string& name) {
+  const size_t prefix = sizeof kRootPrefix - 1;
+  if (name.compare(0, prefix, kRootPrefix) != 0) return 0;
+  const size_t end = name.find('-', prefix);
+  if (end == std::string::npos || end == prefix) return 0;
+  uint32_t id = 0;
+  for (size_t i = prefix; i < end; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    id = id * 10 + static_cast<uint32_t>(name[i] - '0');
+  }
+  return id;
 }
 
 // Removes |folder| and everything in it as far as the file system lets it, one folder at a
@@ -67,6 +85,23 @@ void removeTree(const fs::path& folder) {
   fs::remove(folder, ignored);
 }
 
+// What the sandboxes of ended processes left in |base|: on Windows a folder that the process
+// logger holds (never destroyed) cannot be removed while its program runs, so the first
+// sandbox of a later program removes it.
+void removeSandboxesOfEndedProcesses(const fs::path& base) {
+  std::error_code error;
+  std::vector<fs::path> left;
+  for (auto it = fs::directory_iterator(base, error); !error && it != fs::directory_iterator();
+       it.increment(error)) {
+    const uint32_t process = processOfSandbox(it->path().filename().u8string());
+    if (process != 0 && process != platform::defaultEnv().processId() &&
+        !platform::defaultEnv().processRunning(process)) {
+      left.push_back(it->path());
+    }
+  }
+  for (const fs::path& folder : left) removeTree(folder);
+}
+
 }  // namespace
 
 struct Sandbox::SystemState {
@@ -77,7 +112,10 @@ struct Sandbox::SystemState {
 };
 
 Sandbox::Sandbox() : system_(std::make_unique<SystemState>()) {
-  root_ = makeRootFolder();
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  if (!error && innermostSandbox() == nullptr) removeSandboxesOfEndedProcesses(base);
+  if (!error) root_ = makeRootFolder(base);
   if (root_.empty()) {
     ADD_FAILURE() << "cannot make the sandbox folder in the temporary folder";
     return;
