@@ -11,8 +11,8 @@
 #include "platform/fault_injection_env.h"
 #include "prefs/host_log.h"
 #include "prefs_test_support.h"
-#include "support/not_a_file.h"
 #include "support/logging/host_log_capture.h"
+#include "support/not_a_file.h"
 
 namespace prefstest {
 namespace {
