@@ -55,6 +55,15 @@ bool namesFile(const std::wstring& path, const BY_HANDLE_FILE_INFORMATION& sourc
          sameFile(info, source);
 }
 
+// The regular file at |path| (a link followed), opened to write: to empty or flush it.
+Status openExistingToWrite(const std::string& path, ScopedHandle* file) {
+  std::wstring wide;
+  Status status = widePath(path, &wide);
+  if (!status) return status;
+  BY_HANDLE_FILE_INFORMATION info;
+  return openRegularFile(wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::kFollow, nullptr, file, &info);
+}
+
 }  // namespace
 
 PathInfo Win32FileEnv::pathInfo(const std::string& path) {
@@ -147,26 +156,16 @@ Status Win32FileEnv::copyFile(const std::string& from, const std::string& to) {
 }
 
 Status Win32FileEnv::truncateFile(const std::string& path) {
-  std::wstring wide;
-  Status status = widePath(path, &wide);
-  if (!status) return status;
   ScopedHandle file;
-  BY_HANDLE_FILE_INFORMATION info;
-  status =
-      openRegularFile(wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
+  const Status status = openExistingToWrite(path, &file);
   if (!status) return status;
   return ::SetEndOfFile(file.get()) ? Status::ok() : lastWin32Error();
 }
 
 // FlushFileBuffers takes a handle that may write.
 Status Win32FileEnv::syncFile(const std::string& path) {
-  std::wstring wide;
-  Status status = widePath(path, &wide);
-  if (!status) return status;
   ScopedHandle file;
-  BY_HANDLE_FILE_INFORMATION info;
-  status =
-      openRegularFile(wide, GENERIC_WRITE, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
+  const Status status = openExistingToWrite(path, &file);
   if (!status) return status;
   return ::FlushFileBuffers(file.get()) ? Status::ok() : lastWin32Error();
 }
