@@ -81,8 +81,7 @@ class Win32DirectoryHandle final : public DirectoryHandle {
     status =
         openRegularFile(path, GENERIC_READ, OPEN_EXISTING, AtLink::kRefuse, nullptr, &file, &info);
     if (!status) return status;
-    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return readUpTo(file.get(), maxBytes, size + 1, data);
+    return readUpTo(file.get(), maxBytes, fileSizeOf(info) + 1, data);
   }
 
   // The lock file is made (and must be a regular file), then the mutex named after it is

@@ -14,10 +14,6 @@
 namespace platform::win32 {
 namespace {
 
-uint64_t sizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
-  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
-
 Status tooLarge() { return win32Error(ERROR_FILE_TOO_LARGE); }
 
 // Gives |target| what |source| has besides its bytes: its DACL (its own entries, the
@@ -85,10 +81,10 @@ Status Win32FileEnv::readFile(const std::string& path, std::string* data,
   status =
       openRegularFile(wide, GENERIC_READ, OPEN_EXISTING, AtLink::kFollow, nullptr, &file, &info);
   if (!status) return status;
-  if (!maxBytes && sizeOf(info) > kWholeFileMaxBytes) return tooLarge();
+  if (!maxBytes && fileSizeOf(info) > kWholeFileMaxBytes) return tooLarge();
   const uint64_t limit = maxBytes ? *maxBytes : kWholeFileMaxBytes + 1;
   std::string read;
-  status = readUpTo(file.get(), limit, sizeOf(info) + 1, &read);
+  status = readUpTo(file.get(), limit, fileSizeOf(info) + 1, &read);
   if (!status) return status;
   if (!maxBytes && read.size() > kWholeFileMaxBytes) return tooLarge();
   *data = std::move(read);

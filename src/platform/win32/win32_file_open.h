@@ -48,6 +48,11 @@ Status folderRefused();
 // link, with kRefuse) is told as such; anything else is |status| itself.
 Status whyRefused(const std::wstring& path, AtLink links, Status status);
 
+// The size of the file that |info| describes.
+inline uint64_t fileSizeOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 // Opens |path| as an existing or, by |disposition|, new regular file for |access|: a folder
 // is kIsADirectory, a device or a pipe kInvalidArgument, a link with kRefuse linkRefused.
 // *info is the opened file's (GetFileInformationByHandle).

@@ -57,10 +57,19 @@ bool fitFor(const IdleConnection& kept, const KsdSession& session, const String&
          file.inode == kept.inode;
 }
 
+bool keptFor(const String& path) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  for (const IdleConnection& kept : idleConnections()) {
+    if (kept.path == path) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
-  if (session.connection != nullptr) return false;
+  // The file is looked at only when a connection on its path is kept at all.
+  if (session.connection != nullptr || !keptFor(path)) return false;
   const platform::PathInfo file = platform::env().pathInfo(path);
   std::deque<IdleConnection> unfit;
   bool resumed = false;

@@ -15,13 +15,13 @@
 constexpr int kKsdMaxIdleConnections = 4;
 
 // Gives |session| (closed) a kept connection on |path| fit for it: true when it did, and
-// the session is then open on |path| as after ksd_initDbWithPath. Kept connections found
-// unfit on the way are closed.
+// the session is then open on |path| as after ksd_initDbWithPath (the file is there, a
+// regular file). Kept connections found unfit on the way are closed.
 bool ksd_resumeIdleConnection(KsdSession& session, const String& path);
 
 // Releases |session|: its connection is kept when it is idle (no transaction, no
-// statement) and opened through one of SQLite's own file systems; otherwise it is closed as ksd_closeSession closes it. 0, or the close's
-// failure with the session left open.
+// statement) and opened through one of SQLite's own file systems; otherwise it is closed as
+// ksd_closeSession closes it. 0, or the close's failure with the session left open.
 KsdStatus ksd_releaseSession(KsdSession& session);
 
 // Closes every kept connection on |path| (all of them for an empty path): before the file

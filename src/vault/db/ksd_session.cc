@@ -83,9 +83,9 @@ KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool creat
     return kKsdErrFailed;
   }
   // 3.
-  const bool existed = utilFileExists(widePath);
   // A connection this process kept open on the very same file serves as a new one.
-  if (existed && ksd_resumeIdleConnection(session, path)) return kKsdSuccess;
+  if (ksd_resumeIdleConnection(session, path)) return kKsdSuccess;
+  const bool existed = utilFileExists(widePath);
   if (!existed) {
     if (!createIfMissing) {
       log.warn(kWideTag, kNotPresent, widePath.c_str());
