@@ -17,7 +17,9 @@ bool ksm_readUserIdentitySwitch();
 // move that fails leaves the file where it was and the local path is used. A backup left
 // at "ksm.db_bkp" by an interrupted move is put back first, switch on or off. Runs under
 // vaultKeyLock() and the cross-process lock of the local vault folder. False (with its
-// log lines, *location untouched) only when the local folder is unknown.
+// log lines, *location untouched) when the local folder is unknown, when the local path
+// is a link the vault's move did not make, and when only the backup is left while the
+// lock is held elsewhere: no vault is to be opened then, and nothing is created.
 bool ksm_computeLocation(bool userIdentityEnabled, String* location);
 
 // The path ksm_computeLocation would give now, without moving, restoring, locking or
