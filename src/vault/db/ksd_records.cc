@@ -105,11 +105,14 @@ KsdStatus recoverFromPermissionFailure(KsdSession& session, SetTransaction& tran
   return kKsdErrAuth;
 }
 
-// Once a write of its own transaction holds the write lock: true when the path still
-// names the file the write went into, so that it may commit. Otherwise the write is
-// rolled back and the session opened on the file now at the path (*status tells how that
-// went) for the caller to write again. A joined transaction was checked when it began.
-bool mayCommit(KsdSession& session, SetTransaction& transaction, int attempt, KsdStatus* status) {
+// Once the statements of a write of its own transaction ran (holding the write lock, or
+// refused by SQLite for a file moved since it was opened): true when the path still names
+// the file the write went into, so that the write may commit or fail as it is. Otherwise
+// the write is rolled back and the session opened on the file now at the path (*status
+// tells how that went) for the caller to write again. A joined transaction was checked
+// when it began.
+bool stillOnItsFile(KsdSession& session, SetTransaction& transaction, int attempt,
+                    KsdStatus* status) {
   *status = kKsdSuccess;
   if (transaction.joined() || !ksd_sessionFileMoved(session)) return true;
   transaction.rollback();
@@ -184,11 +187,12 @@ KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, cons
     // 3-4. The insert holds the write lock: it commits only into the file at the path.
     status = ksd_runBoundStatement(session.connection, kInsertCurrent,
                                    {domain, subDomain, key, value}, nullptr);
-    if (status != kKsdSuccess) return failedWrite(session, transaction, status);
-    if (!mayCommit(session, transaction, attempt, &status)) {
-      if (status != kKsdSuccess) return status;
+    KsdStatus followed;
+    if (!stillOnItsFile(session, transaction, attempt, &followed)) {
+      if (followed != kKsdSuccess) return followed;
       continue;
     }
+    if (status != kKsdSuccess) return failedWrite(session, transaction, status);
     status = transaction.end();
     if (status == kKsdSuccess) return kKsdSuccess;
     log.error(kTag, kSetEndFailed, status);
@@ -220,16 +224,17 @@ KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
     // would come back at the next read.
     status = deleteFrom(session, kCurrentTable, domain, subDomain, key);
     if (status == kKsdSuccess) status = deleteFrom(session, kLegacyTable, domain, subDomain, key);
+    // The deletes hold the write lock: they commit only into the file at the path.
+    KsdStatus followed;
+    if (!stillOnItsFile(session, transaction, attempt, &followed)) {
+      if (followed != kKsdSuccess) return followed;
+      continue;
+    }
     // 4.
     if (status != kKsdSuccess) {
       log.error(kTag, kDeleteStatementFailed, status);
       if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kDeleteRollbackFailed);
       return status;
-    }
-    // The deletes hold the write lock: they commit only into the file at the path.
-    if (!mayCommit(session, transaction, attempt, &status)) {
-      if (status != kKsdSuccess) return status;
-      continue;
     }
     // 5.
     status = transaction.end();
