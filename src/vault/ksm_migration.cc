@@ -191,13 +191,28 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     return kUndone;
   }
   attempt.linkedAt(temporaryLink);
-  // 10. Move the local file aside.
+  // 10. Move the local file aside. Where a file open elsewhere cannot be renamed (Windows),
+  // the lock's own connection is in the way: it goes first, and a commit that came in
+  // meanwhile is carried over again from the file aside, which no writer finds any more.
   String movedTo;
-  if (!utilCreateBackupFile(local, movedTo)) {
+  const String counter = exclusion->changeCounter();
+  bool aside = utilCreateBackupFile(local, movedTo);
+  const bool released = !aside;
+  if (released) {
+    exclusion.reset();
+    aside = utilCreateBackupFile(local, movedTo);
+  }
+  if (!aside) {
     processLogger().error(kTag, kBackupFailed);
     return kUndone;
   }
   attempt.movedAsideTo(movedTo);
+  if (released && (counter.empty() || vaultChangeCounter(movedTo) != counter) &&
+      !(existed ? mergeVaultFileInto(movedTo, roaming) == VaultMerge::kMerged
+                : copyVaultFileWhole(movedTo, roaming))) {
+    processLogger().error(kTag, kCopyFailed);
+    return kUndone;
+  }
   // 11b. The link takes the local name.
   const platform::Status placed = env.rename(temporaryLink, local);
   if (!placed) {

@@ -11,6 +11,12 @@ struct sqlite3;
 // How long the move waits for a writer's transaction to end.
 constexpr int kWriteExclusionTimeoutMs = 5000;
 
+// The change counter of the SQLite file at |path| (header bytes 24 to 27, which every
+// commit with a rollback journal changes), read through SQLite: a descriptor of our own on
+// the file, once closed, would drop every POSIX lock this process holds on it. "" when it
+// cannot be read.
+String vaultChangeCounter(const String& path);
+
 class VaultWriteExclusion {
  public:
   // Opens |path| (never creating it) and begins an immediate transaction on it. A file
@@ -23,6 +29,8 @@ class VaultWriteExclusion {
   VaultWriteExclusion& operator=(const VaultWriteExclusion&) = delete;
 
   bool held() const { return held_; }
+  // The file's change counter now (see vaultChangeCounter); "" when not held.
+  String changeCounter() const;
 
  private:
   sqlite3* db_ = nullptr;

@@ -94,6 +94,51 @@ TEST_F(LocationTest, AWriteHeldOpenDuringTheMoveLandsInTheRoamingFile) {
   close(ready[1]);
 }
 
+// Refuses to rename a file to its backup name twice (the rename and its retry after the
+// rights are granted), as Windows refuses a file that is open, then commits one more row to
+// it just before the rename that goes through.
+class RenameRefusedWhileOpenEnv : public platform::EnvWrapper {
+ public:
+  RenameRefusedWhileOpenEnv(platform::Env* target, std::string localFile)
+      : EnvWrapper(target), localFile_(std::move(localFile)) {}
+  platform::Status rename(const std::string& from, const std::string& to) override {
+    if (from == localFile_ && to == localFile_ + "_bkp") {
+      if (++calls_ <= 2) {
+        return platform::Status::error(ErrorKind::kAccessDenied,
+                                       platform::errorCodeFor(ErrorKind::kAccessDenied));
+      }
+      if (calls_ == 3) locationtest::addRow(localFile_, "in the moment");
+    }
+    return EnvWrapper::rename(from, to);
+  }
+  int calls() const { return calls_; }
+
+ private:
+  std::string localFile_;
+  int calls_ = 0;
+};
+
+// Where a file that is open cannot be renamed, the move lets its own lock go to move the
+// file aside; a write committed in that moment is carried over all the same.
+TEST_F(LocationTest, AWriteWhileTheLockIsLetGoForTheRenameIsCarriedOver) {
+  for (bool roamingThere : {false, true}) {
+    SCOPED_TRACE(roamingThere);
+    makeVault(local(), "secret");
+    if (roamingThere) makeVault(roaming(), "roaming value");
+    RenameRefusedWhileOpenEnv env(&fault(), path(local()));
+    platform::ScopedEnvOverride use(&env);
+    EXPECT_EQ(computed(true), path(roaming()));
+    EXPECT_EQ(env.calls(), 3);
+    Names expected{"secret", "in the moment"};
+    if (roamingThere) expected.insert(expected.begin(), "roaming value");
+    EXPECT_EQ(rows(roaming()), expected);
+    EXPECT_EQ(linkTarget(local()), path(roaming()));
+    // Back to a local file for the next case.
+    platform::defaultEnv().removeFile(path(local()));
+    platform::defaultEnv().removeFile(path(roaming()));
+  }
+}
+
 // ---- a roaming file already there ----
 
 TEST_F(LocationTest, TheLocalRecordsWinAsTheReadWouldLetThemWin) {
