@@ -32,7 +32,11 @@ bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location);
 // Moves the file at |localPath| to the roaming profile and leaves a symbolic link in its
 // place. |newPath| is set to |localPath| first and replaced by the roaming path once the
 // roaming file is the one to use. 0 on success (also when roaming and local are one
-// folder, or nothing needed moving), -1 when the roaming place cannot be made ready, -5
-// when the move failed and everything it did was undone.
+// folder, nothing needed moving, or this process found before that it may not make
+// links: the local path is then used as it is), -1 when the roaming place cannot be made
+// ready, -5 when the move failed and everything it did was undone.
 // REQUIRES: vaultKeyLock() and the location lock held (ksm_computeLocation takes both).
 int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath);
+
+// For tests only: forgets that this process could not make links, as a new process would.
+void ksm_forgetRefusedLinksForTesting();

@@ -4,6 +4,7 @@
 // a backup that was there before is never deleted, and a roaming copy stays whenever the
 // local file could not be put back. No writer commits to the local file from the copy
 // until the link stands: the move holds the file's write lock all that time.
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -50,6 +51,10 @@ constexpr char kLinkInProgressSuffix[] = ".link";
 // file.
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
+constexpr char kNoLinksHere[] =
+    "Symbolic links cannot be made here (error %d): ksm.db stays at its local path for the rest "
+    "of this process";
+
 constexpr int kDone = 0;
 constexpr int kNotReady = -1;
 constexpr int kUndone = -5;
@@ -85,7 +90,22 @@ class MigrationAttempt {
   bool committed_ = false;
 };
 
+// Set by the first link this process could not make for want of the right: every later
+// move would copy the file, move it aside and put it back again for nothing.
+std::atomic<bool> g_linksRefused{false};
+
+// A link refused for want of the right (not an I/O error) is remembered, with one line.
+void rememberIfRefused(const platform::Status& linked) {
+  const bool refused = linked.kind() == platform::ErrorKind::kAccessDenied ||
+                       linked.kind() == platform::ErrorKind::kUnsupported;
+  if (refused && !g_linksRefused.exchange(true)) {
+    processLogger().warn(kTag, kNoLinksHere, linked.code());
+  }
+}
+
 }  // namespace
+
+void ksm_forgetRefusedLinksForTesting() { g_linksRefused = false; }
 
 int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   platform::Env& env = platform::env();
@@ -120,6 +140,8 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   // already where it belongs, and a link would point at itself. (A file hard-linked into
   // both places needs no care: the move keeps the roaming name of it.)
   if (utilNamesOneItem(folderOf(local), roamingFolder)) return kDone;
+  // Links cannot be made here: the vault stays where it is, untouched.
+  if (g_linksRefused) return kDone;
   // 5. A roaming file already there takes the local records in; only a file can.
   const platform::PathType roamingType = env.pathInfo(roaming).type;
   bool existed = roamingType != platform::PathType::kMissing;
@@ -132,6 +154,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     const platform::Status linked = env.createSymlink(roaming, local);
     if (!linked) {
       processLogger().error(kTag, kLinkFailedKeepingLocal, linked.code());
+      rememberIfRefused(linked);
       return kUndone;
     }
     newPath = roamingPath;
@@ -188,6 +211,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   const platform::Status linked = env.createSymlink(roaming, temporaryLink);
   if (!linked) {
     processLogger().error(kTag, kLinkFailedReverting, linked.code());
+    rememberIfRefused(linked);
     return kUndone;
   }
   attempt.linkedAt(temporaryLink);

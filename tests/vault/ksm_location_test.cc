@@ -165,8 +165,10 @@ TEST_P(MigrationFaultTest, LeavesTheLocalFileWholeAndNoRoamingCopy) {
   EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{});
   EXPECT_TRUE(log().contains(c.line)) << testing::PrintToString(log().lines());
   EXPECT_TRUE(log().contains(kNotMigratedLine));
-  // Nothing is in the way of the next attempt.
+  // Nothing is in the way of the next attempt (of a new process: one that found links
+  // refused keeps the file local until it ends).
   fault().clear();
+  ksm_forgetRefusedLinksForTesting();
   EXPECT_EQ(computed(true), path(roaming()));
   EXPECT_EQ(rows(roaming()), Names{"secret"});
 }

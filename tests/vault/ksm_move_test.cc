@@ -193,6 +193,7 @@ TEST_P(MergeFaultTest, EveryValueStaysReadableAndTheNextOpenFinishes) {
                   std::count(there.begin(), there.end(), "local value") >
               0);
   fault().clear();
+  ksm_forgetRefusedLinksForTesting();  // as a new process
   EXPECT_EQ(computed(true), path(roaming()));
   EXPECT_EQ(rows(roaming()), (Names{"roaming value", "local value"}));
   EXPECT_EQ(linkTarget(local()), path(roaming()));
@@ -293,6 +294,37 @@ TEST_F(LocationTest, ALinkToAVaultFileNamedElsewhereIsNotFollowed) {
     String location = "(unset)";
     EXPECT_FALSE(ksm_computeLocation(true, &location));
   }
+}
+
+// ---- without the right to make links ----
+
+TEST_F(LocationTest, WithoutTheRightToMakeLinksTheFileStaysAndIsMovedOnce) {
+  makeVault(local(), "secret");
+  fault().failAlways(Op::kCreateSymlink, ErrorKind::kAccessDenied);
+  int copies = 0;
+  for (int i = 0; i < 5; ++i) {
+    fault().runBefore(Op::kOpenWritable, ".migrating", [&] { ++copies; });
+    EXPECT_EQ(computed(true), path(local())) << i;
+    locationtest::addRow(path(local()), "write " + std::to_string(i));
+  }
+  // One attempt, undone; then the local file is used as it is.
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(fault().callCount(Op::kCreateSymlink), 1);
+  EXPECT_EQ(rows(local()),
+            (Names{"secret", "write 0", "write 1", "write 2", "write 3", "write 4"}));
+  EXPECT_EQ(namesIn("data/Varnell/Brume"), (Names{"ksm.db", "ksm.db.lock"}));
+  EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{});
+  EXPECT_EQ(log().count("40 KSM: Symbolic links cannot be made here (error " +
+                        std::to_string(platform::errorCodeFor(ErrorKind::kAccessDenied)) +
+                        "): ksm.db stays at its local path for the rest of this process"),
+            1);
+  // An I/O error is no refusal: the next open tries again.
+  ksm_forgetRefusedLinksForTesting();
+  fault().clear();
+  fault().failOnce(Op::kCreateSymlink, ErrorKind::kIoError);
+  EXPECT_EQ(computed(true), path(local()));
+  EXPECT_EQ(computed(true), path(roaming()));
+  EXPECT_EQ(rows(roaming()).size(), 6u);
 }
 
 // ---- names left by an earlier attempt ----

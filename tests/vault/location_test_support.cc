@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "brumeutils/utf.h"
+#include "vault/ksm_location.h"
 
 namespace locationtest {
 namespace {
@@ -23,7 +24,11 @@ std::string quoted(const std::string& value) { return "'" + value + "'"; }
 
 }  // namespace
 
-LocationTest::LocationTest() : fault_(&platform::defaultEnv()), envOverride_(&fault_) {}
+LocationTest::LocationTest() : fault_(&platform::defaultEnv()), envOverride_(&fault_) {
+  ksm_forgetRefusedLinksForTesting();
+}
+
+LocationTest::~LocationTest() { ksm_forgetRefusedLinksForTesting(); }
 
 void LocationTest::switchOn() {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE",

@@ -39,7 +39,9 @@ class LocationTest : public testsupport::SandboxTest {
  protected:
   using Op = platform::FaultInjectionEnv::Op;
 
+  // Each test starts as a new process would: links not yet found refused.
   LocationTest();
+  ~LocationTest() override;
 
   platform::FaultInjectionEnv& fault() { return fault_; }
   CapturingLogger& log() { return logger_; }
