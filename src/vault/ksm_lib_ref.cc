@@ -12,6 +12,7 @@
 #include "vault/db/ksd_recovery.h"
 #include "vault/ksm_key_set.h"
 #include "vault/ksm_location.h"
+#include "vault/ksm_vault_files.h"
 
 namespace {
 
@@ -41,8 +42,9 @@ std::atomic<bool> g_userIdentityEnabled{false};
 // gone (it was damaged or kept this user out, and the open deleted it).
 KsdStatus ksd_openSession(KsmLibRef& ref) {
   KsdSession& session = ref.session;
-  // a-b.
+  // a-b. A write that finds its file moved follows the vault's own link only.
   session.userIdentityEnabled = g_userIdentityEnabled;
+  session.locate = &vaultFileAt;
   NativeString widePath;
   if (!utilConvertCharsToNative(ref.location.c_str(), widePath)) {
     processLogger().info(kWideTag, kPathNotConvertible);

@@ -28,6 +28,9 @@ constexpr char kPathNotConverted[] = "Failed to convert KSMPath from String to N
 constexpr char kNotMigrated[] = "Failed in updating location of KSMDb to roaming";
 constexpr char kNewPathNotConverted[] = "Unable to convert new path from NativeString to String";
 constexpr char kRestoringBackup[] = "ksm.db is missing beside its backup %s, restoring it";
+constexpr char kBackupOutOfReach[] =
+    "ksm.db is missing beside its backup %s and the location lock is held elsewhere: no vault "
+    "is opened";
 
 // The local application-data folder; logs and gives false when it is unknown.
 bool localAppData(String* folder) {
@@ -87,18 +90,24 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   // Nothing to put back or move: a file at the local path with the switch off, or the link
   // of a move already made. No lock is needed to read that.
   if (userIdentityEnabled ? isSymlink(localPath) : somethingAt(localPath)) {
-    *location = realVaultFile(localPath);
-    return true;
+    return vaultFileAt(localPath, location);
   }
   // 4. Under the key lock and the cross-process lock: a backup left behind is put back,
   // then the file moves to roaming when per-user identity is on.
   VaultLocationLock lock(folderOf(localPath));
+  // Without the lock a backup cannot be put back, and an empty vault made in its place
+  // would hide its values for good: no vault then.
+  const String backup = backupPathOf(localPath);
+  if (!lock.held() && !somethingAt(localPath) && somethingAt(backup)) {
+    processLogger().error(kTag, kBackupOutOfReach, backup.c_str());
+    return false;
+  }
   const bool settled = lock.held() && restoreLeftBackup(localPath);
   String chosen = localPath;
   if (userIdentityEnabled) chosen = migratedLocation(localPath, settled);
-  // 5. The real file, so that SQLite's journal lies beside it.
-  *location = realVaultFile(chosen);
-  return true;
+  // 5. The real file, so that SQLite's journal lies beside it; through the move's own
+  // link only.
+  return vaultFileAt(chosen, location);
 }
 
 bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location) {

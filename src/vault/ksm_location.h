@@ -17,7 +17,9 @@ bool ksm_readUserIdentitySwitch();
 // move that fails leaves the file where it was and the local path is used. A backup left
 // at "ksm.db_bkp" by an interrupted move is put back first, switch on or off. Runs under
 // vaultKeyLock() and the cross-process lock of the local vault folder. False (with its
-// log lines, *location untouched) only when the local folder is unknown.
+// log lines, *location untouched) when the local folder is unknown, when the local path
+// is a link the vault's move did not make, and when only the backup is left while the
+// lock is held elsewhere: no vault is to be opened then, and nothing is created.
 bool ksm_computeLocation(bool userIdentityEnabled, String* location);
 
 // The path ksm_computeLocation would give now, without moving, restoring, locking or
@@ -30,7 +32,11 @@ bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location);
 // Moves the file at |localPath| to the roaming profile and leaves a symbolic link in its
 // place. |newPath| is set to |localPath| first and replaced by the roaming path once the
 // roaming file is the one to use. 0 on success (also when roaming and local are one
-// folder, or nothing needed moving), -1 when the roaming place cannot be made ready, -5
-// when the move failed and everything it did was undone.
+// folder, nothing needed moving, or this process found before that it may not make
+// links: the local path is then used as it is), -1 when the roaming place cannot be made
+// ready, -5 when the move failed and everything it did was undone.
 // REQUIRES: vaultKeyLock() and the location lock held (ksm_computeLocation takes both).
 int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath);
+
+// For tests only: forgets that this process could not make links, as a new process would.
+void ksm_forgetRefusedLinksForTesting();

@@ -19,12 +19,21 @@ VaultLocationLock::VaultLocationLock(const String& localVaultFolder) : keyLock_(
   const String lockPath = platform::joinPath(localVaultFolder, kLocationLockName);
   // The folder logs its own failure; the lock then fails with "not found".
   utilCreateDirectoryPath(brume::utf8ToUtf16(localVaultFolder), platform::Access::kOwnerOnly);
+  // Made here, owner-only from the call that makes it, before the lock opens it; a name
+  // another process made meanwhile is used as it is.
+  if (!somethingAt(lockPath)) {
+    std::unique_ptr<platform::WritableFile> file;
+    if (env.openWritable(lockPath, platform::OpenMode::kCreateNew, &file,
+                         platform::Access::kOwnerOnly)) {
+      file->close();
+    }
+  }
   const platform::Status status = env.lockFile(lockPath, kLocationLockTimeoutMs, &fileLock_);
   if (!status) {
     fileLock_.reset();
     processLogger().error(kTag, kLockFailed, lockPath.c_str(), status.code());
     return;
   }
-  // Made by lockFile with the usual rights; it tells others nothing but is ours alone.
+  // One made wider by an older version is narrowed; it tells others nothing but is ours.
   if (!platform::hasOwnerOnlyRights(env.pathInfo(lockPath))) env.makeOwnerOnly(lockPath);
 }

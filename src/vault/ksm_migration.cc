@@ -2,7 +2,10 @@
 // link at its local path. Each step either keeps the file whole at one of its two places
 // or is undone: the link is made under a temporary name before the file is moved aside,
 // a backup that was there before is never deleted, and a roaming copy stays whenever the
-// local file could not be put back.
+// local file could not be put back. No writer commits to the local file from the copy
+// until the link stands: the move holds the file's write lock all that time.
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "brumeutils/utf.h"
@@ -14,7 +17,9 @@
 #include "vault/db/ksd_idle_connections.h"
 #include "vault/ksm_location.h"
 #include "vault/ksm_roaming_copy.h"
+#include "vault/ksm_roaming_merge.h"
 #include "vault/ksm_vault_files.h"
+#include "vault/ksm_write_exclusion.h"
 
 namespace {
 
@@ -39,8 +44,16 @@ constexpr char kBackupFailed[] =
 constexpr char kMigrated[] = "Successfully created migrated ksm.db to new location";
 constexpr char kLinkFailedReverting[] =
     "Failed in creating Symbolic Link with error %d, reverting all changes";
+constexpr char kRoamingNotAFile[] = "The roaming %s is no file; ksm.db stays at its local path";
 // The link is made here first and renamed over the local path once the file is aside.
 constexpr char kLinkInProgressSuffix[] = ".link";
+// What SQLite may leave beside a database file; beside the link they would belong to no
+// file.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+constexpr char kNoLinksHere[] =
+    "Symbolic links cannot be made here (error %d): ksm.db stays at its local path for the rest "
+    "of this process";
 
 constexpr int kDone = 0;
 constexpr int kNotReady = -1;
@@ -77,7 +90,22 @@ class MigrationAttempt {
   bool committed_ = false;
 };
 
+// Set by the first link this process could not make for want of the right: every later
+// move would copy the file, move it aside and put it back again for nothing.
+std::atomic<bool> g_linksRefused{false};
+
+// A link refused for want of the right (not an I/O error) is remembered, with one line.
+void rememberIfRefused(const platform::Status& linked) {
+  const bool refused = linked.kind() == platform::ErrorKind::kAccessDenied ||
+                       linked.kind() == platform::ErrorKind::kUnsupported;
+  if (refused && !g_linksRefused.exchange(true)) {
+    processLogger().warn(kTag, kNoLinksHere, linked.code());
+  }
+}
+
 }  // namespace
+
+void ksm_forgetRefusedLinksForTesting() { g_linksRefused = false; }
 
 int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   platform::Env& env = platform::env();
@@ -112,13 +140,21 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   // already where it belongs, and a link would point at itself. (A file hard-linked into
   // both places needs no care: the move keeps the roaming name of it.)
   if (utilNamesOneItem(folderOf(local), roamingFolder)) return kDone;
-  // 5. A roaming file already there is used as it is.
-  const bool existed = utilFileExists(roamingPath);
+  // Links cannot be made here: the vault stays where it is, untouched.
+  if (g_linksRefused) return kDone;
+  // 5. A roaming file already there takes the local records in; only a file can.
+  const platform::PathType roamingType = env.pathInfo(roaming).type;
+  bool existed = roamingType != platform::PathType::kMissing;
+  if (existed && roamingType != platform::PathType::kFile) {
+    processLogger().error(kTag, kRoamingNotAFile, roaming.c_str());
+    return kUndone;
+  }
   // 6. Nothing local: link to the roaming file, which the session creates when missing.
   if (!somethingAt(local)) {
     const platform::Status linked = env.createSymlink(roaming, local);
     if (!linked) {
       processLogger().error(kTag, kLinkFailedKeepingLocal, linked.code());
+      rememberIfRefused(linked);
       return kUndone;
     }
     newPath = roamingPath;
@@ -142,10 +178,26 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     processLogger().error(kTag, kOlderBackupKept, backup.c_str());
     return kUndone;
   }
-  MigrationAttempt attempt(local, roaming);
   // Connections kept on the local file would outlive it.
   ksd_closeIdleConnections(local);
-  // 9. Copy the file whole, unless the roaming one is to be used.
+  // From here until the link stands no writer commits to the local file; the attempt is
+  // undone, if at all, while that still holds.
+  auto exclusion = std::make_unique<VaultWriteExclusion>(local);
+  MigrationAttempt attempt(local, roaming);
+  if (!exclusion->held()) {
+    processLogger().error(kTag, kCopyFailed);
+    return kUndone;
+  }
+  // 9. The local records into the roaming file already there; else (or into an empty
+  // one) a copy of the whole file.
+  if (existed) {
+    const VaultMerge merged = mergeVaultFileInto(local, roaming);
+    if (merged == VaultMerge::kFailed) {
+      processLogger().error(kTag, kCopyFailed);
+      return kUndone;
+    }
+    existed = merged == VaultMerge::kMerged;
+  }
   if (!existed) {
     if (!copyVaultFileWhole(local, roaming)) {
       processLogger().error(kTag, kCopyFailed);
@@ -159,18 +211,29 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   const platform::Status linked = env.createSymlink(roaming, temporaryLink);
   if (!linked) {
     processLogger().error(kTag, kLinkFailedReverting, linked.code());
+    rememberIfRefused(linked);
     return kUndone;
   }
   attempt.linkedAt(temporaryLink);
-  // 10. Move the local file aside.
+  // 10. Move the local file aside. Where a file open elsewhere cannot be renamed (Windows),
+  // the lock's own connection is in the way: it goes first, and a commit that came in
+  // meanwhile is carried over again from the file aside, which no writer finds any more.
   String movedTo;
-  if (!utilCreateBackupFile(local, movedTo)) {
+  const String counter = exclusion->changeCounter();
+  bool aside = utilCreateBackupFile(local, movedTo);
+  const bool released = !aside;
+  if (released) {
+    exclusion.reset();
+    aside = utilCreateBackupFile(local, movedTo);
+  }
+  if (!aside) {
     processLogger().error(kTag, kBackupFailed);
     return kUndone;
   }
   attempt.movedAsideTo(movedTo);
-  // A transaction committed after the copy was taken: copy again from the file now aside.
-  if (!existed && !sameChangeCounter(movedTo, roaming) && !copyVaultFileWhole(movedTo, roaming)) {
+  if (released && (counter.empty() || vaultChangeCounter(movedTo) != counter) &&
+      !(existed ? mergeVaultFileInto(movedTo, roaming) == VaultMerge::kMerged
+                : copyVaultFileWhole(movedTo, roaming))) {
     processLogger().error(kTag, kCopyFailed);
     return kUndone;
   }
@@ -181,8 +244,16 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     return kUndone;
   }
   attempt.commit();
+  exclusion.reset();
   processLogger().info(kTag, kMigrated);
+  // Every record is in the roaming file now: the moved file and what SQLite left beside
+  // its old name go.
   utilDeleteFileAtPath(movedTo);
+  for (const char* suffix : kCompanionSuffixes) {
+    if (env.pathInfo(local + suffix).type == platform::PathType::kFile) {
+      env.removeFile(local + suffix);
+    }
+  }
   newPath = roamingPath;
   return kDone;
 }

@@ -1,5 +1,6 @@
 #include "vault/ksm_read_transaction.h"
 
+#include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_transactions.h"
 
 namespace {
@@ -9,12 +10,21 @@ constexpr char kReadTransaction[] = "getValueTransaction";
 }  // namespace
 
 KsmReadTransaction::KsmReadTransaction(KsdSession& session) : session_(session) {
-  if (session.connection == nullptr) return;
-  if (ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction) != kKsdSuccess) {
-    return;
+  for (int attempt = 0; attempt < kKsdMaxFileFollows; ++attempt) {
+    if (session.connection == nullptr) return;
+    if (ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction) != kKsdSuccess) {
+      return;
+    }
+    // The write lock is held: the reads and rewrites go to the file at the path, never to
+    // one moved aside meanwhile.
+    if (!ksd_sessionFileMoved(session)) {
+      connection_ = session.connection;
+      session.inOuterTransaction = true;
+      return;
+    }
+    ksd_rollbackTransaction(session, kReadTransaction);
+    if (ksd_reopenFileNowAtPath(session) != kKsdSuccess) return;
   }
-  connection_ = session.connection;
-  session.inOuterTransaction = true;
 }
 
 KsmReadTransaction::~KsmReadTransaction() {

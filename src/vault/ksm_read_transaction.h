@@ -7,6 +7,8 @@
 class KsmReadTransaction {
  public:
   // Begins at once; when it cannot begin (busy, no connection) the read goes on without it.
+  // Once it holds the write lock it makes sure the session is on the file at its path
+  // (ksd_sessionFileMoved), opening that file first when it is not.
   explicit KsmReadTransaction(KsdSession& session);
   // Rolls back what was not ended.
   ~KsmReadTransaction();

@@ -2,63 +2,93 @@
 
 #include <sqlite3.h>
 
-#include "brumeutils/utf.h"
+#include <memory>
+
 #include "log/logger.h"
 #include "platform/env.h"
-#include "util/file_utils.h"
 #include "vault/ksm_vault_files.h"
 
 namespace {
 
 constexpr char kTag[] = "KSM";
-constexpr char kReadLockFailed[] = "Unable to hold a read lock on %s for copying: %s";
+constexpr char kTemporaryNotMade[] = "Unable to make the copy %s afresh, error %d";
+constexpr char kBackupFailed[] = "Unable to copy %s with SQLite's backup: %s";
 constexpr char kCopyNotPlaced[] = "Unable to put the copy in place at %s, error %d";
-// The read transaction: its first read takes SQLite's shared lock, which keeps every
-// writer from committing until the transaction ends.
-constexpr char kBeginRead[] = "BEGIN; SELECT count(*) FROM sqlite_master;";
-constexpr char kEndRead[] = "COMMIT;";
+// A copy of a file in write-ahead-log mode says so in its header: it is made a file with
+// a rollback journal again, so that no log is ever left beside it.
+constexpr char kRollbackJournal[] = "PRAGMA journal_mode=DELETE;";
 constexpr int kBusyTimeoutMs = 2000;
-// The file change counter of the database header.
-constexpr size_t kChangeCounterOffset = 24;
-constexpr size_t kChangeCounterSize = 4;
+constexpr int kBackupAttempts = 20;
+constexpr int kBackupRetrySleepMs = 100;
 
-// A read-only connection holding a read transaction on a database file for its lifetime.
-class SqliteReadLock {
- public:
-  explicit SqliteReadLock(const String& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-      inTransaction_ = sqlite3_exec(db_, kBeginRead, nullptr, nullptr, nullptr) == SQLITE_OK;
-    }
-    if (!inTransaction_) {
-      processLogger().error(kTag, kReadLockFailed, path.c_str(),
-                            db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
-    }
-  }
-  ~SqliteReadLock() {
-    if (inTransaction_) sqlite3_exec(db_, kEndRead, nullptr, nullptr, nullptr);
-    sqlite3_close(db_);  // a null connection is a no-op
-  }
-  SqliteReadLock(const SqliteReadLock&) = delete;
-  SqliteReadLock& operator=(const SqliteReadLock&) = delete;
-
-  bool held() const { return inTransaction_; }
-
- private:
-  sqlite3* db_ = nullptr;
-  bool inTransaction_ = false;
+struct ConnectionCloser {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 };
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
-bool readChangeCounter(const String& path, String* counter) {
-  String header;
-  if (!platform::env().readFile(path, &header, kChangeCounterOffset + kChangeCounterSize)) {
+Connection open(const String& path, int flags) {
+  sqlite3* db = nullptr;
+  const int result = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  Connection connection(db);
+  if (result != SQLITE_OK) return Connection(nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return connection;
+}
+
+// The temporary file, new and the owner's alone from the call that makes it: a name left
+// by an earlier attempt (a file, or a link to anything) is removed, never written through.
+bool makeFreshTemporary(const String& temporary) {
+  platform::Env& env = platform::env();
+  if (somethingAt(temporary)) env.removeFile(temporary);
+  std::unique_ptr<platform::WritableFile> file;
+  platform::Status status = env.openWritable(temporary, platform::OpenMode::kCreateNew, &file,
+                                             platform::Access::kOwnerOnly);
+  if (status) status = file->close();
+  if (!status) {
+    processLogger().error(kTag, kTemporaryNotMade, temporary.c_str(), status.code());
     return false;
   }
-  // A file shorter than a header (an empty database) has its whole text as counter.
-  *counter = header.size() < kChangeCounterOffset + kChangeCounterSize
-                 ? header
-                 : header.substr(kChangeCounterOffset, kChangeCounterSize);
   return true;
+}
+
+// Every page of |source| into the empty database |temporary|.
+bool backUp(const String& source, const String& temporary) {
+  Connection from = open(source, SQLITE_OPEN_READONLY);
+  Connection to = open(temporary, SQLITE_OPEN_READWRITE);
+  if (from == nullptr || to == nullptr) {
+    processLogger().error(kTag, kBackupFailed, source.c_str(), "cannot open");
+    return false;
+  }
+  sqlite3_backup* backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  if (backup == nullptr) {
+    processLogger().error(kTag, kBackupFailed, source.c_str(), sqlite3_errmsg(to.get()));
+    return false;
+  }
+  int result = SQLITE_OK;
+  for (int attempt = 0; attempt < kBackupAttempts; ++attempt) {
+    result = sqlite3_backup_step(backup, -1);
+    if (result != SQLITE_BUSY && result != SQLITE_LOCKED) break;
+    platform::env().sleepMillis(kBackupRetrySleepMs);
+  }
+  sqlite3_backup_finish(backup);
+  if (result != SQLITE_DONE) {
+    processLogger().error(kTag, kBackupFailed, source.c_str(), sqlite3_errstr(result));
+    return false;
+  }
+  return true;
+}
+
+// The copy opened afresh, so that its own header decides its mode, and set to a rollback
+// journal.
+bool useRollbackJournal(const String& temporary) {
+  Connection copy = open(temporary, SQLITE_OPEN_READWRITE);
+  if (copy != nullptr &&
+      sqlite3_exec(copy.get(), kRollbackJournal, nullptr, nullptr, nullptr) == SQLITE_OK) {
+    return true;
+  }
+  processLogger().error(kTag, kBackupFailed, temporary.c_str(),
+                        copy != nullptr ? sqlite3_errmsg(copy.get()) : "cannot open");
+  return false;
 }
 
 }  // namespace
@@ -66,28 +96,23 @@ bool readChangeCounter(const String& path, String* counter) {
 bool copyVaultFileWhole(const String& source, const String& destination) {
   platform::Env& env = platform::env();
   const String temporary = destination + kCopyInProgressSuffix;
-  // 1. No transaction of another process may commit while the bytes are read.
-  SqliteReadLock readLock(source);
-  if (!readLock.held()) return false;
-  // 2. Copy under the temporary name (the copy logs its own failure). Closing the copy's
-  // own descriptor of |source| drops this process's POSIX locks on it (a POSIX rule), but
-  // only once every byte has been read.
-  if (!utilCopySrcFileToDstFile(brume::utf8ToUtf16(source), brume::utf8ToUtf16(temporary))) {
-    return false;
-  }
-  // 3. Owner-only, then under the final name in one step.
-  platform::Status status = env.makeOwnerOnly(temporary);
-  if (status) status = env.rename(temporary, destination);
-  if (!status) {
+  // 1. A fresh owner-only file under the temporary name.
+  if (!makeFreshTemporary(temporary)) return false;
+  // 2. SQLite's backup into it, then its journal mode and its bytes on the device.
+  bool copied = backUp(source, temporary) && useRollbackJournal(temporary);
+  if (copied) env.syncFile(temporary);
+  // 3. Under the final name in one step.
+  platform::Status status;
+  if (copied) status = env.rename(temporary, destination);
+  if (copied && !status) {
     processLogger().error(kTag, kCopyNotPlaced, destination.c_str(), status.code());
+    copied = false;
+  }
+  if (!copied) {
     env.removeFile(temporary);
+    env.removeFile(temporary + "-journal");
     return false;
   }
+  env.syncDirectory(folderOf(destination));
   return true;
-}
-
-bool sameChangeCounter(const String& a, const String& b) {
-  String counterA;
-  String counterB;
-  return readChangeCounter(a, &counterA) && readChangeCounter(b, &counterB) && counterA == counterB;
 }

@@ -1,19 +1,17 @@
 #pragma once
-// Copying the vault database file whole: never a copy torn by another process's open
-// write, never a half-written file under the final name.
+// Copying the vault database file whole: with SQLite's own backup, so that the pages a
+// write-ahead log holds are in the copy too, never as the raw bytes of a file that may
+// have a journal beside it; and never half-written under the final name.
 #include "brumeutils/strings.h"
 
 // The temporary name a copy is written under, beside its destination.
 constexpr char kCopyInProgressSuffix[] = ".migrating";
 
-// Makes |destination| a copy of the SQLite file |source| as it stood at one moment: the
-// bytes are copied under a read lock on |source| (so no transaction of another process is
-// half in them) into |destination| + ".migrating", made owner-only, then renamed over
-// |destination|. False, with the failure logged, |destination| as it was and no temporary
-// file left, when the lock or any step fails.
+// Makes |destination| a copy of the SQLite file |source|: written into |destination| +
+// ".migrating" (whatever an earlier attempt left under that name is removed, and the file
+// made afresh for the owner alone), turned into a file with a rollback journal, flushed,
+// then renamed over |destination|. False, with the failure logged, |destination| as it
+// was and no temporary file left, when any step fails.
+// REQUIRES: no writer can commit to |source| meanwhile (a VaultWriteExclusion on it), so
+// that the copy is of one moment.
 bool copyVaultFileWhole(const String& source, const String& destination);
-
-// True when both files carry the same change counter (header bytes 24 to 27): no
-// transaction was committed to one but not the other. False also when either cannot be
-// read.
-bool sameChangeCounter(const String& a, const String& b);

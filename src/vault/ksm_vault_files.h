@@ -25,6 +25,12 @@ String backupPathOf(const String& path);
 // True when something, a dangling link too, is at |path| (links not followed).
 bool somethingAt(const String& path);
 bool isSymlink(const String& path);
+// The file the vault at |path| is, in *file: |path| itself when it is no link; the target
+// of the link the vault's own move makes (a file "ksm.db" of this user in a folder
+// "Varnell/Brume", or no file yet). Any other link is refused: false, with a line naming
+// the link, and nothing behind it is ever opened, deleted or replaced.
+bool vaultFileAt(const String& path, String* file);
+
 // The file |path| stands for: the link's target when |path| is a symbolic link (resolved
 // fully when it exists; taken from the link's text, beside the link when relative, when it
 // does not), else |path| itself.

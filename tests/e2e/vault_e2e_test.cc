@@ -177,6 +177,25 @@ TEST_F(VaultE2eTest, AVaultThatCannotBeMadeAnswersDefaultsAndFailures) {
             u"Success");
 }
 
+// A link at the vault's name that the vault's move did not make is never followed: writes
+// answer "Failure", reads the default, and the file behind the link keeps its bytes.
+TEST_F(VaultE2eTest, ALinkAtTheVaultsNameIsNotFollowed) {
+  sandbox().writeFile("notes.txt", "my notes");
+  sandbox().makeSymlink(sandbox().path("notes.txt"), "data/Varnell/Brume/ksm.db");
+  EXPECT_EQ(setEncrypted(u"k", u"v"), u"Failure");
+  EXPECT_EQ(getEncrypted(u"k"), u"dflt");
+  // A process of its own, so that its log is this sandbox's.
+  const HostRun run = runPrefsHost(sandbox(), {"--log-level", "70", "shell"},
+                                   "set app k v --encrypted --global\n"
+                                   "get app k --encrypted --global --default none\n");
+  EXPECT_EQ(run.out, "Failure\nnone\n") << run.err;
+  EXPECT_EQ(sandbox().readFile("notes.txt"), "my notes");
+  EXPECT_NE(
+      logFileText(sandbox()).find("is a link to " + sandbox().path("notes.txt") +
+                                  ", which is not the roaming ksm.db: the link is not followed"),
+      std::string::npos);
+}
+
 // Several processes with several threads each write distinct keys into one vault at
 // once; every write answered "Success" is there afterwards.
 TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {

@@ -1,9 +1,12 @@
 #include "vault/ksm_location.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <mutex>
@@ -70,10 +73,9 @@ TEST_F(LocationTest, SwitchOffKeepsTheLocalPathAndMakesNoRoamingFolder) {
 }
 
 TEST_F(LocationTest, MovesALocalFileToRoamingAndLinksIt) {
-  const std::string bytes = makeVault(local(), "secret");
+  makeVault(local(), "secret");
   switchOn();
   EXPECT_EQ(computed(ksm_readUserIdentitySwitch()), path(roaming()));
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
   EXPECT_EQ(rows(roaming()), Names{"secret"});
   EXPECT_EQ(info(local()).type, PathType::kSymlink);
   EXPECT_EQ(linkTarget(local()), path(roaming()));
@@ -115,14 +117,18 @@ TEST_F(LocationTest, AnExistingLinkMovesNothing) {
   }
 }
 
-TEST_F(LocationTest, ARoamingFileAlreadyThereIsUsedAsItIs) {
-  const std::string roamingBytes = makeVault(roaming(), "roaming values");
+TEST_F(LocationTest, ARoamingFileAlreadyThereTakesInTheLocalRecords) {
+  makeVault(roaming(), "roaming values");
   makeVault(local(), "local values");
+  locationtest::addRow(path(roaming()), "both");
+  locationtest::addRow(path(local()), "both");
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(sandbox().readFile(roaming()), roamingBytes);
+  EXPECT_EQ(rows(roaming()), (Names{"roaming values", "local values", "both"}));
   EXPECT_EQ(linkTarget(local()), path(roaming()));
   EXPECT_EQ(namesIn("data/Varnell/Brume"), (Names{"ksm.db", "ksm.db.lock"}));
-  EXPECT_EQ(fault().callCount(Op::kCopyFile), 0);
+  EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{"ksm.db"});
+  EXPECT_TRUE(log().contains("30 KSM: Merged the records of " + path(local()) +
+                             " into the ksm.db already at " + path(roaming())));
 }
 
 TEST_F(LocationTest, TheLinkedLocalPathGivesItsTarget) {
@@ -159,10 +165,12 @@ TEST_P(MigrationFaultTest, LeavesTheLocalFileWholeAndNoRoamingCopy) {
   EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{});
   EXPECT_TRUE(log().contains(c.line)) << testing::PrintToString(log().lines());
   EXPECT_TRUE(log().contains(kNotMigratedLine));
-  // Nothing is in the way of the next attempt.
+  // Nothing is in the way of the next attempt (of a new process: one that found links
+  // refused keeps the file local until it ends).
   fault().clear();
+  ksm_forgetRefusedLinksForTesting();
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
 }
 
 std::string errorLine(const char* format, int code) {
@@ -177,11 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"RoamingFolderRefused", platform::FaultInjectionEnv::Op::kCreateDirectory,
                   "config/Varnell", ErrorKind::kAccessDenied,
                   "50 KSM: Error occured while creating base directory for roaming profile"},
-        FaultCase{"CopyRefused", platform::FaultInjectionEnv::Op::kCopyFile, "",
+        FaultCase{"CopyRefused", platform::FaultInjectionEnv::Op::kOpenWritable, ".migrating",
                   ErrorKind::kAccessDenied,
                   "50 KSM: Error occured while moving file to Roaming location"},
-        FaultCase{"CopyNotMadeOwnerOnly", platform::FaultInjectionEnv::Op::kSetPermissions,
-                  ".migrating", ErrorKind::kAccessDenied,
+        FaultCase{"CopyWithoutRoom", platform::FaultInjectionEnv::Op::kOpenWritable, ".migrating",
+                  ErrorKind::kNoSpace,
                   "50 KSM: Error occured while moving file to Roaming location"},
         FaultCase{"CopyNotPutInPlace", platform::FaultInjectionEnv::Op::kRename, ".migrating",
                   ErrorKind::kIoError,
@@ -216,12 +224,12 @@ TEST_F(LocationTest, ACopyThatCannotBePutBackIsKept) {
   EXPECT_TRUE(log().contains("60 Utilities: Failed to Restore the Backup File"));
   // The values are in the backup and in the roaming copy, nowhere lost.
   EXPECT_EQ(sandbox().readFile(local("ksm.db_bkp")), bytes);
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
   EXPECT_FALSE(sandbox().exists(local()));
-  // The next open puts the backup back and finishes the move.
+  // The next open puts the backup back and finishes the move (into the copy left there).
   fault().clear();
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
   EXPECT_EQ(linkTarget(local()), path(roaming()));
   EXPECT_EQ(namesIn("data/Varnell/Brume"), (Names{"ksm.db", "ksm.db.lock"}));
 }
@@ -230,8 +238,8 @@ TEST_F(LocationTest, AFileThatIsNoDatabaseIsNotCopied) {
   sandbox().writeFile(local(), "not a database, but maybe someone's values");
   EXPECT_EQ(computed(true), path(local()));
   EXPECT_EQ(sandbox().readFile(local()), "not a database, but maybe someone's values");
-  EXPECT_TRUE(log().contains("50 KSM: Unable to hold a read lock on " + path(local()) +
-                             " for copying: file is not a database"));
+  EXPECT_TRUE(log().contains("50 KSM: Unable to hold the write lock on " + path(local()) +
+                             " for moving it: file is not a database"));
   EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{});
 }
 
@@ -249,44 +257,40 @@ TEST_F(LocationTest, AWriteCutShortIsNotCopiedHalfDone) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(sandbox().exists(local("ksm.db-journal")));
 
-  EXPECT_EQ(computed(true), path(local()));
-  EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{});
-  EXPECT_TRUE(log().contains("50 KSM: Unable to hold a read lock on " + path(local()) +
-                             " for copying: attempt to write a readonly database"));
-  // The next writer rolls the journal back, and then the move goes ahead.
-  locationtest::addRow(path(local()), "after the crash");
+  // The move, a writer itself, rolls the journal back before it copies: only what was
+  // committed reaches the roaming file, and no journal is left anywhere.
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(rows(roaming()), (Names{"secret", "after the crash"}));
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
+  EXPECT_EQ(namesIn("data/Varnell/Brume"), (Names{"ksm.db", "ksm.db.lock"}));
+  EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{"ksm.db"});
 }
 
 // ---- the copy is whole ----
 
-// Commits one more row to the local file just before it is moved aside, as another
-// process's write between the copy and the move would.
-class CommitBeforeMoveEnv : public platform::EnvWrapper {
- public:
-  CommitBeforeMoveEnv(platform::Env* target, std::string localFile)
-      : EnvWrapper(target), localFile_(std::move(localFile)) {}
-  platform::Status createSymlink(const std::string& target, const std::string& link) override {
-    if (!committed_ && link == localFile_ + ".link") {
-      committed_ = true;
-      locationtest::addRow(localFile_, "written meanwhile");
-    }
-    return EnvWrapper::createSymlink(target, link);
-  }
-
- private:
-  std::string localFile_;
-  bool committed_ = false;
-};
-
-TEST_F(LocationTest, AWriteAfterTheCopyIsCopiedAgain) {
+// A writer connected to the local file before the move tries to commit at every step of
+// it: from the copy until the link stands it is kept out.
+TEST_F(LocationTest, AWriterIsKeptOutUntilTheLinkStands) {
   makeVault(local(), "secret");
-  CommitBeforeMoveEnv env(&fault(), path(local()));
-  platform::ScopedEnvOverride use(&env);
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path(local()).c_str(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> results;
+  int attempt = 0;
+  auto tryToWrite = [&](const std::string& step) {
+    const std::string row = locationtest::insertRow("meanwhile " + std::to_string(attempt++));
+    results.push_back(step + ": " +
+                      sqlite3_errstr(sqlite3_exec(writer, row.c_str(), nullptr, nullptr, nullptr)));
+  };
+  fault().runBefore(Op::kOpenWritable, ".migrating", [&] { tryToWrite("copy"); });
+  fault().runBefore(Op::kCreateSymlink, "ksm.db.link", [&] { tryToWrite("link"); });
+  fault().runBefore(Op::kRename, "ksm.db_bkp", [&] { tryToWrite("aside"); });
+  fault().runBefore(Op::kRename, "ksm.db.link", [&] { tryToWrite("in place"); });
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(rows(roaming()), (Names{"secret", "written meanwhile"}));
-  EXPECT_EQ(fault().callCount(Op::kCopyFile), 2);
+  sqlite3_close(writer);
+  const char* busy = sqlite3_errstr(SQLITE_BUSY);
+  EXPECT_EQ(results, (Names{std::string("copy: ") + busy, std::string("link: ") + busy,
+                            std::string("aside: ") + busy, std::string("in place: ") + busy}));
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
 }
 
 // ---- what an interrupted move leaves behind ----
@@ -298,7 +302,10 @@ TEST_F(LocationTest, ABackupWithoutItsFileIsRestoredFirst) {
     const std::string bytes = makeVault(local("ksm.db_bkp"), "the only values");
     if (sandbox().exists(local())) platform::defaultEnv().removeFile(path(local()));
     EXPECT_EQ(computed(switchedOn), path(switchedOn ? roaming() : local()));
-    EXPECT_EQ(sandbox().readFile(switchedOn ? roaming() : local()), bytes);
+    EXPECT_EQ(rows(switchedOn ? roaming() : local()), Names{"the only values"});
+    if (!switchedOn) {
+      EXPECT_EQ(sandbox().readFile(local()), bytes);
+    }
     EXPECT_EQ(namesIn("data/Varnell/Brume"), expected);
     EXPECT_EQ(info(local()).type, switchedOn ? PathType::kSymlink : PathType::kFile);
     EXPECT_TRUE(log().contains("40 KSM: ksm.db is missing beside its backup " +
@@ -326,11 +333,11 @@ TEST_F(LocationTest, AnOlderBackupIsNeverDeleted) {
 }
 
 TEST_F(LocationTest, TemporaryNamesLeftBehindDoNotStopTheMove) {
-  const std::string bytes = makeVault(local(), "secret");
+  makeVault(local(), "secret");
   sandbox().makeSymlink(path("nowhere"), local("ksm.db.link"));
   sandbox().writeFile(roaming("ksm.db.migrating"), "half a copy");
   EXPECT_EQ(computed(true), path(roaming()));
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
   EXPECT_EQ(namesIn("data/Varnell/Brume"), (Names{"ksm.db", "ksm.db.lock"}));
   EXPECT_EQ(namesIn("config/Varnell/Brume"), Names{"ksm.db"});
 }
@@ -376,15 +383,24 @@ TEST_F(LocationTest, ALockHeldElsewhereKeepsEverythingWhereItIs) {
   const std::string bytes = makeVault(local("ksm.db_bkp"), "the only values");
   fault().failAlways(Op::kLockFile, ErrorKind::kTimedOut);
   for (bool switchedOn : {false, true}) {
-    // Another process may be half way through its move: its backup is not ours to touch.
-    EXPECT_EQ(computed(switchedOn), path(local())) << switchedOn;
+    // Another process may be half way through its move: its backup is not ours to touch,
+    // and an empty vault in its place would hide its values. No vault at all, then.
+    String location = "(unset)";
+    EXPECT_FALSE(ksm_computeLocation(switchedOn, &location)) << switchedOn;
+    EXPECT_EQ(location, "(unset)");
     EXPECT_FALSE(sandbox().exists(local()));
     EXPECT_EQ(sandbox().readFile(local("ksm.db_bkp")), bytes);
   }
   EXPECT_TRUE(log().contains("50 KSM: Unable to lock " + path(local("ksm.db.lock")) +
                              " for the ksm.db location, error " + std::to_string(ETIMEDOUT)));
-  EXPECT_TRUE(log().contains(kNotMigratedLine));
+  EXPECT_TRUE(log().contains("50 KSM: ksm.db is missing beside its backup " +
+                             path(local("ksm.db_bkp")) +
+                             " and the location lock is held elsewhere: no vault is opened"));
   EXPECT_FALSE(sandbox().exists("config/Varnell"));
+  // A local file is used where it is, lock or not.
+  platform::defaultEnv().rename(path(local("ksm.db_bkp")), path(local()));
+  EXPECT_EQ(computed(true), path(local()));
+  EXPECT_TRUE(log().contains(kNotMigratedLine));
 }
 
 TEST_F(LocationTest, TheLockIsHeldOnlyWhileTheLocationIsDecided) {
@@ -396,7 +412,9 @@ TEST_F(LocationTest, TheLockIsHeldOnlyWhileTheLocationIsDecided) {
 }
 
 TEST_F(LocationTest, ThreadsOpeningAtOnceMoveTheFileOnce) {
-  const std::string bytes = makeVault(local(), "secret");
+  makeVault(local(), "secret");
+  std::atomic<int> copies{0};
+  fault().runBefore(Op::kOpenWritable, ".migrating", [&] { ++copies; });
   std::vector<std::thread> threads;
   std::mutex mu;
   std::vector<String> locations;
@@ -410,8 +428,8 @@ TEST_F(LocationTest, ThreadsOpeningAtOnceMoveTheFileOnce) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(locations, std::vector<String>(4, path(roaming())));
-  EXPECT_EQ(sandbox().readFile(roaming()), bytes);
-  EXPECT_EQ(fault().callCount(Op::kCopyFile), 1);
+  EXPECT_EQ(rows(roaming()), Names{"secret"});
+  EXPECT_EQ(copies, 1);
   EXPECT_FALSE(log().contains(kNotMigratedLine));
 }
 
@@ -451,9 +469,14 @@ TEST_P(LocationWithoutMigrationTest, ChangesNothingAndFindsTheValuesTheOpenWillU
                 Op::kRemoveFile, Op::kOpenWritable}) {
     EXPECT_EQ(fault().callCount(op), 0) << static_cast<int>(op);
   }
-  // The open that follows finds the same values there.
-  const std::string seen = bytesAt(location);
-  EXPECT_EQ(bytesAt(computed(c.switchedOn)), seen);
+  // The open that follows finds the same values there (and, where a roaming file takes in
+  // the local records, those too).
+  const std::vector<std::string> seen = locationtest::rowsAt(location);
+  const std::vector<std::string> opened = locationtest::rowsAt(computed(c.switchedOn));
+  EXPECT_THAT(opened, ::testing::IsSupersetOf(seen));
+  if (!c.roamingFile) {
+    EXPECT_EQ(opened, seen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

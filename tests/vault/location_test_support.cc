@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "brumeutils/utf.h"
+#include "vault/ksm_location.h"
 
 namespace locationtest {
 namespace {
@@ -23,7 +24,11 @@ std::string quoted(const std::string& value) { return "'" + value + "'"; }
 
 }  // namespace
 
-LocationTest::LocationTest() : fault_(&platform::defaultEnv()), envOverride_(&fault_) {}
+LocationTest::LocationTest() : fault_(&platform::defaultEnv()), envOverride_(&fault_) {
+  ksm_forgetRefusedLinksForTesting();
+}
+
+LocationTest::~LocationTest() { ksm_forgetRefusedLinksForTesting(); }
 
 void LocationTest::switchOn() {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE",
@@ -36,16 +41,21 @@ std::string LocationTest::makeVault(const std::string& relative, const std::stri
   sqlite3* db = nullptr;
   EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
             SQLITE_OK);
-  exec(db, "CREATE TABLE ksm_data_v2 (value TEXT)");
-  exec(db, "INSERT INTO ksm_data_v2 VALUES (" + quoted(value) + ")");
+  exec(db, kTables);
+  exec(db, insertRow(value));
   sqlite3_close(db);
   return sandbox().readFile(relative);
+}
+
+std::string insertRow(const std::string& value) {
+  return "INSERT INTO ksm_data_v2 VALUES ('Mirv', 'app', " + quoted(value) + ", " + quoted(value) +
+         ")";
 }
 
 void addRow(const std::string& absolutePath, const std::string& value) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(absolutePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-  exec(db, "INSERT INTO ksm_data_v2 VALUES (" + quoted(value) + ")");
+  exec(db, insertRow(value));
   sqlite3_close(db);
 }
 
@@ -53,15 +63,21 @@ void writeAndDie(const std::string& absolutePath) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(absolutePath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN;", nullptr, nullptr, nullptr);
-  const std::string row = "INSERT INTO ksm_data_v2 VALUES ('" + std::string(500, 'x') + "')";
-  for (int i = 0; i < 2000; ++i) sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string row = insertRow(std::to_string(i) + std::string(500, 'x'));
+    sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr);
+  }
   _exit(0);
 }
 
 std::vector<std::string> LocationTest::rows(const std::string& relative) {
+  return rowsAt(path(relative));
+}
+
+std::vector<std::string> rowsAt(const std::string& absolutePath) {
   std::vector<std::string> result;
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(path(relative).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(absolutePath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_exec(
         db, "SELECT value FROM ksm_data_v2 ORDER BY rowid",
         [](void* out, int, char** values, char**) {

@@ -18,8 +18,17 @@ namespace locationtest {
 
 using CapturingLogger = testsupport::LineLogger;
 
+// The two record tables of a vault file, without triggers.
+constexpr char kTables[] =
+    "CREATE TABLE ksm_data (domain, subDomain, key, value, PRIMARY KEY (domain, subDomain, key));"
+    "CREATE TABLE ksm_data_v2 (domain, subDomain, key, value, PRIMARY KEY (domain, subDomain, "
+    "key));";
+// The statement that adds the record ("Mirv", "app", |value|) = |value|.
+std::string insertRow(const std::string& value);
 // Commits one more row to the vault-like SQLite file at |absolutePath|.
 void addRow(const std::string& absolutePath, const std::string& value);
+// The values of ksm_data_v2 of the SQLite file at |absolutePath|, in insertion order.
+std::vector<std::string> rowsAt(const std::string& absolutePath);
 
 // In a child process: starts a transaction on the SQLite file at |absolutePath| large
 // enough to spill into the file, then ends the process without committing, as a crash
@@ -30,7 +39,9 @@ class LocationTest : public testsupport::SandboxTest {
  protected:
   using Op = platform::FaultInjectionEnv::Op;
 
+  // Each test starts as a new process would: links not yet found refused.
   LocationTest();
+  ~LocationTest() override;
 
   platform::FaultInjectionEnv& fault() { return fault_; }
   CapturingLogger& log() { return logger_; }
@@ -45,7 +56,8 @@ class LocationTest : public testsupport::SandboxTest {
   std::string path(const std::string& relative) { return sandbox().path(relative); }
 
   void switchOn();
-  // A SQLite file at |relative| holding one row |value|; returns its bytes.
+  // A vault-like SQLite file at |relative| holding one record whose key and value are
+  // |value|; returns its bytes.
   std::string makeVault(const std::string& relative, const std::string& value);
   // The rows of the SQLite file at |relative|, in insertion order.
   std::vector<std::string> rows(const std::string& relative);

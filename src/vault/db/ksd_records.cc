@@ -6,6 +6,7 @@
 
 #include "log/logger.h"
 #include "vault/db/ksd_file_safety.h"
+#include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_sql_runner.h"
 #include "vault/db/ksd_transactions.h"
 
@@ -42,6 +43,7 @@ constexpr char kDeleteRollbackFailed[] =
     "Failed in rollback set transaction in ksd_deleteRecordWithFields";
 constexpr char kDeleteEndFailed[] =
     "Failed in end set transaction in ksd_deleteRecordWithFields with error: %d";
+constexpr char kStillMoving[] = "%s keeps changing under the write; the write is given up";
 
 constexpr char kInsertCurrent[] =
     "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) VALUES (?, ?, ?, ?)";
@@ -103,6 +105,40 @@ KsdStatus recoverFromPermissionFailure(KsdSession& session, SetTransaction& tran
   return kKsdErrAuth;
 }
 
+// Once the statements of a write of its own transaction ran (holding the write lock, or
+// refused by SQLite for a file moved since it was opened): true when the path still names
+// the file the write went into, so that the write may commit or fail as it is. Otherwise
+// the write is rolled back and the session opened on the file now at the path (*status
+// tells how that went) for the caller to write again. A joined transaction was checked
+// when it began.
+bool stillOnItsFile(KsdSession& session, SetTransaction& transaction, int attempt,
+                    KsdStatus* status) {
+  *status = kKsdSuccess;
+  if (transaction.joined() || !ksd_sessionFileMoved(session)) return true;
+  transaction.rollback();
+  if (attempt + 1 >= kKsdMaxFileFollows) {
+    processLogger().error(kTag, kStillMoving, session.path.c_str());
+    *status = kKsdErrBusy;
+    return false;
+  }
+  *status = ksd_reopenFileNowAtPath(session);
+  return false;
+}
+
+// Steps 5-6 of a write whose statement failed.
+KsdStatus failedWrite(KsdSession& session, SetTransaction& transaction, KsdStatus status) {
+  Logger& log = processLogger();
+  // 5. Only a file whose own permissions are the cause is deleted, and only once.
+  if (status == kKsdErrAuth && !transaction.joined() && ksd_fileKeepsUserOut(session.path) &&
+      g_permissionRecoveryAvailable.exchange(false)) {
+    return recoverFromPermissionFailure(session, transaction);
+  }
+  // 6.
+  log.error(kTag, kSetFailed, status);
+  if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kSetRollbackFailed);
+  return status;
+}
+
 KsdStatus deleteFrom(KsdSession& session, const char* table, const String& domain,
                      const String& subDomain, const String& key) {
   std::vector<String> values;
@@ -140,31 +176,28 @@ KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, cons
     log.warn(kWideTag, kSetInvalidArgs);
     return kKsdErrInvalidArgs;
   }
-  // 2.
-  SetTransaction transaction(session);
-  KsdStatus status = transaction.begin();
-  if (status != kKsdSuccess) {
-    log.error(kTag, kSetBeginFailed, status);
-    return kKsdErrTransaction;
-  }
-  // 3-4.
-  status = ksd_runBoundStatement(session.connection, kInsertCurrent,
-                                 {domain, subDomain, key, value}, nullptr);
-  if (status == kKsdSuccess) {
+  for (int attempt = 0;; ++attempt) {
+    // 2.
+    SetTransaction transaction(session);
+    KsdStatus status = transaction.begin();
+    if (status != kKsdSuccess) {
+      log.error(kTag, kSetBeginFailed, status);
+      return kKsdErrTransaction;
+    }
+    // 3-4. The insert holds the write lock: it commits only into the file at the path.
+    status = ksd_runBoundStatement(session.connection, kInsertCurrent,
+                                   {domain, subDomain, key, value}, nullptr);
+    KsdStatus followed;
+    if (!stillOnItsFile(session, transaction, attempt, &followed)) {
+      if (followed != kKsdSuccess) return followed;
+      continue;
+    }
+    if (status != kKsdSuccess) return failedWrite(session, transaction, status);
     status = transaction.end();
     if (status == kKsdSuccess) return kKsdSuccess;
     log.error(kTag, kSetEndFailed, status);
     return kKsdErrTransaction;
   }
-  // 5. Only a file whose own permissions are the cause is deleted, and only once.
-  if (status == kKsdErrAuth && !transaction.joined() && ksd_fileKeepsUserOut(session.path) &&
-      g_permissionRecoveryAvailable.exchange(false)) {
-    return recoverFromPermissionFailure(session, transaction);
-  }
-  // 6.
-  log.error(kTag, kSetFailed, status);
-  if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kSetRollbackFailed);
-  return status;
 }
 
 KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
@@ -179,30 +212,38 @@ KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
     log.warn(kWideTag, kDeleteInvalidArgs);
     return kKsdErrInvalidArgs;
   }
-  // 2.
-  SetTransaction transaction(session);
-  KsdStatus status = transaction.begin();
-  if (status != kKsdSuccess) {
-    log.error(kTag, kDeleteBeginFailed, status);
-    return kKsdErrTransaction;
+  for (int attempt = 0;; ++attempt) {
+    // 2.
+    SetTransaction transaction(session);
+    KsdStatus status = transaction.begin();
+    if (status != kKsdSuccess) {
+      log.error(kTag, kDeleteBeginFailed, status);
+      return kKsdErrTransaction;
+    }
+    // 3. Both tables: a value an older writer left in ksm_data alone must go too, or it
+    // would come back at the next read.
+    status = deleteFrom(session, kCurrentTable, domain, subDomain, key);
+    if (status == kKsdSuccess) status = deleteFrom(session, kLegacyTable, domain, subDomain, key);
+    // The deletes hold the write lock: they commit only into the file at the path.
+    KsdStatus followed;
+    if (!stillOnItsFile(session, transaction, attempt, &followed)) {
+      if (followed != kKsdSuccess) return followed;
+      continue;
+    }
+    // 4.
+    if (status != kKsdSuccess) {
+      log.error(kTag, kDeleteStatementFailed, status);
+      if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kDeleteRollbackFailed);
+      return status;
+    }
+    // 5.
+    status = transaction.end();
+    if (status != kKsdSuccess) {
+      log.error(kTag, kDeleteEndFailed, status);
+      return kKsdErrTransaction;
+    }
+    return kKsdSuccess;
   }
-  // 3. Both tables: a value an older writer left in ksm_data alone must go too, or it
-  // would come back at the next read.
-  status = deleteFrom(session, kCurrentTable, domain, subDomain, key);
-  if (status == kKsdSuccess) status = deleteFrom(session, kLegacyTable, domain, subDomain, key);
-  // 4.
-  if (status != kKsdSuccess) {
-    log.error(kTag, kDeleteStatementFailed, status);
-    if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kDeleteRollbackFailed);
-    return status;
-  }
-  // 5.
-  status = transaction.end();
-  if (status != kKsdSuccess) {
-    log.error(kTag, kDeleteEndFailed, status);
-    return kKsdErrTransaction;
-  }
-  return kKsdSuccess;
 }
 
 void resetPermissionRecoveryForTesting() { g_permissionRecoveryAvailable = true; }

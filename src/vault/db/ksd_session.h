@@ -34,6 +34,10 @@ struct KsdSession {
   // process has meanwhile put at |path| is never deleted for this one's faults.
   uint64_t openedDevice = 0;
   uint64_t openedInode = 0;
+  // Which file a write opens when |path| no longer names the one the connection is on
+  // (the vault manager's rule of the links it follows): true with the file in *file.
+  // Null: only a regular file at |path| itself.
+  bool (*locate)(const String& path, String* file) = nullptr;
 };
 
 // Opens |path| and brings its schema up to date; creates the file (owner-only, and its
