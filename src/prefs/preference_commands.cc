@@ -89,7 +89,7 @@ CommandAnswer setValueCommand(const NativeString& body) {
   if (appID.empty()) return fixed(kAnswerFailure);
   const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
-  const NativeString value = request.text(Arg::kValue);
+  const NativeString& value = request.name(Arg::kValue);
   if (value.empty()) return fixed(kAnswerFailure);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool persist = request.flag(Arg::kPersist, true);
