@@ -7,9 +7,12 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/crypt_engine.h"
 #include "crypto/disk_identity.h"
@@ -255,5 +258,68 @@ void BM_VaultFirstOperation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VaultFirstOperation)->Unit(benchmark::kMillisecond);
+
+// The upgrade of a file an older writer left: the legacy table alone, |records| rows
+// encrypted under key1 (the key such a writer used). Each iteration writes that file afresh
+// (not timed) and then opens a handle on it, which adds the current table and copies every
+// record into it, decrypted and encrypted again under key2; the handle is freed.
+void BM_VaultLegacyUpgrade(benchmark::State& state) {
+  buildMachine();
+  const int records = static_cast<int>(state.range(0));
+  // A first handle fills the key set from the machine.
+  KsmLibRef* first = ksm_createLibRef();
+  if (first == nullptr) return state.SkipWithError("no vault handle");
+  ksm_freeLibRef(&first);
+  ksm_closeIdleSessions();
+  const String key1 = vaultKeys().key1;
+  CryptEngine engine;
+  if (key1.empty() || !engine.initialise(key1)) return state.SkipWithError("no key1");
+  std::vector<std::pair<String, String>> rows;
+  for (int i = 0; i < records; ++i) {
+    String cipher;
+    if (engine.encrypt("secret value number " + std::to_string(i), cipher) != kCryptSuccess) {
+      return state.SkipWithError("cannot encrypt");
+    }
+    rows.emplace_back("default.key" + std::to_string(i), cipher);
+  }
+  const std::string path = bench::BenchSandbox::current()->dataHome() + "/Varnell/Brume/ksm.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    ksm_closeIdleSessions();
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, kKsdCreateLegacyTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO ksm_data VALUES ('Mirv', 'bench', ?, ?)", -1,
+                                  &insert, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < rows.size(); ++i) {
+      sqlite3_bind_text(insert, 1, rows[i].first.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, rows[i].second.c_str(), -1, SQLITE_STATIC);
+      ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok) return state.SkipWithError("cannot write the legacy file");
+    state.ResumeTiming();
+    KsmLibRef* ref = ksm_createLibRef();
+    if (ref == nullptr) return state.SkipWithError("no vault handle");
+    ksm_freeLibRef(&ref);
+  }
+  ksm_closeIdleSessions();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM ksm_data_v2", -1, &count, nullptr);
+  const int copied = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  if (copied != records) return state.SkipWithError("not every record was copied");
+  state.counters["records"] = records;
+}
+BENCHMARK(BM_VaultLegacyUpgrade)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vault/db/ksm_record.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 constexpr int kKsdBusyAttempts = 6;
 constexpr int kKsdBusySleepMillis = 500;
@@ -30,6 +31,27 @@ KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmReco
 // row (when |records| is given) becomes one record. Finalised on every path.
 KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql,
                                 const std::vector<String>& values, KsmRecordList* records);
+
+// One statement prepared once and run many times, its values bound afresh each time (the
+// copy of many records in one transaction). Finalised by the destructor.
+class KsdBoundStatement {
+ public:
+  KsdBoundStatement() = default;
+  ~KsdBoundStatement();
+  KsdBoundStatement(const KsdBoundStatement&) = delete;
+  KsdBoundStatement& operator=(const KsdBoundStatement&) = delete;
+
+  // |sql| must outlive this object.
+  KsdStatus prepare(sqlite3* connection, const char* sql);
+  // Binds |values| as text parameters 1..n and steps the statement to its end; every row
+  // (when |records| is given) becomes one record. The values need only live for the call.
+  KsdStatus run(const std::vector<String>& values, KsmRecordList* records);
+
+ private:
+  sqlite3* connection_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
+  const char* sql_ = "";
+};
 
 // The row rule shared by both record readers: a record with every field whose column
 // name matches ("domain", "subDomain", "key", "value") exactly; appended when at least
