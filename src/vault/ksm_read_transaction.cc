@@ -9,10 +9,8 @@ constexpr char kReadTransaction[] = "getValueTransaction";
 }  // namespace
 
 KsmReadTransaction::KsmReadTransaction(KsdSession& session) : session_(session) {
-  if (session.connection == nullptr) return;
-  if (ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction) != kKsdSuccess) {
-    return;
-  }
+  beginStatus_ = ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction);
+  if (beginStatus_ != kKsdSuccess) return;
   connection_ = session.connection;
   session.inOuterTransaction = true;
 }
