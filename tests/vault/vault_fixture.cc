@@ -8,6 +8,7 @@
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
+#include "vault/ksm_owner_only_folders.h"
 
 namespace vaulttest {
 
@@ -39,6 +40,7 @@ void VaultTest::newProcess() {
   UserTableDataHandler::resetForTesting();
   resetPermissionRecoveryForTesting();
   resetVaultCryptSettingsForTesting();
+  ksm_forgetCheckedVaultFoldersForTesting();
 }
 
 std::string VaultTest::localVaultPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }
