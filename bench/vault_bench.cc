@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -321,5 +322,69 @@ void BM_VaultLegacyUpgrade(benchmark::State& state) {
   state.counters["records"] = records;
 }
 BENCHMARK(BM_VaultLegacyUpgrade)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// ---- memory of one operation on a large value ----
+
+// A line "<name>: <n> kB" of /proc/self/status, in bytes; -1 when absent.
+double statusBytes(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(name) + ":";
+  while (std::getline(status, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      return std::stod(line.substr(prefix.size())) * 1024;
+    }
+  }
+  return -1;
+}
+
+// Starts a new peak: the kernel's high-water mark of resident memory is set to what is
+// resident now (clear_refs 5).
+bool resetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  return static_cast<bool>(clear);
+}
+
+// The peak of resident memory during |operation| above what was resident before it, in
+// bytes; -1 when it cannot be measured.
+template <typename Operation>
+double peakDuring(Operation operation, bool* ok) {
+  if (!resetPeak()) return -1;
+  const double before = statusBytes("VmRSS");
+  *ok = operation();
+  return statusBytes("VmHWM") - before;
+}
+
+// "SetValue" and "GetValue" of one encrypted value of |megabytes| MB through the exports:
+// the peak of resident memory each adds (the host's request and its expected answer made
+// before), beside the value's stored size (the hex text of its cipher text). Goal: peak
+// <= 4 x stored + 16 MB.
+void BM_VaultLargeValuePeak(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (!extension.loaded()) return state.SkipWithError("cannot load the library");
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000;
+  const Text value(bytes, u'v');
+  const bench::Request set(u"SetValue", setBody(value));
+  const bench::Request get(u"GetValue", kGetBody);
+  double setPeak = 0, getPeak = 0;
+  for (auto _ : state) {
+    bool ok = false;
+    setPeak = peakDuring([&] { return extension.sendExpecting(set, u"Success"); }, &ok);
+    if (!ok) return state.SkipWithError("SetValue failed");
+    getPeak = peakDuring([&] { return extension.sendExpecting(get, value); }, &ok);
+    if (!ok) return state.SkipWithError("GetValue read another value");
+  }
+  if (setPeak < 0 || getPeak < 0) return state.SkipWithError("cannot measure the peak");
+  // AES-CBC with PKCS#7 pads to the next 16 bytes; hex doubles it.
+  const double stored = static_cast<double>((bytes / 16 + 1) * 16 * 2);
+  const double mb = 1000.0 * 1000.0;
+  state.counters["stored_MB"] = stored / mb;
+  state.counters["set_peak_MB"] = setPeak / mb;
+  state.counters["get_peak_MB"] = getPeak / mb;
+  state.counters["goal_MB"] = (4 * stored + 16 * 1024 * 1024) / mb;
+}
+BENCHMARK(BM_VaultLargeValuePeak)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -55,6 +55,11 @@ const NativeString& RequestBody::name(Arg arg) const {
   return *text;
 }
 
+NativeString RequestBody::takeName(Arg arg) {
+  if (name(arg).empty()) return NativeString();
+  return texts_.take(static_cast<size_t>(arg));
+}
+
 bool RequestBody::flag(Arg arg, bool whenEmpty) const {
   const NativeString* text = texts_.text(static_cast<size_t>(arg));
   if (text == nullptr) return whenEmpty;

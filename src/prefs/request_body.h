@@ -33,6 +33,9 @@ class RequestBody {
   // write to "a") or with U+FFFD for the surrogate (so that "a" + U+D800 and "a" + U+DC00
   // would name one key), so it counts as missing. The reference lives as long as the body.
   const NativeString& name(Arg arg) const;
+  // name(), moved out of the body (for a value that may be many megabytes: the caller holds
+  // the one copy); the element reads as empty afterwards.
+  NativeString takeName(Arg arg);
   // True exactly when the text is "true"; |whenEmpty| for a missing or empty element.
   bool flag(Arg arg, bool whenEmpty) const;
 

@@ -1,6 +1,7 @@
 #include "xml/child_element_texts.h"
 
 #include <cstring>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -114,6 +115,13 @@ void ChildElementTexts::read(const NativeString& xml, const char* parent) {
 
 const NativeString* ChildElementTexts::text(size_t index) const {
   return index < count_ && texts_[index] ? &*texts_[index] : nullptr;
+}
+
+NativeString ChildElementTexts::take(size_t index) {
+  if (index >= count_ || !texts_[index]) return NativeString();
+  NativeString taken = std::move(*texts_[index]);
+  texts_[index]->clear();
+  return taken;
 }
 
 }  // namespace brume

@@ -30,6 +30,9 @@ class ChildElementTexts {
 
   // The text of the element named names[index]; null when the document has none.
   const NativeString* text(size_t index) const;
+  // Moves that text out (a value may be many megabytes, and its caller may be done with
+  // the body); the element reads as empty afterwards. Empty when the document has none.
+  NativeString take(size_t index);
 
  private:
   void read(const NativeString& xml, const char* parent);

@@ -117,13 +117,16 @@ KsdStatus KsdBoundStatement::prepare(sqlite3* connection, const char* sql) {
   return kKsdSuccess;
 }
 
-KsdStatus KsdBoundStatement::run(const std::vector<String>& values, KsmRecordList* records) {
+KsdStatus KsdBoundStatement::run(const KsdBoundValues& values, KsmRecordList* records) {
   if (statement_ == nullptr) return kKsdErrNotInitialized;
   sqlite3_reset(statement_);
   int result = SQLITE_OK;
-  for (size_t i = 0; i < values.size(); ++i) {
-    result = sqlite3_bind_text(statement_, static_cast<int>(i + 1), values[i].data(),
-                               static_cast<int>(values[i].size()), SQLITE_STATIC);
+  const std::vector<std::string_view>& views = values.views();
+  for (size_t i = 0; i < views.size(); ++i) {
+    // The empty text must not be bound as NULL: a view of it may have no data pointer.
+    result = sqlite3_bind_text(statement_, static_cast<int>(i + 1),
+                               views[i].empty() ? "" : views[i].data(),
+                               static_cast<int>(views[i].size()), SQLITE_STATIC);
     if (result != SQLITE_OK) return reportFailure(connection_, result, kGeneralFailed, sql_);
   }
   while (true) {
@@ -151,8 +154,8 @@ KsdStatus KsdBoundStatement::run(const std::vector<String>& values, KsmRecordLis
   return kKsdSuccess;
 }
 
-KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql,
-                                const std::vector<String>& values, KsmRecordList* records) {
+KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql, const KsdBoundValues& values,
+                                KsmRecordList* records) {
   KsdBoundStatement statement;
   const KsdStatus status = statement.prepare(connection, sql);
   return status == kKsdSuccess ? statement.run(values, records) : status;
