@@ -7,9 +7,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crypto/crypt_engine.h"
 #include "crypto/disk_identity.h"
@@ -255,5 +259,132 @@ void BM_VaultFirstOperation(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VaultFirstOperation)->Unit(benchmark::kMillisecond);
+
+// The upgrade of a file an older writer left: the legacy table alone, |records| rows
+// encrypted under key1 (the key such a writer used). Each iteration writes that file afresh
+// (not timed) and then opens a handle on it, which adds the current table and copies every
+// record into it, decrypted and encrypted again under key2; the handle is freed.
+void BM_VaultLegacyUpgrade(benchmark::State& state) {
+  buildMachine();
+  const int records = static_cast<int>(state.range(0));
+  // A first handle fills the key set from the machine.
+  KsmLibRef* first = ksm_createLibRef();
+  if (first == nullptr) return state.SkipWithError("no vault handle");
+  ksm_freeLibRef(&first);
+  ksm_closeIdleSessions();
+  const String key1 = vaultKeys().key1;
+  CryptEngine engine;
+  if (key1.empty() || !engine.initialise(key1)) return state.SkipWithError("no key1");
+  std::vector<std::pair<String, String>> rows;
+  for (int i = 0; i < records; ++i) {
+    String cipher;
+    if (engine.encrypt("secret value number " + std::to_string(i), cipher) != kCryptSuccess) {
+      return state.SkipWithError("cannot encrypt");
+    }
+    rows.emplace_back("default.key" + std::to_string(i), cipher);
+  }
+  const std::string path = bench::BenchSandbox::current()->dataHome() + "/Varnell/Brume/ksm.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    ksm_closeIdleSessions();
+    std::remove(path.c_str());
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                              nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, kKsdCreateLegacyTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db, "INSERT INTO ksm_data VALUES ('Mirv', 'bench', ?, ?)", -1,
+                                  &insert, nullptr) == SQLITE_OK;
+    for (size_t i = 0; ok && i < rows.size(); ++i) {
+      sqlite3_bind_text(insert, 1, rows[i].first.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(insert, 2, rows[i].second.c_str(), -1, SQLITE_STATIC);
+      ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    if (!ok) return state.SkipWithError("cannot write the legacy file");
+    state.ResumeTiming();
+    KsmLibRef* ref = ksm_createLibRef();
+    if (ref == nullptr) return state.SkipWithError("no vault handle");
+    ksm_freeLibRef(&ref);
+  }
+  ksm_closeIdleSessions();
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(db, "SELECT count(*) FROM ksm_data_v2", -1, &count, nullptr);
+  const int copied = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int(count, 0) : -1;
+  sqlite3_finalize(count);
+  sqlite3_close(db);
+  if (copied != records) return state.SkipWithError("not every record was copied");
+  state.counters["records"] = records;
+}
+BENCHMARK(BM_VaultLegacyUpgrade)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// ---- memory of one operation on a large value ----
+
+// A line "<name>: <n> kB" of /proc/self/status, in bytes; -1 when absent.
+double statusBytes(const char* name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(name) + ":";
+  while (std::getline(status, line)) {
+    if (line.compare(0, prefix.size(), prefix) == 0) {
+      return std::stod(line.substr(prefix.size())) * 1024;
+    }
+  }
+  return -1;
+}
+
+// Starts a new peak: the kernel's high-water mark of resident memory is set to what is
+// resident now (clear_refs 5).
+bool resetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.close();
+  return static_cast<bool>(clear);
+}
+
+// The peak of resident memory during |operation| above what was resident before it, in
+// bytes; -1 when it cannot be measured.
+template <typename Operation>
+double peakDuring(Operation operation, bool* ok) {
+  if (!resetPeak()) return -1;
+  const double before = statusBytes("VmRSS");
+  *ok = operation();
+  return statusBytes("VmHWM") - before;
+}
+
+// "SetValue" and "GetValue" of one encrypted value of |megabytes| MB through the exports:
+// the peak of resident memory each adds (the host's request and its expected answer made
+// before), beside the value's stored size (the hex text of its cipher text). Goal: peak
+// <= 4 x stored + 16 MB.
+void BM_VaultLargeValuePeak(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (!extension.loaded()) return state.SkipWithError("cannot load the library");
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000;
+  const Text value(bytes, u'v');
+  const bench::Request set(u"SetValue", setBody(value));
+  const bench::Request get(u"GetValue", kGetBody);
+  double setPeak = 0, getPeak = 0;
+  for (auto _ : state) {
+    bool ok = false;
+    setPeak = peakDuring([&] { return extension.sendExpecting(set, u"Success"); }, &ok);
+    if (!ok) return state.SkipWithError("SetValue failed");
+    getPeak = peakDuring([&] { return extension.sendExpecting(get, value); }, &ok);
+    if (!ok) return state.SkipWithError("GetValue read another value");
+  }
+  if (setPeak < 0 || getPeak < 0) return state.SkipWithError("cannot measure the peak");
+  // AES-CBC with PKCS#7 pads to the next 16 bytes; hex doubles it.
+  const double stored = static_cast<double>((bytes / 16 + 1) * 16 * 2);
+  const double mb = 1000.0 * 1000.0;
+  state.counters["stored_MB"] = stored / mb;
+  state.counters["set_peak_MB"] = setPeak / mb;
+  state.counters["get_peak_MB"] = getPeak / mb;
+  state.counters["goal_MB"] = (4 * stored + 16 * 1024 * 1024) / mb;
+}
+BENCHMARK(BM_VaultLargeValuePeak)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -221,3 +221,68 @@ bool isWellFormedUtf8(std::string_view in) {
 }
 
 }  // namespace brume
+
+namespace brume {
+
+bool isWellFormedUtf16(std::u16string_view in) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (!isSurrogate(in[i])) continue;
+    if (!isHighSurrogate(in[i]) || i + 1 == in.size() || !isLowSurrogate(in[i + 1])) return false;
+    ++i;
+  }
+  return true;
+}
+
+namespace {
+
+// Whether |in| holds the three-byte form of a surrogate at |pos|.
+bool surrogateFormAt(std::string_view in, size_t pos) {
+  return pos + 2 < in.size() && static_cast<unsigned char>(in[pos]) == 0xED &&
+         static_cast<unsigned char>(in[pos + 1]) >= 0xA0 &&
+         static_cast<unsigned char>(in[pos + 1]) <= 0xBF &&
+         isContinuation(static_cast<unsigned char>(in[pos + 2]));
+}
+
+}  // namespace
+
+String utf16ToGeneralizedUtf8(std::u16string_view in) {
+  if (isWellFormedUtf16(in)) return utf16ToUtf8(in);
+  String out;
+  out.reserve(in.size() * 3);
+  size_t start = 0;  // of the well-formed run not yet written
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (!isSurrogate(in[i])) continue;
+    if (isHighSurrogate(in[i]) && i + 1 < in.size() && isLowSurrogate(in[i + 1])) {
+      ++i;
+      continue;
+    }
+    out += utf16ToUtf8(in.substr(start, i - start));
+    out.push_back(static_cast<char>(0xE0 | (in[i] >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((in[i] >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (in[i] & 0x3F)));
+    start = i + 1;
+  }
+  out += utf16ToUtf8(in.substr(start));
+  return out;
+}
+
+NativeString generalizedUtf8ToUtf16(std::string_view in) {
+  NativeString out;
+  size_t start = 0;  // of the run not yet decoded
+  for (size_t pos = in.find('\xED'); pos != std::string_view::npos; pos = in.find('\xED', pos)) {
+    if (!surrogateFormAt(in, pos)) {
+      ++pos;
+      continue;
+    }
+    out += utf8ToUtf16(in.substr(start, pos - start));
+    out.push_back(
+        static_cast<char16_t>(0xD000 | ((in[pos + 1] & 0x3F) << 6) | (in[pos + 2] & 0x3F)));
+    pos += 3;
+    start = pos;
+  }
+  if (start == 0) return utf8ToUtf16(in);
+  out += utf8ToUtf16(in.substr(start));
+  return out;
+}
+
+}  // namespace brume

@@ -31,4 +31,15 @@ namespace brume {
 // True when |in| is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF, nothing cut short).
 bool isWellFormedUtf8(std::string_view in);
+
+// True when |in| is well-formed UTF-16: every surrogate is half of a pair.
+bool isWellFormedUtf16(std::u16string_view in);
+
+// Generalised UTF-8: UTF-8 in which a lone surrogate is kept as the three bytes its number
+// would take (ED A0 80 to ED BF BF), where utf16ToUtf8 makes it U+FFFD. Text can then
+// pass through byte-oriented code and come back with its lone surrogates where they were.
+String utf16ToGeneralizedUtf8(std::u16string_view in);
+// The inverse: such three-byte forms become their surrogate units (two of them in a row
+// that make a pair read as the pair); anything else decodes as utf8ToUtf16 decodes it.
+NativeString generalizedUtf8ToUtf16(std::string_view in);
 }  // namespace brume

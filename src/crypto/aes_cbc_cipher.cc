@@ -3,6 +3,7 @@
 #include <cryptopp/filters.h>
 
 #include <exception>
+#include <utility>
 
 #include "crypto/hex_text.h"
 
@@ -29,8 +30,9 @@ void AesCbcCipher::reset() {
   outputIsRaw_ = 0;
   inputIsRaw_ = 1;
   key_.clear();
-  plainText_.clear();
-  cipherText_.clear();
+  // Given back, not only emptied: a value's texts may be many megabytes.
+  String().swap(plainText_);
+  String().swap(cipherText_);
   iv_.clear();
   errorText_.clear();
 }
@@ -40,14 +42,14 @@ void AesCbcCipher::fail(const String& text) {
   errorText_ = text;
 }
 
-void AesCbcCipher::setPlainText(const String& text) {
+void AesCbcCipher::setPlainText(String text) {
   if (text.empty()) return fail(kNoPlainText);
-  plainText_ = text;
+  plainText_ = std::move(text);
 }
 
-void AesCbcCipher::setCipherText(const String& text) {
+void AesCbcCipher::setCipherText(String text) {
   if (text.empty()) return fail(kNoCipherText);
-  cipherText_ = text;
+  cipherText_ = std::move(text);
 }
 
 void AesCbcCipher::setKey(const String& key) {
@@ -71,10 +73,12 @@ String AesCbcCipher::encrypt() {
   try {
     encryption_.SetKeyWithIV(bytesOf(key_), key_.size(), bytesOf(iv_), iv_.size());
     String cipherText;
+    cipherText.reserve(plainText_.size() + kIvLength);  // PKCS#7 adds at most one block
     CryptoPP::StringSource source(plainText_, true,
                                   new CryptoPP::StreamTransformationFilter(
                                       encryption_, new CryptoPP::StringSink(cipherText)));
-    cipherText_ = outputIsRaw_ == 0 ? hexEncodeUpper(cipherText) : cipherText;
+    String().swap(plainText_);  // no longer needed: given back before the hex text is made
+    cipherText_ = outputIsRaw_ == 0 ? hexEncodeUpper(cipherText) : std::move(cipherText);
   } catch (const std::exception& e) {  // CryptoPP::Exception, or an allocation failure
     fail(e.what());
     return errorText_;
@@ -89,15 +93,16 @@ String AesCbcCipher::decrypt() {
     fail(kNeedKeyAndText);
     return errorText_;
   }
-  if (inputIsRaw_ == 0) cipherText_ = hexDecodeUpper(cipherText_);
+  if (inputIsRaw_ == 0) cipherText_ = hexDecodeUpper(cipherText_);  // the hex text given back
   buildIv();
   try {
     decryption_.SetKeyWithIV(bytesOf(key_), key_.size(), bytesOf(iv_), decryption_.IVSize());
     String plainText;
+    plainText.reserve(cipherText_.size());
     CryptoPP::StringSource source(
         cipherText_, true,
         new CryptoPP::StreamTransformationFilter(decryption_, new CryptoPP::StringSink(plainText)));
-    plainText_ = outputIsRaw_ == 0 ? hexEncodeUpper(plainText) : plainText;
+    plainText_ = outputIsRaw_ == 0 ? hexEncodeUpper(plainText) : std::move(plainText);
   } catch (const std::exception& e) {  // CryptoPP::Exception, or an allocation failure
     fail(e.what());
     return errorText_;

@@ -19,8 +19,8 @@ class AesCbcCipher {
 
   // Clears the flags and texts: hex output, raw input.
   void reset();
-  void setPlainText(const String& text);
-  void setCipherText(const String& text);
+  void setPlainText(String text);  // moved in: a value may be many megabytes
+  void setCipherText(String text);
   // Refuses a key whose length is 0 or not a multiple of 8.
   void setKey(const String& key);
   // The cipher text (upper-case hex unless |outputIsRaw|), or |errorText| on failure.

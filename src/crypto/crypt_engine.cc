@@ -2,6 +2,8 @@
 // are in key_derivation.cc.
 #include "crypto/crypt_engine.h"
 
+#include <utility>
+
 #include "crypto/key_mixing.h"
 #include "log/logger.h"
 
@@ -78,7 +80,8 @@ CryptResult CryptEngine::encrypt(const String& input, String& output) {
     log.warn(kLogTag, kEncryptFailed, cipher_.errorText().c_str());
     return kCryptErrEncrypt;
   }
-  output = cipherText;
+  cipher_.reset();  // its copy of the texts given back
+  output = std::move(cipherText);
   return kCryptSuccess;
 }
 
@@ -118,7 +121,8 @@ CryptResult CryptEngine::decrypt(const String& input, String& output) {
     log.warn(kLogTag, kDecryptFailed, cipher_.errorText().c_str());
     return kCryptErrDecrypt;
   }
-  output = plainText;
+  cipher_.reset();
+  output = std::move(plainText);
   return kCryptSuccess;
 }
 

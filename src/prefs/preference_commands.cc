@@ -1,5 +1,7 @@
 #include "prefs/preference_commands.h"
 
+#include <utility>
+
 #include "prefs/host_log.h"
 #include "prefs/local_config_path.h"
 #include "prefs/preference_store.h"
@@ -89,7 +91,7 @@ CommandAnswer setValueCommand(const NativeString& body) {
   if (appID.empty()) return fixed(kAnswerFailure);
   const NativeString& key = request.name(Arg::kKey);
   if (key.empty()) return fixed(kAnswerFailure);
-  const NativeString value = request.text(Arg::kValue);
+  NativeString value = request.takeName(Arg::kValue);
   if (value.empty()) return fixed(kAnswerFailure);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool persist = request.flag(Arg::kPersist, true);
@@ -97,7 +99,7 @@ CommandAnswer setValueCommand(const NativeString& body) {
 
   PreferenceStore* store = PreferenceStore::instance();
   if (store == nullptr) return fixed(kAnswerFailure);
-  return fromStore(store->setValue(appID, key, value, encrypted, persist, global));
+  return fromStore(store->setValue(appID, key, std::move(value), encrypted, persist, global));
 }
 
 CommandAnswer clearValueCommand(const NativeString& body) {

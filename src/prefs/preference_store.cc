@@ -1,6 +1,7 @@
 #include "prefs/preference_store.h"
 
 #include <atomic>
+#include <utility>
 
 #include "prefs/host_log.h"
 #include "prefs/preference_documents.h"
@@ -29,8 +30,8 @@ std::mutex g_instanceLock;  // serialises creation and destruction
 std::atomic<PreferenceStore*> g_instance{nullptr};
 
 bool writeValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
-                const NativeString& value, bool encrypted) {
-  return encrypted ? writeVaultValue(appID, scope, key, value)
+                NativeString&& value, bool encrypted) {
+  return encrypted ? writeVaultValue(appID, scope, key, std::move(value))
                    : storePreference(appID, scope, key, value);
 }
 
@@ -91,18 +92,18 @@ int PreferenceStore::copyValue(const NativeString& appID, const NativeString& ke
 }
 
 int PreferenceStore::setValue(const NativeString& appID, const NativeString& key,
-                              const NativeString& value, bool encrypted, bool persist,
-                              bool global) {
+                              NativeString value, bool encrypted, bool persist, bool global) {
   hostLog(brume::kLogTrace, u"", kSetValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0,
           persist ? 1 : 0);
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kQueueing);
-    pendingRequests_.push_back(PendingSetValue{appID, key, value, encrypted, persist, false});
+    pendingRequests_.push_back(
+        PendingSetValue{appID, key, std::move(value), encrypted, persist, false});
     return kQueued;
   }
   if (!global) replayPendingLocked();
-  return writeValue(appID, scopeFor(global), key, value, encrypted) ? kWritten : kFailed;
+  return writeValue(appID, scopeFor(global), key, std::move(value), encrypted) ? kWritten : kFailed;
 }
 
 int PreferenceStore::clearValue(const NativeString& appID, const NativeString& key, bool encrypted,
@@ -129,11 +130,12 @@ void PreferenceStore::processPendingRequests(bool execute) {
 
 void PreferenceStore::replayPendingLocked() {
   while (!pendingRequests_.empty()) {
-    const PendingSetValue request = std::move(pendingRequests_.front());
+    PendingSetValue request = std::move(pendingRequests_.front());
     pendingRequests_.pop_front();
     hostLog(brume::kLogTrace, u"", kSetValueLine, request.appID.c_str(), request.key.c_str(),
             request.encrypted ? 1 : 0, request.persist ? 1 : 0);
-    if (!writeValue(request.appID, personGuid_, request.key, request.value, request.encrypted)) {
+    if (!writeValue(request.appID, personGuid_, request.key, std::move(request.value),
+                    request.encrypted)) {
       hostLog(brume::kLogError, u"", kReplayFailed, request.key.c_str());
     }
   }

@@ -46,8 +46,9 @@ class PreferenceStore {
   int copyValue(const NativeString& appID, const NativeString& key,
                 const NativeString& defaultValue, NativeString& out, bool encrypted, bool global);
   // kWritten, kQueued (not global and no person GUID yet) or kFailed. |persist| only
-  // travels with the request.
-  int setValue(const NativeString& appID, const NativeString& key, const NativeString& value,
+  // travels with the request. |value| is taken (moved on to the write or the queue), so
+  // that a large value is held once.
+  int setValue(const NativeString& appID, const NativeString& key, NativeString value,
                bool encrypted, bool persist, bool global);
   // kWritten (removed, or nothing to remove) or kFailed; without a person GUID a
   // non-global removal fails and is not queued.

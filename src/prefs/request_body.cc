@@ -3,32 +3,61 @@
 #include <iterator>
 #include <string_view>
 
+#include "brumeutils/utf.h"
+#include "prefs/host_log.h"
+
 namespace prefs {
 namespace {
 
 constexpr char kRootElement[] = "tavprefs";
 constexpr char16_t kTrue[] = u"true";
+constexpr char16_t kBodyTooLarge[] =
+    u"Refused a request body of %llu characters: more than %llu are never read";
 
 // The element of each Arg, in the enumeration's order.
 constexpr const char* kArgumentElements[] = {"appID",     "key",     "default", "value",
                                              "encrypted", "persist", "global",  "pguid"};
 
+// |body|, or the empty body (every element missing) for one over the limit.
+const NativeString& withinLimit(const NativeString& body) {
+  static const NativeString kNoBody;
+  if (body.size() <= kMaxRequestBodyUnits) return body;
+  hostLog(brume::kLogWarn, u"", kBodyTooLarge, static_cast<unsigned long long>(body.size()),
+          static_cast<unsigned long long>(kMaxRequestBodyUnits));
+  return kNoBody;
+}
+
+// What the parser reads of a text: up to its first U+0000, lone surrogates as U+FFFD.
+NativeString asParsed(const NativeString& text) {
+  const std::u16string_view cut = std::u16string_view(text).substr(0, text.find(u'\0'));
+  if (brume::isWellFormedUtf16(cut)) return NativeString(cut);
+  return brume::utf8ToUtf16(brume::utf16ToUtf8(cut));
+}
+
 }  // namespace
 
 RequestBody::RequestBody(const NativeString& body)
-    : texts_(body, kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
+    : texts_(withinLimit(body), kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
 
 NativeString RequestBody::text(Arg arg) const {
   const NativeString* text = texts_.text(static_cast<size_t>(arg));
   if (text == nullptr) return NativeString();
-  return text->substr(0, text->find(u'\0'));
+  return asParsed(*text);
 }
 
 const NativeString& RequestBody::name(Arg arg) const {
   static const NativeString kMissing;
   const NativeString* text = texts_.text(static_cast<size_t>(arg));
-  if (text == nullptr || text->find(u'\0') != NativeString::npos) return kMissing;
+  if (text == nullptr || text->find(u'\0') != NativeString::npos ||
+      !brume::isWellFormedUtf16(*text)) {
+    return kMissing;
+  }
   return *text;
+}
+
+NativeString RequestBody::takeName(Arg arg) {
+  if (name(arg).empty()) return NativeString();
+  return texts_.take(static_cast<size_t>(arg));
 }
 
 bool RequestBody::flag(Arg arg, bool whenEmpty) const {

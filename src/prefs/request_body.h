@@ -3,11 +3,18 @@
 // argument, all read in one pass when the body is made (brume::ChildElementTexts), each by
 // the rules of its XPath "//tavprefs/<argument>". A body that does not parse reads as all
 // elements empty; a missing element reads as empty text; of repeated elements the first
-// counts.
+// counts. A body longer than kMaxRequestBodyUnits is not parsed at all: it reads as all
+// elements missing (so each message gives its failure answer), with a log line.
+#include <cstddef>
+
 #include "brumeutils/strings.h"
 #include "xml/child_element_texts.h"
 
 namespace prefs {
+
+// The longest request body read, in UTF-16 code units (the host's characters): 16 Mi. A
+// value or name can be no longer, so this bounds every text the extension stores.
+inline constexpr size_t kMaxRequestBodyUnits = size_t{16} * 1024 * 1024;
 
 enum class Arg { kAppID, kKey, kDefault, kValue, kEncrypted, kPersist, kGlobal, kPersonGuid };
 
@@ -17,14 +24,18 @@ class RequestBody {
   RequestBody(const RequestBody&) = delete;
   RequestBody& operator=(const RequestBody&) = delete;
 
-  // The element's text, empty when it is missing. A character reference to U+0000 ends
-  // it, as it ends every text the parser reads.
+  // The element's text, empty when it is missing, as the parser reads it: a character
+  // reference to U+0000 ends it, a lone surrogate reads as U+FFFD.
   NativeString text(Arg arg) const;
-  // A name (application id, key, person GUID): the element's text, or empty when a
-  // character reference put U+0000 in it. Such a name would be cut short at the NUL and
-  // name another document or key ("a&#0;b" would write to "a"), so it counts as missing.
-  // The reference lives as long as the body.
+  // A text that is kept (application id, key, person GUID, a value to store): the
+  // element's text, or empty when it holds U+0000 or is not well-formed UTF-16 (a lone
+  // surrogate). Such a text would be stored changed, cut short at the NUL ("a&#0;b" would
+  // write to "a") or with U+FFFD for the surrogate (so that "a" + U+D800 and "a" + U+DC00
+  // would name one key), so it counts as missing. The reference lives as long as the body.
   const NativeString& name(Arg arg) const;
+  // name(), moved out of the body (for a value that may be many megabytes: the caller holds
+  // the one copy); the element reads as empty afterwards.
+  NativeString takeName(Arg arg);
   // True exactly when the text is "true"; |whenEmpty| for a missing or empty element.
   bool flag(Arg arg, bool whenEmpty) const;
 

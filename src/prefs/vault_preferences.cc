@@ -74,13 +74,14 @@ bool readVaultValue(const NativeString& appID, const NativeString& scope, const 
 }
 
 bool writeVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
-                     const NativeString& value) {
+                     NativeString value) {
   VaultName name;
   String utf8Value;
   if (!vaultNameFor(appID, scope, key, &name) ||
       !brume::StringUtils::NativeToUTF8(value, utf8Value)) {
     return false;
   }
+  NativeString().swap(value);
   VaultHandle handle;
   return handle && g_api->setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
                                          name.key.c_str(), utf8Value.c_str()) == kKsmSuccess;

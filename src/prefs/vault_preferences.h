@@ -13,8 +13,9 @@ namespace prefs {
 // as it was.
 bool readVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                     NativeString& value);
+// |value| is taken: given back once its UTF-8 form is made, before the vault's work.
 bool writeVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
-                     const NativeString& value);
+                     NativeString value);
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
                       const NativeString& key);
 

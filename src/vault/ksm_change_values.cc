@@ -53,7 +53,7 @@ KsmResult ksm_setValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   const KsmResult checked =
       ksm_operationPrologue(kSetMessages, ref, pointers, domain, subDomain, key, true);
   if (checked != kKsmSuccess) return checked;
-  ref->pendingRead = KsmPendingRead();
+  ref->pendingRead.clear();
   // 2. An empty value is stored as an empty text.
   String cipher;
   if (*value != '\0' && ksd_tryEncrypting(value, cipher) != kKsdSuccess) {
@@ -82,7 +82,7 @@ KsmResult ksm_deleteRecordForFields(KsmLibRef* ref, const char* domain, const ch
       ksm_operationPrologue(kDeleteMessages, ref, pointers, domain, subDomain, key, key != nullptr);
   if (checked != kKsmSuccess) return checked;
   const String keyText = key != nullptr ? key : "";
-  ref->pendingRead = KsmPendingRead();
+  ref->pendingRead.clear();
   // 2.
   Logger& log = processLogger();
   bool retried = false;

@@ -36,6 +36,8 @@ constexpr char kReconcileFailed[] =
     "failed in compareAndCorrectDBEntries in ksm_getValueForKey for ksm_data";
 constexpr char kRecordsFailed[] =
     "Failed in getting records for fields in ksm_getValueForKey with error as: %d";
+constexpr char kNoReadTransaction[] =
+    "Failed in beginning the read transaction in ksm_getValueForKey with error as: %d";
 constexpr char kNoRecord[] = "No Record found for the input fields in ksm_getValueForKey";
 constexpr char kInitFailed[] = "Failed to initialize crypt Engine in ksm_getValueForKey for key2";
 constexpr char kDecrypted[] = "decrypted using a2 in ksm_getValueForKey";
@@ -118,11 +120,11 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   // The read call after a size call: the value the size was given for.
   KsmPendingRead& pending = ref->pendingRead;
   if (value != nullptr && pending.matches(domain, subDomain, key)) {
-    const KsmResult delivered = deliver(pending.value, value, size, domain, subDomain, key);
-    if (delivered == kKsmSuccess) pending = KsmPendingRead();
+    const KsmResult delivered = deliver(pending.value(), value, size, domain, subDomain, key);
+    if (delivered == kKsmSuccess) pending.clear();
     return delivered;
   }
-  pending = KsmPendingRead();
+  pending.clear();
   Logger& log = processLogger();
   const std::vector<String> columns{"value"};
   KsmRecordList data, dataOld;
@@ -132,6 +134,11 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
     // The selects and the rewrites of the reconciliation see one state of the file: no
     // other process's delete or newer write lands between them.
     KsmReadTransaction transaction(ref->session);
+    // Without it the reconciliation could undo another process's change: no read then.
+    if (!transaction.active()) {
+      log.warn(kTag, kNoReadTransaction, transaction.beginStatus());
+      return kKsmErrFailed;
+    }
     // 1.
     bool retried = false;
     const KsdStatus status = ksm_withOneRetry(
@@ -165,6 +172,7 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   String result;
   const KsmResult decrypted = plainTextOf(data.front(), result);
   if (decrypted != kKsmSuccess) return decrypted;
-  if (value == nullptr) pending = {domain, subDomain, key, result, true};
-  return deliver(result, value, size, domain, subDomain, key);
+  const KsmResult delivered = deliver(result, value, size, domain, subDomain, key);
+  if (value == nullptr) pending.hold(domain, subDomain, key, std::move(result));
+  return delivered;
 }

@@ -99,6 +99,24 @@ KsmLibRef* ksm_createLibRef() {
   return ref.release();
 }
 
+void KsmPendingRead::hold(const char* domain, const char* subDomain, const char* key,
+                          String&& value) {
+  clear();
+  domain_ = domain;
+  subDomain_ = subDomain;
+  key_ = key;
+  value_ = std::move(value);
+  held_ = true;
+}
+
+void KsmPendingRead::clear() {
+  // Through a volatile pointer, so that the stores are not dropped as dead.
+  volatile char* at = value_.empty() ? nullptr : &value_[0];
+  for (size_t i = 0; i < value_.size(); ++i) at[i] = '\0';
+  value_.clear();
+  held_ = false;
+}
+
 int ksm_freeLibRef(KsmLibRef** ref) {
   // 1.
   if (ref == nullptr || *ref == nullptr) return 0;

@@ -28,13 +28,28 @@ class ComReference {
 // The value a size call of ksm_getValueForKey found, kept for the read call that follows
 // on the same handle, so that the two calls agree even when another process writes the
 // value between them.
-struct KsmPendingRead {
-  String domain, subDomain, key;
-  String value;
-  bool held = false;
+// The plain text is wiped (overwritten where it lies) whenever it is let go: when the read
+// call took it, when a change through the handle drops it, and when the handle is freed.
+class KsmPendingRead {
+ public:
+  KsmPendingRead() = default;
+  ~KsmPendingRead() { clear(); }
+  KsmPendingRead(const KsmPendingRead&) = delete;
+  KsmPendingRead& operator=(const KsmPendingRead&) = delete;
+
+  // Keeps |value| (moved in, so that no other copy of it is left) for the read call.
+  void hold(const char* domain, const char* subDomain, const char* key, String&& value);
+  // Wipes the value and forgets it all. The value's buffer stays with the object.
+  void clear();
   bool matches(const char* d, const char* s, const char* k) const {
-    return held && domain == d && subDomain == s && key == k;
+    return held_ && domain_ == d && subDomain_ == s && key_ == k;
   }
+  const String& value() const { return value_; }
+
+ private:
+  String domain_, subDomain_, key_;
+  String value_;
+  bool held_ = false;
 };
 
 struct KsmLibRef {

@@ -10,6 +10,7 @@
 #include "util/native_conversions.h"
 #include "util/registry_reader.h"
 #include "vault/ksm_location_lock.h"
+#include "vault/ksm_owner_only_folders.h"
 #include "vault/ksm_vault_files.h"
 
 namespace {
@@ -87,6 +88,7 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   if (!localAppData(&folder)) return false;
   // 3. The local path.
   const String localPath = vaultPathIn(folder);
+  ksm_keepVaultFoldersOwnerOnly(folderOf(localPath));
   // Nothing to put back or move: a file at the local path with the switch off, or the link
   // of a move already made. No lock is needed to read that.
   if (userIdentityEnabled ? isSymlink(localPath) : somethingAt(localPath)) {

@@ -16,6 +16,7 @@
 #include "util/native_conversions.h"
 #include "vault/db/ksd_idle_connections.h"
 #include "vault/ksm_location.h"
+#include "vault/ksm_owner_only_folders.h"
 #include "vault/ksm_roaming_copy.h"
 #include "vault/ksm_roaming_merge.h"
 #include "vault/ksm_vault_files.h"
@@ -129,6 +130,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     processLogger().error(kTag, kRoamingFolderNotMade);
     return kNotReady;
   }
+  ksm_keepVaultFoldersOwnerOnly(roamingFolder);
   // 4. The roaming path.
   const String roaming = vaultPathIn(roamingAppData);
   NativeString roamingPath;

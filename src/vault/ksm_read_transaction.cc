@@ -10,11 +10,11 @@ constexpr char kReadTransaction[] = "getValueTransaction";
 }  // namespace
 
 KsmReadTransaction::KsmReadTransaction(KsdSession& session) : session_(session) {
+  beginStatus_ = kKsdErrNotInitialized;
   for (int attempt = 0; attempt < kKsdMaxFileFollows; ++attempt) {
     if (session.connection == nullptr) return;
-    if (ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction) != kKsdSuccess) {
-      return;
-    }
+    beginStatus_ = ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction);
+    if (beginStatus_ != kKsdSuccess) return;
     // The write lock is held: the reads and rewrites go to the file at the path, never to
     // one moved aside meanwhile.
     if (!ksd_sessionFileMoved(session)) {
@@ -23,8 +23,11 @@ KsmReadTransaction::KsmReadTransaction(KsdSession& session) : session_(session) 
       return;
     }
     ksd_rollbackTransaction(session, kReadTransaction);
-    if (ksd_reopenFileNowAtPath(session) != kKsdSuccess) return;
+    beginStatus_ = ksd_reopenFileNowAtPath(session);
+    if (beginStatus_ != kKsdSuccess) return;
   }
+  // The file kept moving under every attempt.
+  beginStatus_ = kKsdErrBusy;
 }
 
 KsmReadTransaction::~KsmReadTransaction() {

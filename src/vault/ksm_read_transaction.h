@@ -6,7 +6,9 @@
 
 class KsmReadTransaction {
  public:
-  // Begins at once; when it cannot begin (busy, no connection) the read goes on without it.
+  // Begins at once (the runner's busy retries included). When it cannot begin (busy, no
+  // connection) it is not active and the read must not go on: its rewrites could undo a
+  // change another process made between its selects.
   // Once it holds the write lock it makes sure the session is on the file at its path
   // (ksd_sessionFileMoved), opening that file first when it is not.
   explicit KsmReadTransaction(KsdSession& session);
@@ -15,6 +17,10 @@ class KsmReadTransaction {
   KsmReadTransaction(const KsmReadTransaction&) = delete;
   KsmReadTransaction& operator=(const KsmReadTransaction&) = delete;
 
+  bool active() const { return connection_ != nullptr; }
+  // Why it could not begin (kKsdSuccess when it began).
+  KsdStatus beginStatus() const { return beginStatus_; }
+
   // Commits the rewrites; a failed commit is rolled back.
   void end();
 
@@ -22,4 +28,5 @@ class KsmReadTransaction {
   bool ownsConnection() const;
   KsdSession& session_;
   sqlite3* connection_ = nullptr;  // the connection it began on; null when inactive
+  KsdStatus beginStatus_ = kKsdSuccess;
 };

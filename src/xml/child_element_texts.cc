@@ -1,6 +1,7 @@
 #include "xml/child_element_texts.h"
 
 #include <cstring>
+#include <utility>
 
 #include <pugixml.hpp>
 
@@ -64,7 +65,7 @@ class FirstTexts : public pugi::xml_tree_walker {
     if (level == 0 || !parentAt_[level - 1]) return true;
     for (size_t i = 0; i < count_; ++i) {
       if (!texts_[i] && name[0] == names_[i][0] && std::strcmp(name, names_[i]) == 0) {
-        texts_[i] = utf8ToUtf16(textOf(node));  // NULs kept
+        texts_[i] = generalizedUtf8ToUtf16(textOf(node));  // NULs and lone surrogates kept
         return --missing_ > 0;
       }
     }
@@ -99,7 +100,8 @@ ChildElementTexts::ChildElementTexts(const NativeString& xml, const char* parent
 void ChildElementTexts::read(const NativeString& xml, const char* parent) {
   // The plain shape of nearly every body needs no parser.
   if (xml_detail::readFlatChildTexts(xml, parent, names_, count_, texts_.data())) return;
-  String bytes = xml_detail::utf8Of(xml, nullptr);
+  // Lone surrogates pass the parser in their three-byte form and come back as they were.
+  String bytes = utf16ToGeneralizedUtf8(xml);
   pugi::xml_document document;
   const pugi::xml_parse_result result =
       document.load_buffer_inplace(&bytes[0], bytes.size(), kRawParseOptions, pugi::encoding_utf8);
@@ -113,6 +115,13 @@ void ChildElementTexts::read(const NativeString& xml, const char* parent) {
 
 const NativeString* ChildElementTexts::text(size_t index) const {
   return index < count_ && texts_[index] ? &*texts_[index] : nullptr;
+}
+
+NativeString ChildElementTexts::take(size_t index) {
+  if (index >= count_ || !texts_[index]) return NativeString();
+  NativeString taken = std::move(*texts_[index]);
+  texts_[index]->clear();
+  return taken;
 }
 
 }  // namespace brume

@@ -5,9 +5,11 @@
 // is an element named |parent| counts, in document order; its text is the text of all
 // its descendants; a document that does not parse (or that XMLParser refuses) has none.
 //
-// The one difference: a character reference to U+0000 stays in the text as a NUL
-// character (character_references.h), where the parser's texts end, so that a caller can
-// tell "a&#0;b" from "a" and refuse it. A body of the plain shape hosts send is read
+// The differences: a character reference to U+0000 stays in the text as a NUL character
+// (character_references.h), where the parser's texts end, and a lone surrogate (in the
+// body, or a reference to one) stays as it is, where the parser's texts have U+FFFD; so
+// that a caller can tell "a&#0;b" from "a", or "a" + U+D800 from "a" + U+DC00, and refuse
+// such a text. A body of the plain shape hosts send is read
 // without the parser (flat_child_texts.h), with the same result.
 #include <array>
 #include <optional>
@@ -28,6 +30,9 @@ class ChildElementTexts {
 
   // The text of the element named names[index]; null when the document has none.
   const NativeString* text(size_t index) const;
+  // Moves that text out (a value may be many megabytes, and its caller may be done with
+  // the body); the element reads as empty afterwards. Empty when the document has none.
+  NativeString take(size_t index);
 
  private:
   void read(const NativeString& xml, const char* parent);

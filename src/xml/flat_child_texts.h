@@ -7,7 +7,7 @@
 // are empty), blanks between them. For such a body the texts are exactly the ones the
 // parser's reading gives (ChildElementTexts), so the parse can be skipped. Whatever could
 // make the two differ sends the body to the parser instead: a reference ("&"), a CR (the
-// parser turns it into LF), a surrogate (a lone one becomes U+FFFD on the way), a
+// parser turns it into LF), a surrogate (the parser's way checks its pairing), a
 // declaration, comment, CDATA or DOCTYPE, an attribute, an element inside a child, text
 // beside the children, or a name that is not plain ASCII.
 #include <optional>

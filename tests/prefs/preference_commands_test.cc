@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fault_injection_env.h"
+#include "prefs/request_body.h"
 #include "prefs_test_support.h"
 #include "signing_test_support.h"
 
@@ -215,10 +216,99 @@ TEST_F(PreferenceCommandsTest, NamesHoldingUPlusZeroAreRefused) {
     EXPECT_EQ(run(c.command, c.body), c.answer) << c.what;
   }
   EXPECT_EQ(sandbox().readFile(docRelative("a.P.prefs")), before);
-  // In a value the text ends at U+0000, as the parser has always read it.
-  ASSERT_EQ(set("<appID>a</appID><key>k</key><value>v&#0;w</value>"), "Success");
-  EXPECT_EQ(get("<appID>a</appID><key>k</key><default>d&#0;e</default>"), "v");
+  // A value to store is refused the same way; a default text ends at U+0000, as the
+  // parser has always read it.
+  EXPECT_EQ(set("<appID>a</appID><key>k</key><value>v&#0;w</value>"), "Failure");
+  EXPECT_EQ(get("<appID>a</appID><key>k</key><default>d&#0;e</default>"), "kept");
   EXPECT_EQ(get("<appID>a</appID><key>none</key><default>d&#0;e</default>"), "d");
+}
+
+// A text that would be stored changed (cut at U+0000, or a lone surrogate turned into
+// U+FFFD, so that two keys become one) answers "Failure", plain and encrypted alike, and
+// nothing is written.
+TEST_F(PreferenceCommandsTest, TextsThatWouldBeStoredChangedAreRefused) {
+  person("P");
+  const NativeString high(1, char16_t{0xD800});
+  const NativeString low(1, char16_t{0xDC00});
+  struct Case {
+    const char* what;
+    NativeString appID, key, value;
+  } cases[] = {
+      {"value with NUL", u"A", u"k", u"v&#0;w"},
+      {"value with a lone high surrogate", u"A", u"k", u"v" + high},
+      {"value with a lone low surrogate", u"A", u"k", low + u"v"},
+      {"value with a reference to a surrogate", u"A", u"k", u"v&#xD800;"},
+      {"value with a reversed pair", u"A", u"k", low + high},
+      {"key with a lone surrogate", u"A", u"a" + high, u"v"},
+      {"key with the other lone surrogate", u"A", u"a" + low, u"v"},
+      {"key with a referenced surrogate", u"A", u"a&#56320;", u"v"},
+      {"app id with a lone surrogate", u"A" + high, u"k", u"v"},
+  };
+  for (const char* encrypted : {"false", "true"}) {
+    const std::set<std::string> files = filesUnder(sandbox().root());
+    for (const Case& c : cases) {
+      const NativeString body = u"<tavprefs><appID>" + c.appID + u"</appID><key>" + c.key +
+                                u"</key><value>" + c.value + u"</value><encrypted>" + N(encrypted) +
+                                u"</encrypted></tavprefs>";
+      EXPECT_EQ(answerOf(setValueCommand(body)), "Failure") << c.what << ", " << encrypted;
+    }
+    EXPECT_EQ(filesUnder(sandbox().root()), files) << encrypted;
+  }
+  for (const NativeString& guid : {u"P" + high, NativeString(u"P&#xDFFF;")}) {
+    EXPECT_EQ(answerOf(setPersonGuidCommand(u"<tavprefs><pguid>" + guid + u"</pguid></tavprefs>")),
+              "Failure");
+  }
+  // A pair is a character like any other, in the body or as references.
+  const NativeString pair = NativeString(1, char16_t{0xD83D}) + char16_t{0xDE00};
+  for (const char* encrypted : {"false", "true"}) {
+    const NativeString tail = u"<encrypted>" + N(encrypted) + u"</encrypted></tavprefs>";
+    ASSERT_EQ(answerOf(setValueCommand(u"<tavprefs><appID>A</appID><key>p" + pair +
+                                       u"</key><value>v" + pair + u"</value>" + tail)),
+              "Success");
+    const CommandAnswer read =
+        getValueCommand(u"<tavprefs><appID>A</appID><key>p&#x1F600;</key>" + tail);
+    EXPECT_EQ(read.text, u"v" + pair) << encrypted;
+  }
+}
+
+// A body longer than the limit is never parsed: each message gives its failure answer,
+// with a line that says why. A body of exactly the limit is read.
+TEST_F(PreferenceCommandsTest, BodiesOverTheLimitGetTheFailureAnswer) {
+  person("P");
+  const NativeString head = u"<tavprefs><appID>A</appID><key>k</key><pguid>Q</pguid><value>";
+  const NativeString tail = u"</value><global>true</global></tavprefs>";
+  NativeString body = head + NativeString(kMaxRequestBodyUnits - head.size() - tail.size(), u'v');
+  body += tail;
+  ASSERT_EQ(body.size(), kMaxRequestBodyUnits);
+  EXPECT_EQ(answerOf(setValueCommand(body)), "Success");
+  EXPECT_FALSE(log_.contains(40, "Refused a request body of " + std::to_string(body.size()) +
+                                     " characters: more than " + std::to_string(body.size()) +
+                                     " are never read"));
+  body.insert(head.size(), 1, u'v');
+  const std::string refused = "Refused a request body of " +
+                              std::to_string(kMaxRequestBodyUnits + 1) + " characters: more than " +
+                              std::to_string(kMaxRequestBodyUnits) + " are never read";
+  const std::pair<CommandFunction, const char*> commands[] = {
+      {&getValueCommand, "Failure"},
+      {&setValueCommand, "Failure"},
+      {&clearValueCommand, "Failure"},
+      {&saveCommand, "Failure"},
+      {&clearPrefCacheCommand, "Failure"},
+      {&setPersonGuidCommand, "Failure"},
+      {&getLocalConfigXmlPathCommand, "<output/>"},
+  };
+  for (const auto& [command, answer] : commands) {
+    log_.clear();
+    EXPECT_EQ(answerOf(command(body)), answer);
+    EXPECT_TRUE(log_.contains(40, refused));
+  }
+  for (const char* encrypted : {"false", "true"}) {
+    NativeString encryptedBody = body;
+    encryptedBody.insert(head.size() - 7, u"<encrypted>" + N(encrypted) + u"</encrypted>");
+    EXPECT_EQ(answerOf(setValueCommand(encryptedBody)), "Failure") << encrypted;
+  }
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>").size(),
+            kMaxRequestBodyUnits - head.size() - tail.size());
 }
 
 TEST_F(PreferenceCommandsTest, WritesBeforeThePersonAreReplayedWhenItArrives) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/faulty_sqlite_vfs.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/ksm_api.h"
 #include "vault/ksm_lib_ref.h"
@@ -94,6 +95,66 @@ TEST_F(KsmValuesTest, TheReadCallAnswersTheValueTheSizeCallFound) {
   std::string value;
   EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
   EXPECT_EQ(value, "much longer value");
+}
+
+// The plain text a size call keeps for the read call is overwritten where it lies when it
+// is let go: taken by the read call, dropped by a change, or with the handle (whose
+// destructor clears it the same way).
+TEST_F(KsmValuesTest, ThePlainTextKeptBetweenTheTwoCallsIsWiped) {
+  const std::string secret(100, 's');  // beyond any in-place buffer of a string
+  Handle handle;
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.k", secret.c_str()), 0);
+  const std::function<void()> letGo[] = {
+      [&] {
+        std::vector<char> buffer(secret.size() + 1);
+        char* data = buffer.data();
+        uint32_t size = static_cast<uint32_t>(buffer.size());
+        ASSERT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", &data, &size), 0);
+        EXPECT_EQ(std::string(buffer.data()), secret);
+      },
+      [&] { ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.o", "v"), 0); },
+      [&] { ASSERT_EQ(ksm_deleteRecordForFields(handle.get(), kDomain, kApp, "default.o"), 0); },
+      [&] { handle.get()->pendingRead.clear(); },
+  };
+  for (const auto& release : letGo) {
+    uint32_t size = 0;
+    ASSERT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", nullptr, &size), 0);
+    const String& kept = handle.get()->pendingRead.value();
+    ASSERT_EQ(kept, secret);
+    const char* bytes = kept.data();
+    release();
+    EXPECT_EQ(std::string(bytes, secret.size()), std::string(secret.size(), '\0'));
+  }
+}
+
+// A read that cannot take its transaction (the write lock stays elsewhere past the
+// runner's retries) fails: its reconciliation must not run outside one.
+TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
+  {
+    Handle writer;
+    ASSERT_EQ(ksm_setValueForKey(writer.get(), kDomain, kApp, "default.k", "secret"), 0);
+  }
+  ksm_closeIdleSessions();
+  testsupport::FaultySqliteVfs vfs;
+  {
+    Handle handle;  // its connection goes through the faulty file system
+    ASSERT_TRUE(handle);
+    vfs.holdLockElsewhere("ksm.db");
+    quiet().sleptMillis = 0;
+    uint32_t size = 0;
+    EXPECT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", nullptr, &size),
+              kKsmErrFailed);
+    EXPECT_GE(quiet().sleptMillis, 6 * 500);
+    EXPECT_TRUE(log().contains(
+        "40 KSM: Failed in beginning the read transaction in ksm_getValueForKey with error as: "
+        "14"));
+    vfs.clear();
+    std::string value;
+    EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
+    EXPECT_EQ(value, "secret");
+  }
+  ksm_closeIdleSessions();  // no connection outlives the file system it was opened through
 }
 
 TEST_F(KsmValuesTest, StoredValueIsTheCipherTextUnderKey2AndAnEmptyValueIsStoredAsIs) {

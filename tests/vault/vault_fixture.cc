@@ -9,6 +9,7 @@
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
 #include "vault/ksm_location.h"
+#include "vault/ksm_owner_only_folders.h"
 
 namespace vaulttest {
 
@@ -41,6 +42,7 @@ void VaultTest::newProcess() {
   resetPermissionRecoveryForTesting();
   resetVaultCryptSettingsForTesting();
   ksm_forgetRefusedLinksForTesting();
+  ksm_forgetCheckedVaultFoldersForTesting();
 }
 
 std::string VaultTest::localVaultPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }

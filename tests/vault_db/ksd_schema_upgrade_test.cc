@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
 #include "vault_db_test_support.h"
@@ -132,6 +134,41 @@ TEST_F(KsdSchemaUpgradeTest, FailedUpgradeIsNotHiddenByTheUserTable) {
   EXPECT_EQ(readRows(dbPath(), "ksm_data_v2").size(), 1u);
   EXPECT_EQ(queryColumn(dbPath(), "SELECT count(*) FROM sqlite_master WHERE name = 'ksm_user'"),
             std::vector<std::string>{"1"});
+}
+
+// The copy is part of the upgrade's one transaction: a failure anywhere in it (here a
+// flush to the device, at each place in turn) leaves the file as it was, so that the next
+// open copies every record. A copy committed record by record would have kept the current
+// table, with the records after the failure missing from it for good.
+TEST_F(KsdSchemaUpgradeTest, AnUpgradeStoppedPartWayIsDoneWholeByTheNextOpen) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 12; ++i) {
+    rows.push_back({"dom", "sub", std::string("key-") + static_cast<char>('a' + i),
+                    encryptUnder(i % 2 ? kKey1 : kU1, "value " + std::to_string(i))});
+  }
+  for (int failingSync = 1; failingSync <= 12; ++failingSync) {
+    SCOPED_TRACE(failingSync);
+    std::remove(dbPath().c_str());
+    makeLegacyFile(rows);
+    vfs().failNth(VfsOp::kSync, failingSync, SQLITE_IOERR_FSYNC, "ksm.db");
+    {
+      KsdSession session;
+      const KsdStatus status = openVault(session, false);
+      EXPECT_TRUE(status == kKsdSuccess || status == kKsdErrIO) << status;
+      if (status != kKsdSuccess) {
+        EXPECT_EQ(schemaNames(dbPath()), std::vector<std::string>{"ksm_data"});
+      }
+    }
+    vfs().clear();
+    KsdSession session;
+    ASSERT_EQ(openVault(session, false), kKsdSuccess);
+    const std::vector<Row> current = readRows(dbPath(), "ksm_data_v2");
+    ASSERT_EQ(current.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(decryptUnder(vaultKeys().key2, current[i].value),
+                std::optional<std::string>("value " + std::to_string(i)));
+    }
+  }
 }
 
 }  // namespace

@@ -3,11 +3,18 @@
 // and closing with a statement left over.
 #include "vault/db/ksd_session.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "support/table_rows.h"
@@ -93,6 +100,128 @@ TEST_P(KsdSessionCreateTest, MakesOwnerOnlyFoldersAndFileWithTheWholeSchema) {
 
 INSTANTIATE_TEST_SUITE_P(UserIdentity, KsdSessionCreateTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
+
+// Records who may use each item an Env call creates, and every later change of rights.
+class RecordingEnv : public platform::EnvWrapper {
+ public:
+  explicit RecordingEnv(platform::Env* target) : EnvWrapper(target) {}
+  struct Creation {
+    std::string path;
+    platform::OpenMode mode;
+    platform::Access access;
+  };
+  platform::Status openWritable(const std::string& path, platform::OpenMode mode,
+                                std::unique_ptr<platform::WritableFile>* file,
+                                platform::Access access) override {
+    record([&] { files.push_back({path, mode, access}); });
+    return EnvWrapper::openWritable(path, mode, file, access);
+  }
+  platform::Status createDirectory(const std::string& path, platform::Access access) override {
+    record([&] { folders.push_back({path, platform::OpenMode::kCreateNew, access}); });
+    return EnvWrapper::createDirectory(path, access);
+  }
+  platform::Status makeOwnerOnly(const std::string& path) override {
+    record([&] { rightsChanged.push_back(path); });
+    return EnvWrapper::makeOwnerOnly(path);
+  }
+  platform::Status removeOthersAccess(const std::string& path,
+                                      const platform::PathInfo& info) override {
+    record([&] { rightsChanged.push_back(path); });
+    return EnvWrapper::removeOthersAccess(path, info);
+  }
+  platform::Status setPermissions(const std::string& path, uint32_t mode) override {
+    record([&] { rightsChanged.push_back(path); });
+    return EnvWrapper::setPermissions(path, mode);
+  }
+  std::vector<Creation> files, folders;
+  std::vector<std::string> rightsChanged;
+
+ private:
+  void record(const std::function<void()>& add) {
+    std::lock_guard<std::mutex> hold(mu_);
+    add();
+  }
+  std::mutex mu_;
+};
+
+// The vault file is created owner-only by the call that creates it, as a new file (never
+// through a link), and its rights are never changed afterwards; so are its folders.
+TEST_F(KsdSessionTest, TheFileIsOwnerOnlyFromTheCallThatCreatesIt) {
+  RecordingEnv recording(&platform::env());
+  platform::ScopedEnvOverride use(&recording);
+  KsdSession session;
+  ASSERT_EQ(openVault(session), kKsdSuccess);
+  const std::vector<std::string> folders = {sandbox().path("data/Varnell"),
+                                            sandbox().path("data/Varnell/Brume")};
+  ASSERT_EQ(recording.folders.size(), folders.size());
+  for (size_t i = 0; i < folders.size(); ++i) {
+    EXPECT_EQ(recording.folders[i].path, folders[i]);
+    EXPECT_EQ(recording.folders[i].access, platform::Access::kOwnerOnly) << folders[i];
+  }
+  ASSERT_EQ(recording.files.size(), 1u);
+  EXPECT_EQ(recording.files[0].path, dbPath());
+  EXPECT_EQ(recording.files[0].mode, platform::OpenMode::kCreateNew);
+  EXPECT_EQ(recording.files[0].access, platform::Access::kOwnerOnly);
+  EXPECT_EQ(std::count(recording.rightsChanged.begin(), recording.rightsChanged.end(), dbPath()),
+            0);
+  EXPECT_EQ(modeOf(dbPath()), 0600u);
+}
+
+// Another user loops on opening the file while it is made, again and again, in a folder
+// that lets it look in: it never gets a descriptor. (Before, the file was made with the
+// usual rights, closed and only then narrowed.)
+TEST_F(KsdSessionTest, AnotherUserRacingTheCreationGetsNoDescriptor) {
+  constexpr uid_t kOtherUser = 65534;
+  ScopedUmask usual(022);
+  sandbox().makeDirectories("data/Varnell/Brume");
+  const std::string folder = sandbox().path("data/Varnell/Brume");
+  ASSERT_TRUE(platform::defaultEnv().setPermissions(folder, 0755));
+  int stop[2];
+  ASSERT_EQ(::pipe(stop), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Bits of the exit status: 1 a descriptor was had, 2 the file was met and refused,
+    // 4 the other user could not be become.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(stop[1]);
+    if (folderFd < 0 || ::setgroups(0, nullptr) != 0 ||
+        ::setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        ::setresuid(kOtherUser, kOtherUser, kOtherUser) != 0) {
+      ::_exit(4);
+    }
+    ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+    int seen = 0;
+    char byte;
+    while (::read(stop[0], &byte, 1) < 0) {
+      const int fd = ::openat(folderFd, "ksm.db", O_RDONLY | O_NOFOLLOW);
+      if (fd >= 0) {
+        seen |= 1;
+        ::close(fd);
+      } else if (errno == EACCES) {
+        seen |= 2;
+      }
+    }
+    ::_exit(seen);
+  }
+  ::close(stop[0]);
+  for (int round = 0; round < 200; ++round) {
+    {
+      KsdSession session;
+      ASSERT_EQ(openVault(session), kKsdSuccess);
+      ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+    }
+    ASSERT_EQ(::unlink(dbPath().c_str()), 0);
+  }
+  ASSERT_EQ(::write(stop[1], "x", 1), 1);
+  ::close(stop[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 4, 0) << "the other user could not be become";
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the other user had a descriptor";
+  EXPECT_NE(WEXITSTATUS(status) & 2, 0) << "the race never met the file";
+}
 
 TEST_F(KsdSessionTest, ExistingFileIsMadeOwnerOnly) {
   {

@@ -206,3 +206,33 @@ TEST(ChildElementTextsTest, AReferenceToZeroIsKept) {
 
 }  // namespace
 }  // namespace xmltest
+
+namespace xmltest {
+namespace {
+
+// A lone surrogate, in the body or as a reference, stays in the text where the parser's
+// text has U+FFFD, so that a caller can refuse it; a pair stays the character it is.
+TEST(ChildElementTextsTest, ALoneSurrogateIsKept) {
+  const NativeString high(1, char16_t{0xD800});
+  const NativeString low(1, char16_t{0xDFFF});
+  const NativeString pair = high + char16_t{0xDC00};
+  struct Case {
+    NativeString body;
+    NativeString text;
+  } cases[] = {
+      {u"<tavprefs><appID>a" + high + u"</appID></tavprefs>", u"a" + high},
+      {u"<tavprefs><appID>" + low + u"&amp;</appID></tavprefs>", low + u"&"},
+      {u"<tavprefs><appID>&#xD800;b</appID></tavprefs>", high + u"b"},
+      {u"<tavprefs><appID>" + low + high + u"</appID></tavprefs>", low + high},
+      {u"<tavprefs><appID>" + pair + u"&#1;</appID></tavprefs>", pair + u"\x01"},
+      {u"<tavprefs><appID>&#x10000;</appID></tavprefs>", pair},
+  };
+  for (const Case& c : cases) {
+    const ChildElementTexts reader(c.body, "tavprefs", kAppID, 1);
+    ASSERT_NE(reader.text(0), nullptr);
+    EXPECT_EQ(*reader.text(0), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace xmltest

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -17,6 +18,7 @@ struct IdleConnection {
   uint32_t processId = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
+  int64_t schemaVersion = 0;  // the file's schema cookie when the connection was released
 };
 
 std::mutex g_lock;
@@ -49,12 +51,38 @@ bool idle(sqlite3* connection) {
          sqlite3_next_stmt(connection, nullptr) == nullptr;
 }
 
+// The file's schema cookie (PRAGMA schema_version), read through |connection|: it changes
+// with every change of the schema, also when the file is rewritten in place (copied over,
+// restored with the backup API) with another schema. False when it cannot be read.
+bool readSchemaVersion(sqlite3* connection, int64_t* version) {
+  sqlite3_stmt* statement = nullptr;
+  bool read = sqlite3_prepare_v2(connection, "PRAGMA schema_version", -1, &statement, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_step(statement) == SQLITE_ROW;
+  if (read) *version = sqlite3_column_int64(statement, 0);
+  sqlite3_finalize(statement);
+  return read;
+}
+
+// A connection SQLite opened read-only (a file this user could only read then) would fail
+// every write even after the file's rights are mended.
+bool writable(sqlite3* connection) { return sqlite3_db_readonly(connection, "main") == 0; }
+
+// What can be told without asking the file through the connection.
 bool fitFor(const IdleConnection& kept, const KsdSession& session, const String& path,
             const platform::PathInfo& file) {
   return kept.path == path && kept.userIdentityEnabled == session.userIdentityEnabled &&
          kept.processId == platform::env().processId() && kept.vfs == sqlite3_vfs_find(nullptr) &&
          file.type == platform::PathType::kFile && kept.inode != 0 && file.device == kept.device &&
          file.inode == kept.inode;
+}
+
+// And what the connection itself says: still writable, and the schema as it was, so that
+// the schema step that a kept connection skips has nothing to do.
+bool stillAsReleased(const IdleConnection& kept) {
+  int64_t version = 0;
+  return writable(kept.connection) && readSchemaVersion(kept.connection, &version) &&
+         version == kept.schemaVersion;
 }
 
 bool keptFor(const String& path) {
@@ -71,27 +99,32 @@ bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
   // The file is looked at only when a connection on its path is kept at all.
   if (session.connection != nullptr || !keptFor(path)) return false;
   const platform::PathInfo file = platform::env().pathInfo(path);
-  std::deque<IdleConnection> unfit;
-  bool resumed = false;
+  // Taken out under the lock, asked outside it (a question to the file may wait for its
+  // lock); the first fit one is handed out, every other one closed.
+  std::deque<IdleConnection> onPath;
   {
     std::lock_guard<std::mutex> guard(g_lock);
     std::deque<IdleConnection>& kept = idleConnections();
     for (auto it = kept.begin(); it != kept.end();) {
-      if (it->path != path) {
-        ++it;
-      } else if (!resumed && fitFor(*it, session, path, file)) {
-        session.connection = it->connection;
-        session.openedDevice = it->device;
-        session.openedInode = it->inode;
-        resumed = true;
+      if (it->path == path) {
+        onPath.push_back(*it);
         it = kept.erase(it);
       } else {
-        unfit.push_back(*it);
-        it = kept.erase(it);
+        ++it;
       }
     }
   }
-  for (const IdleConnection& connection : unfit) closeKept(connection);
+  bool resumed = false;
+  for (const IdleConnection& kept : onPath) {
+    if (!resumed && fitFor(kept, session, path, file) && stillAsReleased(kept)) {
+      session.connection = kept.connection;
+      session.openedDevice = kept.device;
+      session.openedInode = kept.inode;
+      resumed = true;
+    } else {
+      closeKept(kept);
+    }
+  }
   if (!resumed) return false;
   session.path = path;
   session.recreatePending = false;
@@ -102,16 +135,20 @@ bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
 KsdStatus ksd_releaseSession(KsdSession& session) {
   sqlite3* connection = session.connection;
   if (connection == nullptr || session.path.empty() || session.recreatePending ||
-      session.inOuterTransaction || !idle(connection) || !builtInFileSystem(vfsOf(connection))) {
+      session.inOuterTransaction || !idle(connection) || !builtInFileSystem(vfsOf(connection)) ||
+      !writable(connection)) {
     return ksd_closeSession(session);
   }
+  int64_t schemaVersion = 0;
+  if (!readSchemaVersion(connection, &schemaVersion)) return ksd_closeSession(session);
   IdleConnection kept{connection,
                       session.path,
                       session.userIdentityEnabled,
                       vfsOf(connection),
                       platform::env().processId(),
                       session.openedDevice,
-                      session.openedInode};
+                      session.openedInode,
+                      schemaVersion};
   IdleConnection evicted;
   {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -142,4 +179,13 @@ void ksd_closeIdleConnections(const String& path) {
     }
   }
   for (const IdleConnection& connection : closing) closeKept(connection);
+}
+
+int ksd_idleConnectionCount(const String& path) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  int count = 0;
+  for (const IdleConnection& kept : idleConnections()) {
+    if (path.empty() || kept.path == path) ++count;
+  }
+  return count;
 }

@@ -5,9 +5,13 @@
 //
 // A kept connection is handed out again only when it is still safe to use as if it had
 // just been opened: the same process (connections never cross a fork), the same SQLite
-// file system, the same schema flavour (with or without the user key table), and the very
-// file still at the path (another process may have deleted or replaced it meanwhile).
-// Kept connections hold no transaction and no statement, so they hold no lock on the file.
+// file system, the same schema flavour (with or without the user key table), the very file
+// still at the path (another process may have deleted or replaced it meanwhile), its schema
+// as it was at the release (PRAGMA schema_version: a file rewritten in place with another
+// schema, say a legacy one, must go through the schema step again), and a connection SQLite
+// opened for writing (sqlite3_db_readonly 0: a file this user could only read once is
+// opened afresh once its rights are mended). Kept connections hold no transaction and no
+// statement, so they hold no lock on the file.
 #include "brumeutils/strings.h"
 #include "vault/db/ksd_session.h"
 
@@ -20,10 +24,14 @@ constexpr int kKsdMaxIdleConnections = 4;
 bool ksd_resumeIdleConnection(KsdSession& session, const String& path);
 
 // Releases |session|: its connection is kept when it is idle (no transaction, no
-// statement) and opened through one of SQLite's own file systems; otherwise it is closed as
-// ksd_closeSession closes it. 0, or the close's failure with the session left open.
+// statement), writable, its file's schema cookie can be read, and it was opened through one
+// of SQLite's own file systems; otherwise it is closed as ksd_closeSession closes it. 0, or the
+// close's failure with the session left open.
 KsdStatus ksd_releaseSession(KsdSession& session);
 
 // Closes every kept connection on |path| (all of them for an empty path): before the file
 // is deleted or moved, and when the extension shuts down.
 void ksd_closeIdleConnections(const String& path = String());
+
+// How many connections are kept on |path| (on every path for an empty one).
+int ksd_idleConnectionCount(const String& path = String());

@@ -37,10 +37,12 @@ bool ksd_createOwnerOnlyFolders(const String& folder) {
 bool ksd_createOwnerOnlyFile(const String& path) {
   platform::Env& env = platform::env();
   std::unique_ptr<platform::WritableFile> file;
-  const platform::Status made = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
+  // Owner-only from the call that makes it: no moment in which another user could open
+  // it. Made new (never through a link: one at the name is "already exists").
+  const platform::Status made =
+      env.openWritable(path, platform::OpenMode::kCreateNew, &file, platform::Access::kOwnerOnly);
   if (!made) return made.kind() == platform::ErrorKind::kAlreadyExists;
-  const platform::Status closed = file->close();
-  return env.makeOwnerOnly(path) && closed;
+  return static_cast<bool>(file->close());
 }
 
 void ksd_keepFileOwnerOnly(const String& path, const platform::PathInfo& info) {

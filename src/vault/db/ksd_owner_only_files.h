@@ -10,7 +10,9 @@
 bool ksd_createOwnerOnlyFolders(const String& folder);
 
 // Creates an empty file at |path| (an empty file is an empty database) readable and
-// writable by the owner only. True also when a file is already there.
+// writable by the owner only from the call that creates it (never made and then
+// restricted), and never through a link. True also when something is already there (the
+// open that follows looks at it).
 bool ksd_createOwnerOnlyFile(const String& path);
 
 // Takes other users' rights away from the vault file at |path|, whose information is

@@ -1,6 +1,7 @@
 // Bringing an older file up to date: the current table beside the legacy one, the copy of
 // every legacy record under the current key, and the version check.
 #include <cstdlib>
+#include <vector>
 
 #include "log/logger.h"
 #include "vault/db/ksd_crypt_tries.h"
@@ -37,6 +38,10 @@ constexpr char kCopyWriteFailed[] =
     "subdomain=%s, key=%s";
 constexpr char kCopyIncomplete[] =
     "%d of %d records of ksm_data were not copied to ksm_data_v2 and stay in ksm_data only";
+// The statement of a record write (ksd_setValueWithFields); the mirror trigger rewrites
+// the legacy row with the new cipher text.
+constexpr char kInsertCurrent[] =
+    "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) VALUES (?, ?, ?, ?)";
 constexpr char16_t kVersionNotInitialized[] = u"KSM db is not initialized in ksd_updateKSDSchema";
 constexpr char16_t kVersionReadFailed[] = u"Failed in retreiving the current db version";
 constexpr char16_t kVersionCurrent[] =
@@ -95,15 +100,17 @@ KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
     log.warn(kTag, kDupTriggerFailed, status);
     return status;
   }
-  // 4. A failed end is rolled back and reported: no copy into a table that is not there.
-  status = transaction.end();
+  // 5, inside the same transaction: one commit for the whole copy, and a process killed
+  // part-way leaves the file as it was, legacy only, so that the next open upgrades it
+  // whole. A failed copy is rolled back with the tables.
+  status = ksd_DuplicateEntries(session);
   if (status != kKsdSuccess) {
-    log.warn(kTag, kDupEndFailed, status);
+    log.warn(kTag, kDupCopyFailed, status);
     return status;
   }
-  // 5.
-  status = ksd_DuplicateEntries(session);
-  if (status != kKsdSuccess) log.warn(kTag, kDupCopyFailed, status);
+  // 4. A failed end is rolled back and reported.
+  status = transaction.end();
+  if (status != kKsdSuccess) log.warn(kTag, kDupEndFailed, status);
   return status;
 }
 
@@ -111,27 +118,46 @@ KsdStatus ksd_DuplicateEntries(KsdSession& session) {
   Logger& log = processLogger();
   // 1-3.
   KsmRecordList records;
-  const KsdStatus status = executeKsmDataSQLQuery(session.connection, kKsdSelectAllLegacy, records);
+  KsdStatus status = executeKsmDataSQLQuery(session.connection, kKsdSelectAllLegacy, records);
   log.info(kTag, "%s", kCopyStarts);
   if (status != kKsdSuccess || records.empty()) return status;
-  // 4. A record that no key opens stays in ksm_data only; the open goes on without it.
+  // 4. One statement for every record, in the caller's transaction. A record that no key
+  // opens stays in ksm_data only; the open goes on without it. A write that fails fails
+  // the copy: the transaction it is part of is rolled back whole.
+  KsdBoundStatement insert;
+  status = insert.prepare(session.connection, kInsertCurrent);
+  if (status != kKsdSuccess) return status;
   int notCopied = 0;
+  std::vector<String> values(4);
   for (size_t i = 0; i < records.size(); ++i) {
-    const KsmRecord& record = records[i];
+    KsmRecord& record = records[i];
     const char* domain = record.domain.c_str();
     const char* subDomain = record.subDomain.c_str();
     const char* key = record.key.c_str();
     String plain, cipher;
+    if (record.domain.empty() || record.subDomain.empty() || record.key.empty()) {
+      log.trace(kTag, kCopyWriteFailed, domain, subDomain, key);  // no record write takes it
+      ++notCopied;
+      continue;
+    }
     if (ksd_tryDecrypting(record.value, plain, /*regenerateUsbKeys=*/i == 0) != kKsdSuccess) {
       log.trace(kTag, kCopyDecryptFailed, domain, subDomain, key);
       ++notCopied;
-    } else if (ksd_EncryptWithMsig(plain, cipher) != kKsdSuccess) {
+      continue;
+    }
+    if (ksd_EncryptWithMsig(plain, cipher) != kKsdSuccess) {
       log.trace(kTag, kCopyEncryptFailed, domain, subDomain, key);
       ++notCopied;
-    } else if (ksd_setValueWithFields(session, record.domain, record.subDomain, record.key,
-                                      cipher) != kKsdSuccess) {
-      log.trace(kTag, kCopyWriteFailed, domain, subDomain, key);
-      ++notCopied;
+      continue;
+    }
+    values[0].swap(record.domain);
+    values[1].swap(record.subDomain);
+    values[2].swap(record.key);
+    values[3].swap(cipher);
+    status = insert.run(values, nullptr);
+    if (status != kKsdSuccess) {
+      log.trace(kTag, kCopyWriteFailed, values[0].c_str(), values[1].c_str(), values[2].c_str());
+      return status;
     }
   }
   if (notCopied > 0) {

@@ -22,12 +22,6 @@ struct ExecErrorText {
   char* text = nullptr;
 };
 
-// Finalises the statement on every path.
-struct PreparedStatement {
-  ~PreparedStatement() { sqlite3_finalize(statement); }
-  sqlite3_stmt* statement = nullptr;
-};
-
 int sqlAppendColumnsCallback(void* output, int count, char** texts, char** /*names*/) {
   String* out = static_cast<String*>(output);
   if (out == nullptr) return 0;
@@ -109,37 +103,60 @@ KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmReco
   return runExec(connection, sql, sqlKsmDataCallback, &records, kRecordFailed);
 }
 
-KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql,
-                                const std::vector<String>& values, KsmRecordList* records) {
+KsdBoundStatement::~KsdBoundStatement() { sqlite3_finalize(statement_); }
+
+KsdStatus KsdBoundStatement::prepare(sqlite3* connection, const char* sql) {
   if (connection == nullptr) return kKsdErrNotInitialized;
-  PreparedStatement prepared;
-  int result = withBusyRetries(
-      [&] { return sqlite3_prepare_v2(connection, sql, -1, &prepared.statement, nullptr); });
+  sqlite3_finalize(statement_);
+  statement_ = nullptr;
+  connection_ = connection;
+  sql_ = sql;
+  const int result = withBusyRetries(
+      [&] { return sqlite3_prepare_v2(connection, sql, -1, &statement_, nullptr); });
   if (result != SQLITE_OK) return reportFailure(connection, result, kGeneralFailed, sql);
-  sqlite3_stmt* statement = prepared.statement;
-  for (size_t i = 0; i < values.size(); ++i) {
-    result = sqlite3_bind_text(statement, static_cast<int>(i + 1), values[i].data(),
-                               static_cast<int>(values[i].size()), SQLITE_TRANSIENT);
-    if (result != SQLITE_OK) return reportFailure(connection, result, kGeneralFailed, sql);
+  return kKsdSuccess;
+}
+
+KsdStatus KsdBoundStatement::run(const KsdBoundValues& values, KsmRecordList* records) {
+  if (statement_ == nullptr) return kKsdErrNotInitialized;
+  sqlite3_reset(statement_);
+  int result = SQLITE_OK;
+  const std::vector<std::string_view>& views = values.views();
+  for (size_t i = 0; i < views.size(); ++i) {
+    // The empty text must not be bound as NULL: a view of it may have no data pointer.
+    result = sqlite3_bind_text(statement_, static_cast<int>(i + 1),
+                               views[i].empty() ? "" : views[i].data(),
+                               static_cast<int>(views[i].size()), SQLITE_STATIC);
+    if (result != SQLITE_OK) return reportFailure(connection_, result, kGeneralFailed, sql_);
   }
   while (true) {
     result = withBusyRetries([&] {
-      const int step = sqlite3_step(statement);
+      const int step = sqlite3_step(statement_);
       // A busy step must be reset before it is tried again.
-      if ((step & 0xff) == SQLITE_BUSY) sqlite3_reset(statement);
+      if ((step & 0xff) == SQLITE_BUSY) sqlite3_reset(statement_);
       return step;
     });
     if (result != SQLITE_ROW) break;
     if (records == nullptr) continue;
-    const int count = sqlite3_column_count(statement);
+    const int count = sqlite3_column_count(statement_);
     std::vector<const char*> texts(static_cast<size_t>(count));
     std::vector<const char*> names(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-      texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-      names[i] = sqlite3_column_name(statement, i);
+      texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+      names[i] = sqlite3_column_name(statement_, i);
     }
     appendKsmRecord(*records, count, texts.data(), names.data());
   }
-  if (result != SQLITE_DONE) return reportFailure(connection, result, kGeneralFailed, sql);
+  // The bound texts belong to the caller: nothing of them is kept past this call.
+  sqlite3_reset(statement_);
+  sqlite3_clear_bindings(statement_);
+  if (result != SQLITE_DONE) return reportFailure(connection_, result, kGeneralFailed, sql_);
   return kKsdSuccess;
+}
+
+KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql, const KsdBoundValues& values,
+                                KsmRecordList* records) {
+  KsdBoundStatement statement;
+  const KsdStatus status = statement.prepare(connection, sql);
+  return status == kKsdSuccess ? statement.run(values, records) : status;
 }

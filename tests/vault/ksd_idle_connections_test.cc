@@ -1,0 +1,125 @@
+// The safeguards of the connections kept between sessions: only an idle, writable
+// connection of this process is kept and handed out, and never one whose file changed its
+// schema under it.
+#include "vault/db/ksd_idle_connections.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+#include "support/child_processes.h"
+#include "vault/db/ksd_session.h"
+#include "vault_fixture.h"
+
+namespace vaulttest {
+namespace {
+
+// SQLite's own file system throughout (a connection through another is never kept).
+class KsdIdleConnectionsTest : public VaultTest {
+ protected:
+  std::string dbPath() { return localVaultPath(); }
+  // A session opened on the vault file, as a handle's.
+  void open(KsdSession& session) {
+    ASSERT_EQ(ksd_initDbWithPath(session, dbPath(), true), kKsdSuccess);
+  }
+  // Whether a fresh session is given a kept connection.
+  bool resumed() {
+    KsdSession session;
+    const bool handedOut = ksd_resumeIdleConnection(session, dbPath());
+    if (handedOut) {
+      EXPECT_EQ(ksd_releaseSession(session), kKsdSuccess);
+    }
+    return handedOut;
+  }
+};
+
+TEST_F(KsdIdleConnectionsTest, AnIdleConnectionIsKeptAndHandedOutAgain) {
+  KsdSession session;
+  open(session);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  EXPECT_EQ(session.connection, nullptr);
+  EXPECT_EQ(ksd_idleConnectionCount(dbPath()), 1);
+  EXPECT_TRUE(resumed());
+}
+
+// A connection with a transaction or a statement still open holds a lock or a read of the
+// file: it is closed, not kept, and what it held is given up.
+TEST_F(KsdIdleConnectionsTest, AConnectionThatIsNotIdleIsClosed) {
+  const std::function<void(sqlite3*)> busyWith[] = {
+      [](sqlite3* connection) {
+        ASSERT_EQ(sqlite3_exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+      },
+      [](sqlite3* connection) {
+        sqlite3_stmt* statement = nullptr;  // finalised by the close
+        ASSERT_EQ(
+            sqlite3_prepare_v2(connection, "SELECT * FROM ksm_data_v2", -1, &statement, nullptr),
+            SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(statement), SQLITE_DONE);
+      },
+  };
+  for (const auto& makeBusy : busyWith) {
+    KsdSession session;
+    open(session);
+    makeBusy(session.connection);
+    ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+    EXPECT_EQ(session.connection, nullptr);
+    EXPECT_EQ(ksd_idleConnectionCount(), 0);
+    // Nothing holds the file: another connection writes at once.
+    RawVault(dbPath()).exec("BEGIN IMMEDIATE; INSERT INTO ksm_meta VALUES ('x', 'y'); ROLLBACK;");
+  }
+}
+
+// A connection SQLite opened read-only would fail every write of the sessions it is handed
+// to, also once the file may be written again.
+TEST_F(KsdIdleConnectionsTest, AReadOnlyConnectionIsNeitherKeptNorHandedOut) {
+  {
+    KsdSession made;
+    open(made);
+    ASSERT_EQ(ksd_closeSession(made), kKsdSuccess);
+  }
+  KsdSession session;
+  ASSERT_EQ(sqlite3_open_v2(dbPath().c_str(), &session.connection, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  const platform::PathInfo file = platform::env().pathInfo(dbPath());
+  session.path = dbPath();
+  session.openedDevice = file.device;
+  session.openedInode = file.inode;
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  EXPECT_EQ(ksd_idleConnectionCount(), 0);
+  EXPECT_FALSE(resumed());
+}
+
+// A child process shares its parent's kept connections (the same open file): it never uses
+// one, and never closes one, which would take the parent's locks with it.
+TEST_F(KsdIdleConnectionsTest, AChildProcessNeverUsesItsParentsConnection) {
+  KsdSession session;
+  open(session);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  ASSERT_EQ(ksd_idleConnectionCount(dbPath()), 1);
+  EXPECT_TRUE(testsupport::runInProcessesOfThreads(1, 1, [&](int, int) {
+    KsdSession inChild;
+    return !ksd_resumeIdleConnection(inChild, dbPath()) && inChild.connection == nullptr;
+  }));
+  EXPECT_TRUE(resumed()) << "the parent's connection is still its own";
+}
+
+// The file rewritten in place (same inode) with another schema: the kept connection is not
+// handed out, so that the open runs the schema step on what is there now.
+TEST_F(KsdIdleConnectionsTest, AFileWhoseSchemaChangedIsOpenedAfresh) {
+  KsdSession session;
+  open(session);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  RawVault(dbPath()).exec("CREATE TABLE other (x)");
+  EXPECT_FALSE(resumed());
+  EXPECT_EQ(ksd_idleConnectionCount(), 0) << "the unfit connection is closed";
+  // Data changes alone keep the connection.
+  open(session);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  RawVault(dbPath()).insert("ksm_data_v2", "d", "s", "k", "v");
+  EXPECT_TRUE(resumed());
+}
+
+}  // namespace
+}  // namespace vaulttest
