@@ -138,7 +138,8 @@ Status RecordingEnv::openDirectory(const std::string& path, std::unique_ptr<Dire
 }
 
 Status RecordingEnv::setReadOnly(const std::string& path, bool readOnly) {
-  record({"setReadOnly", path, GivenRights::kUsual, true});
+  // The owner's own write bit: never a right of others.
+  record({"setReadOnly", path, GivenRights::kUsual, false});
   return EnvWrapper::setReadOnly(path, readOnly);
 }
 

@@ -28,7 +28,7 @@ struct RecordedCall {
                      // changes rights: "setPermissions", "makeOwnerOnly", ...
   std::string path;  // the item made or changed
   GivenRights rights = GivenRights::kUsual;
-  bool restricts = false;  // a change of an existing item's rights
+  bool restricts = false;  // a change of others' rights on an existing item
 };
 
 class RecordingEnv : public platform::EnvWrapper {
