@@ -161,6 +161,40 @@ TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
   EXPECT_EQ(filesUnder(sandbox().root()), files);
 }
 
+// A body larger than 16 MiB (UTF-16, as the host hands it over) is refused before it is
+// parsed: each command answers its failure answer and says why. One of 16 MiB is taken.
+TEST_F(PreferenceCommandsTest, BodiesLargerThanSixteenMiBAreRefusedBeforeTheyAreParsed) {
+  const std::string head = "<tavprefs><appID>A</appID><key>k</key><global>true</global><value>";
+  const std::string tail = "</value></tavprefs>";
+  const size_t limitUnits = 8 * 1024 * 1024;
+  std::string body = head + std::string(limitUnits - head.size() - tail.size(), 'v') + tail;
+  ASSERT_EQ(run(&setValueCommand, body), "Success");
+  body.insert(head.size(), "w");
+  const struct {
+    CommandFunction command;
+    const char* message;
+    const char* answer;
+  } cases[] = {
+      {&getValueCommand, "GetValue", "Failure"},
+      {&setValueCommand, "SetValue", "Failure"},
+      {&clearValueCommand, "ClearValue", "Failure"},
+      {&saveCommand, "Save", "Failure"},
+      {&clearPrefCacheCommand, "ClearPrefCache", "Failure"},
+      {&setPersonGuidCommand, "SetPersonGuid", "Failure"},
+      {&getLocalConfigXmlPathCommand, "GetLocalConfigXmlPath", "<output/>"},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    EXPECT_EQ(run(c.command, body), c.answer) << c.message;
+    EXPECT_TRUE(log_.contains(40, std::string("Refused ") + c.message +
+                                      " request: its body of 16777218 bytes is larger than "
+                                      "16777216 bytes"))
+        << c.message;
+  }
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>").size(),
+            limitUnits - head.size() - tail.size());
+}
+
 // Documents move between Linux and Windows: a name that Windows keeps for a device, or
 // that holds a character no Windows file name may hold, is refused on both, as an
 // application id and as a person GUID. Names that only look like one are taken.
