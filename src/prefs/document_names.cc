@@ -57,7 +57,9 @@ bool prefsFolderInto(NativeString& out) {
   return true;
 }
 
-char16_t upper(char16_t c) { return c >= u'a' && c <= u'z' ? c - u'a' + u'A' : c; }
+char16_t upper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 bool equalsIgnoringCase(const NativeString& text, const char16_t* name) {
   size_t i = 0;
