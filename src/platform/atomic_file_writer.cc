@@ -37,14 +37,17 @@ Status refusal(const PathInfo& info) {
 }
 
 // Opens a new temporary file beside |target| (which a look found as |info|) to replace
-// it; a name already taken is skipped.
-Status openTemporary(const std::string& target, const PathInfo& info, std::string* tempPath,
-                     std::unique_ptr<WritableFile>* file, bool* rightsComplete) {
+// it, with the rights of |target| or the owner's alone; a name already taken is skipped.
+Status openTemporary(const std::string& target, const PathInfo& info, Access access,
+                     std::string* tempPath, std::unique_ptr<WritableFile>* file,
+                     bool* rightsComplete) {
   Env& env = platform::env();
   Status status;
   for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
     *tempPath = temporaryPath(target, env.processId(), tempCounter.fetch_add(1));
-    status = env.openReplacement(*tempPath, target, info, file, rightsComplete);
+    status = access == Access::kOwnerOnly
+                 ? env.openWritable(*tempPath, OpenMode::kCreateNew, file, Access::kOwnerOnly)
+                 : env.openReplacement(*tempPath, target, info, file, rightsComplete);
     if (status.kind() != ErrorKind::kAlreadyExists) return status;
   }
   return status;
@@ -65,7 +68,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-Status writeFileAtomically(const std::string& path, const std::string& bytes) {
+Status writeFileAtomically(const std::string& path, const std::string& bytes, Access access) {
   Env& env = platform::env();
   // 1. Decide which file is replaced, and refuse what the platform's save refuses.
   std::string target;
@@ -76,12 +79,12 @@ Status writeFileAtomically(const std::string& path, const std::string& bytes) {
   // 2. What writers that died left beside it goes first.
   removeStaleTemporaries(target);
   // 3. The whole content goes to a temporary file made with the rights of the file it
-  //    replaces, as a write in place would keep them: a document its owner made private
-  //    is never readable by others, not even in its copy.
+  //    replaces, as a write in place would keep them (a document its owner made private
+  //    is never readable by others, not even in its copy), or with the owner's alone.
   std::string tempPath;
   std::unique_ptr<WritableFile> file;
   bool rightsComplete = true;
-  status = openTemporary(target, info, &tempPath, &file, &rightsComplete);
+  status = openTemporary(target, info, access, &tempPath, &file, &rightsComplete);
   if (!status) return status;
   status = writeAndClose(file.get(), bytes);
   file.reset();

@@ -43,7 +43,9 @@ class DirectoryHandle {
   // Reads at most |maxBytes| of the regular file |name|; *data is left alone on failure.
   virtual Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) = 0;
   // flock on the file |name| (created with the rights of |access| when missing), polled
-  // until |timeoutMs|; kTimedOut when it stays held by another process.
+  // until |timeoutMs|; kTimedOut when it stays held by another process. With
+  // Access::kOwnerOnly an existing lock file of ours that others may open loses their
+  // rights (Linux: fchmod through the opened file; on Windows the lock is a named mutex).
   virtual Status lockFile(const std::string& name, int timeoutMs, Access access,
                           std::unique_ptr<FileLock>* lock) = 0;
 

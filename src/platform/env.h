@@ -284,7 +284,9 @@ class Env {
   virtual Status openRandomAccess(const std::string& path,
                                   std::unique_ptr<RandomAccessFile>* file) = 0;
   // On success *file owns an open file; on failure it is left null. A file this call
-  // creates gets the rights of |access|.
+  // creates gets the rights of |access| from its making, and is never made through a link:
+  // a link at |path| to nowhere fails the call (kAlreadyExists) rather than making its
+  // target (Linux: O_CREAT|O_EXCL|O_NOFOLLOW; an existing file is opened as open(2) does).
   virtual Status openWritable(const std::string& path, OpenMode mode,
                               std::unique_ptr<WritableFile>* file,
                               Access access = Access::kUsual) = 0;
@@ -295,10 +297,13 @@ class Env {
   virtual Status createDirectory(const std::string& path, Access access = Access::kUsual) = 0;
   // Names of the entries, without "." and "..", in no particular order.
   virtual Status listDirectory(const std::string& path, std::vector<std::string>* names) = 0;
-  // Copies the bytes and permission bits of the regular file |from|, replacing a file at
-  // |to|; anything else at |from| is refused before |to| is touched. A copy onto |from|
-  // itself (also through a link) is refused with kInvalidArgument. A copy that fails once
-  // |to| was opened leaves no file there; when |to| cannot be opened it is left as it was.
+  // Copies the bytes and permission bits of the regular file |from| into a new file beside
+  // |to|, made with at most the rights of |from| and never through a link, then renamed
+  // over |to| (a file or a link there is replaced, never written through; a folder there
+  // is kIsADirectory): the bytes are never in a file that more users may open than |from|.
+  // Anything else at |from| is refused before anything is made; a copy onto |from| itself
+  // (also through a link) is refused with kInvalidArgument. A copy that fails leaves |to|
+  // as it was and nothing beside it.
   virtual Status copyFile(const std::string& from, const std::string& to) = 0;
   virtual Status truncateFile(const std::string& path) = 0;
   // Flushes the regular file |path| to the device; anything else is refused.
@@ -350,8 +355,11 @@ class Env {
                               const std::string& path) = 0;
 
   // ---- inter-process locks ----
-  // flock on |lockPath| (created when missing), polled until |timeoutMs|; kTimedOut when
-  // it stays held by another process.
+  // flock on |lockPath|, polled until |timeoutMs|; kTimedOut when it stays held by another
+  // process. The lock file is made when missing, the owner's alone (so that no other user
+  // can open it to hold the lock), and only a regular file is taken, never through a link
+  // (a link at |lockPath| fails with kInvalidArgument). Linux: one of ours that others may
+  // open loses their bits (fchmod through the opened file).
   virtual Status lockFile(const std::string& lockPath, int timeoutMs,
                           std::unique_ptr<FileLock>* lock) = 0;
 

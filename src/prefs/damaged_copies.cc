@@ -2,7 +2,9 @@
 
 #include "brumeutils/log_levels.h"
 #include "brumeutils/string_utils.h"
+#include "platform/directory_handle.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace prefs {
 namespace {
@@ -22,14 +24,21 @@ NativeString copyName(const NativeString& path, int number) {
 
 }  // namespace
 
+// The copy is made in the document's own folder, held open, as a new file that is the
+// owner's alone from its making: a name already taken (also by a link) is skipped, never
+// written through.
 std::optional<NativeString> keepDamagedCopy(const NativeString& path, HeldLines& lines) {
-  platform::Env& env = platform::env();
-  for (int number = 1; number <= kMostCopies; ++number) {
-    const NativeString aside = copyName(path, number);
-    const String asideUtf8 = brume::toUtf8(aside);
-    if (env.pathInfo(asideUtf8).type != platform::PathType::kMissing) continue;
-    if (!env.copyFile(brume::toUtf8(path), asideUtf8)) break;
-    return aside;
+  const String utf8 = brume::toUtf8(path);
+  const String name = platform::fileName(utf8);
+  std::unique_ptr<platform::DirectoryHandle> folder;
+  if (platform::env().openDirectory(platform::parentFolder(utf8), &folder)) {
+    for (int number = 1; number <= kMostCopies; ++number) {
+      const NativeString aside = copyName(path, number);
+      const platform::Status status = folder->copyFile(
+          name, platform::fileName(brume::toUtf8(aside)), platform::Access::kOwnerOnly);
+      if (status) return aside;
+      if (status.kind() != platform::ErrorKind::kAlreadyExists) break;
+    }
   }
   lines.host(brume::kLogError, kKeepDamagedFailed, path.c_str());
   return std::nullopt;

@@ -11,8 +11,9 @@
 
 namespace prefs {
 
-// Copies the document at |path| to the first free name. The copy's path, or nullopt (and
-// a line held in |lines|) when none could be made.
+// Copies the document at |path| to the first free name, as a new file that is the owner's
+// alone from its making. The copy's path, or nullopt (and a line held in |lines|) when none
+// could be made.
 // REQUIRES: the document's lock is held, so that no other writer takes the same name.
 std::optional<NativeString> keepDamagedCopy(const NativeString& path, HeldLines& lines);
 

@@ -1,11 +1,14 @@
 #include "prefs/document_names.h"
 
 #include <iterator>
+#include <string>
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
+#include "platform/env.h"
 #include "platform/path.h"
 #include "prefs/host_log.h"
+#include "util/file_utils.h"
 
 namespace prefs {
 namespace {
@@ -28,8 +31,16 @@ constexpr size_t kLongestDocumentName = kLongestFileName - kLongestCompanionSuff
 // What a document's name holds beside its scope at the least: "a." and ".prefs".
 constexpr size_t kShortestNameAroundScope = 8;
 
+// Characters that no Windows file name may hold ("/", "\" and ":" among them): a
+// document must be one that both systems can keep.
+constexpr char16_t kForbiddenCharacters[] = u"/\\:<>\"|?*";
+// Names that stand for devices on Windows, alone or before an extension, in any case.
+constexpr const char16_t* kDeviceNames[] = {u"CON", u"PRN", u"AUX", u"NUL"};
+constexpr const char16_t* kNumberedDeviceNames[] = {u"COM", u"LPT"};
+
 constexpr char16_t kNoAppDataFolder[] = u"Failed in getting path for appdata folder";
 constexpr char16_t kFolderLine[] = u"getPrefsFilePath - %s";
+constexpr char16_t kNoFolder[] = u"Could not make the preference folder %s";
 constexpr char16_t kRefusedName[] =
     u"Refused preference document for application id '%s' and scope '%s': not a file name";
 
@@ -46,6 +57,31 @@ bool prefsFolderInto(NativeString& out) {
   return true;
 }
 
+char16_t upper(char16_t c) {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+bool equalsIgnoringCase(const NativeString& text, const char16_t* name) {
+  size_t i = 0;
+  for (; name[i] != u'\0'; ++i) {
+    if (i == text.size() || upper(text[i]) != name[i]) return false;
+  }
+  return i == text.size();
+}
+
+// True when |name| would name a device on Windows: "CON", "nul.txt", "Com1.default.prefs".
+bool namesADevice(const NativeString& name) {
+  const NativeString stem = name.substr(0, name.find(u'.'));
+  for (const char16_t* device : kDeviceNames) {
+    if (equalsIgnoringCase(stem, device)) return true;
+  }
+  if (stem.size() != 4 || stem[3] < u'1' || stem[3] > u'9') return false;
+  for (const char16_t* device : kNumberedDeviceNames) {
+    if (equalsIgnoringCase(stem.substr(0, 3), device)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool getPrefsFilePath(NativeString& folder) {
@@ -56,9 +92,13 @@ bool getPrefsFilePath(NativeString& folder) {
 }
 
 bool isFileNameComponent(const NativeString& name) {
-  if (name == u"." || name == u"..") return false;
+  if (name == u"." || name == u".." || namesADevice(name)) return false;
   for (const char16_t c : name) {
-    if (c == u'/' || c == u'\\' || c == u':' || c == u'\0') return false;
+    if (c == u'\0' ||
+        std::char_traits<char16_t>::find(kForbiddenCharacters, std::size(kForbiddenCharacters) - 1,
+                                         c) != nullptr) {
+      return false;
+    }
   }
   return true;
 }
@@ -80,6 +120,16 @@ bool documentPath(const NativeString& appID, const NativeString& scope, NativeSt
   whole.append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
   *path = std::move(whole);
   return true;
+}
+
+bool makeDocumentsFolder(const NativeString& documentPath) {
+  const NativeString folder = platform::parentFolder(documentPath);
+  if (platform::env().pathInfo(brume::toUtf8(folder)).type == platform::PathType::kDirectory) {
+    return true;
+  }
+  if (utilCreateDirectoryPath(folder, platform::Access::kOwnerOnly)) return true;
+  hostLog(brume::kLogError, u"", kNoFolder, folder.c_str());
+  return false;
 }
 
 }  // namespace prefs

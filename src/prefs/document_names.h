@@ -10,7 +10,10 @@ namespace prefs {
 bool getPrefsFilePath(NativeString& folder);
 
 // True when |name| can be used as one part of a document's file name: not "." or "..",
-// and free of "/", "\", ":" and NUL. Anything else could name a file outside the folder.
+// free of NUL and of the characters no Windows file name holds ("/", "\", ":", "<", ">",
+// '"', "|", "?", "*"), and no Windows device name ("CON", "PRN", "AUX", "NUL", "COM1" to
+// "COM9", "LPT1" to "LPT9", in any case, alone or before a "."). Anything else could name
+// a file outside the folder, or a device, on one of the systems a document moves between.
 // An empty part is allowed: before the person is known a read uses the empty scope, whose
 // document "<app id>..prefs" the commands never write.
 bool isFileNameComponent(const NativeString& name);
@@ -24,5 +27,10 @@ bool canNameDocuments(const NativeString& scope);
 // The path of the document of (|appID|, |scope|), or false (with a log line) when the
 // folder is unknown or a name is refused.
 bool documentPath(const NativeString& appID, const NativeString& scope, NativeString* path);
+
+// Makes the folder of the document at |documentPath| when it is missing, with every
+// missing folder above it, each the owner's alone (Linux: 0700). False (with a log line)
+// when it cannot be had.
+bool makeDocumentsFolder(const NativeString& documentPath);
 
 }  // namespace prefs

@@ -6,6 +6,7 @@
 #include "prefs/local_config_path.h"
 #include "prefs/preference_store.h"
 #include "prefs/request_body.h"
+#include "util/text_limits.h"
 
 namespace prefs {
 
@@ -33,10 +34,22 @@ constexpr char16_t kInsideClearPrefCache[] = u"Inside ClearPrefCache";
 constexpr char16_t kClearPrefCacheFor[] = u"clearPrefCache for %s";
 constexpr char16_t kInsideSetPersonGuid[] = u"Inside SetPersonGuid";
 constexpr char16_t kInsideGetLocalConfigXmlPath[] = u"Inside GetLocalConfigXmlPath";
+constexpr char16_t kBodyTooLarge[] =
+    u"Refused %s request: its body of %lu bytes is larger than %lu bytes";
 constexpr char16_t kOutputOpen[] = u"<output>";
 constexpr char16_t kOutputClose[] = u"</output>";
 
 CommandAnswer fixed(const char16_t* answer) { return CommandAnswer{NativeString(), answer}; }
+
+// Whether the body of the |message| request is larger than any request is taken: such a
+// body is refused, with a line, before it is parsed.
+bool tooLarge(const NativeString& body, const char16_t* message) {
+  const uint64_t bytes = static_cast<uint64_t>(body.size()) * sizeof(char16_t);
+  if (bytes <= kLargestTextBytes) return false;
+  hostLog(brume::kLogWarn, u"", kBodyTooLarge, message, static_cast<unsigned long>(bytes),
+          static_cast<unsigned long>(kLargestTextBytes));
+  return true;
+}
 CommandAnswer fromStore(int result) {
   return fixed(result == PreferenceStore::kWritten ? kAnswerSuccess : kAnswerFailure);
 }
@@ -66,6 +79,7 @@ NativeString escapeText(const NativeString& text) {
 
 CommandAnswer getValueCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideGetValue);
+  if (tooLarge(body, kGetValueMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
@@ -86,6 +100,7 @@ CommandAnswer getValueCommand(const NativeString& body) {
 
 CommandAnswer setValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetValue);
+  if (tooLarge(body, kSetValueMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
@@ -104,6 +119,7 @@ CommandAnswer setValueCommand(const NativeString& body) {
 
 CommandAnswer clearValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideClearValue);
+  if (tooLarge(body, kClearValueMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
@@ -119,6 +135,7 @@ CommandAnswer clearValueCommand(const NativeString& body) {
 
 CommandAnswer saveCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSave);
+  if (tooLarge(body, kSaveMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
@@ -129,6 +146,7 @@ CommandAnswer saveCommand(const NativeString& body) {
 
 CommandAnswer clearPrefCacheCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
+  if (tooLarge(body, kClearPrefCacheMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return fixed(kAnswerFailure);
@@ -139,6 +157,7 @@ CommandAnswer clearPrefCacheCommand(const NativeString& body) {
 
 CommandAnswer setPersonGuidCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
+  if (tooLarge(body, kSetPersonGuidMessage)) return fixed(kAnswerFailure);
   RequestBody request(body);
   const NativeString& personGuid = request.name(Arg::kPersonGuid);
   if (personGuid.empty()) return fixed(kAnswerFailure);
@@ -152,6 +171,7 @@ CommandAnswer setPersonGuidCommand(const NativeString& body) {
 
 CommandAnswer getLocalConfigXmlPathCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, kProcessorClass, kInsideGetLocalConfigXmlPath);
+  if (tooLarge(body, kGetLocalConfigXmlPathMessage)) return fixed(kAnswerNoOutput);
   RequestBody request(body);
   if (request.name(Arg::kAppID).empty()) return fixed(kAnswerNoOutput);
   // The application id is only required; it does not change the path.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "brumeutils/string_utils.h"
+#include "platform/env.h"
 #include "prefs/damaged_copies.h"
 #include "prefs/document_lock.h"
 #include "prefs/held_lines.h"
@@ -95,8 +96,8 @@ bool storeLocked(const NativeString& path, const NativeString& key, const Native
   }
   // 4. A new key is appended.
   if (!properties && !appendProperty(parser, key, value)) return false;
-  // 5. Written whole or not at all.
-  return parser.writeXMLToFile(path);
+  // 5. Written whole or not at all, the owner's alone from the first byte.
+  return parser.writeXMLToFile(path, platform::Access::kOwnerOnly);
 }
 
 // removePreference's change; what it logs is held in |lines|.
@@ -110,7 +111,7 @@ bool removeLocked(const NativeString& path, const NativeString& key, HeldLines& 
   for (long i = 0; i < properties.size(); ++i) {
     if (!parser.deleteNode(properties.at(i))) return false;
   }
-  return parser.writeXMLToFile(path);
+  return parser.writeXMLToFile(path, platform::Access::kOwnerOnly);
 }
 
 // Whether the document holds a property of |key| that a removal would take; an unusable
@@ -143,6 +144,8 @@ bool storePreference(const NativeString& appID, const NativeString& scope, const
   // 1. The document's path.
   NativeString path;
   if (!documentPath(appID, scope, &path)) return false;
+  // A fresh profile has no folder yet: the first write makes it.
+  if (!makeDocumentsFolder(path)) return false;
   HeldLines lines;
   bool written = false;
   {

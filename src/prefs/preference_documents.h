@@ -7,7 +7,10 @@
 //
 // Nothing is cached: every operation reads the file again and every change is written
 // back at once, atomically (a temporary file renamed over the document, then the folder
-// synced). The folder is never created here; the host's installation makes it.
+// synced). A document, its temporary copy, its lock and a damaged copy are the owner's
+// alone from their making; a document that was open to others is no longer after its
+// next change. The folder is made (the owner's alone) by the first change that needs it:
+// a new profile has none, and no installation can make it for users yet to come.
 //
 // The properties of a key are the `property` children of the root `prefs` element whose
 // `key` attribute is the key (compared as a value; a property without one has the empty

@@ -23,6 +23,7 @@
 
 #include "brumeutils/strings.h"
 #include "brumeutils/utility_log_sink.h"
+#include "platform/env.h"
 
 namespace brume {
 
@@ -172,8 +173,11 @@ class XMLParser {
   // that it reads back as CR. Atomic and durable (atomic_file_writer.h): the document is
   // written to a temporary file in the same folder, renamed over |path|, and the folder
   // synced; on a failure before the rename the previous file is left whole and the
-  // temporary file is removed.
+  // temporary file is removed. The new file has the rights of the file it replaces, or
+  // with |access| Access::kOwnerOnly its owner's alone from its making, whatever the file
+  // it replaces had.
   bool writeXMLToFile(const NativeString& path);
+  bool writeXMLToFile(const NativeString& path, platform::Access access);
 
  private:
   // Parses |bytes| (the whole document) in place; the document keeps them. Throws

@@ -238,6 +238,10 @@ bool XMLParser::setTextOfNode(const XmlNode& node, const NativeString& value) {
 }
 
 bool XMLParser::writeXMLToFile(const NativeString& path) {
+  return writeXMLToFile(path, platform::Access::kUsual);
+}
+
+bool XMLParser::writeXMLToFile(const NativeString& path, platform::Access access) {
   bool written = false;
   if (document_) {
     try {
@@ -249,7 +253,7 @@ bool XMLParser::writeXMLToFile(const NativeString& path) {
       }
       // 2. Replace the file in one step.
       const platform::Status status =
-          platform::writeFileAtomically(utf8Of(path, sink_), bytes.text);
+          platform::writeFileAtomically(utf8Of(path, sink_), bytes.text, access);
       lastSystemError_ = status.code();
       written = status.isOk();
     } catch (const std::exception&) {

@@ -7,7 +7,7 @@
 namespace e2e {
 namespace {
 
-// The host's installation makes the preference folder; the extension never does.
+// A folder made beforehand, as an earlier version of prefs-host made it.
 class PreferenceAnswersTest : public ExtensionTest {
  protected:
   void SetUp() override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "host_process.h"
+#include "platform/env.h"
 #include "support/sandbox.h"
 #include "support/table_rows.h"
 
@@ -85,11 +86,23 @@ TEST_F(PrefsHostTest, PersonBeforeTheCommandIsSetFirst) {
   EXPECT_EQ(nobody.out, "\n") << nobody.err;
 }
 
-TEST_F(PrefsHostTest, CreatesThePreferenceFolderWhenMissing) {
-  ASSERT_FALSE(sandbox().exists("data/Varnell/Brume"));
+// A fresh profile: prefs-host makes nothing itself, so that it shows what a host sees; the
+// first plain write makes the folder, the owner's alone.
+TEST_F(PrefsHostTest, TheFirstPlainWriteOfAFreshProfileMakesTheFolder) {
+  ASSERT_FALSE(sandbox().exists("data/Varnell"));
   HostRun r = run({"--log-level", "70", "send", "Anything"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_TRUE(sandbox().exists("data/Varnell/Brume"));
+  EXPECT_FALSE(sandbox().exists("data/Varnell"));
+  r = run({"--log-level", "70", "send", "SetValue",
+           "<tavprefs><appID>app</appID><key>k</key><value>v</value><global>true</global>"
+           "</tavprefs>"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Success\n");
+  for (const char* folder : {"data/Varnell", "data/Varnell/Brume"}) {
+    EXPECT_EQ(platform::env().pathInfo(sandbox().path(folder)).mode, 0700u) << folder;
+  }
+  EXPECT_EQ(platform::env().pathInfo(sandbox().path("data/Varnell/Brume/app.default.prefs")).mode,
+            0600u);
 }
 
 TEST_F(PrefsHostTest, HelpPrintsUsage) {

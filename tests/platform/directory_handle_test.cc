@@ -178,6 +178,22 @@ TEST_F(DirectoryHandleTest, FilesFoldersLocksAndTheirModes) {
   EXPECT_EQ(dir->openDirectory("a.log", &sub).kind(), ErrorKind::kNotADirectory);
 }
 
+// An owner-only lock file that others may open (an older one) is the owner's alone once
+// taken; one taken with the usual rights keeps its bits.
+TEST_F(DirectoryHandleTest, AnOwnerOnlyLockFileOpenToOthersLosesTheirRights) {
+  std::unique_ptr<DirectoryHandle> dir = hold("held");
+  for (const char* name : {"mine.lock", "usual.lock"}) {
+    sandbox().writeFile(std::string("held/") + name, "");
+    ASSERT_TRUE(defaultEnv().setPermissions(sandbox().path(std::string("held/") + name), 0644));
+  }
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(dir->lockFile("mine.lock", 0, Access::kOwnerOnly, &lock));
+  EXPECT_EQ(dir->entryInfo("mine.lock").mode & 0777, 0600u);
+  EXPECT_EQ(lock->info().mode & 0777, 0600u);
+  ASSERT_TRUE(dir->lockFile("usual.lock", 0, Access::kUsual, &lock));
+  EXPECT_EQ(dir->entryInfo("usual.lock").mode & 0777, 0644u);
+}
+
 // A lock kept open is given back and taken again through the same file.
 TEST_F(DirectoryHandleTest, ALockIsGivenBackAndTakenAgainWithoutReopening) {
   std::unique_ptr<DirectoryHandle> dir = hold("held");

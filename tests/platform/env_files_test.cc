@@ -285,6 +285,65 @@ TEST_F(EnvFilesTest, FailuresLeaveOutputsUntouched) {
   EXPECT_EQ(env_.pathInfo(sandbox().path("folder")).type, PathType::kDirectory);
 }
 
+// A copy's bytes are never in a file that more users may open than its source's: the copy
+// is a new file with at most the source's bits, not the destination file that was there
+// (whoever held that one open keeps its old bytes), and a link at the destination is
+// replaced, never written through.
+TEST_F(EnvFilesTest, ACopyIsANewFileNeverWiderThanItsSource) {
+  const std::string from = write("private", "secret");
+  ASSERT_TRUE(env_.setPermissions(from, 0600));
+  const std::string to = write("open", "old");
+  ASSERT_TRUE(env_.setPermissions(to, 0644));
+  const int heldOpen = ::open(to.c_str(), O_RDONLY);
+  ASSERT_GE(heldOpen, 0);
+  ASSERT_TRUE(env_.copyFile(from, to));
+  EXPECT_EQ(sandbox().readFile("open"), "secret");
+  EXPECT_EQ(env_.pathInfo(to).mode, 0600u);
+  char seen[16] = {};
+  EXPECT_EQ(::read(heldOpen, seen, sizeof(seen)), 3);
+  EXPECT_EQ(std::string(seen), "old");
+  ::close(heldOpen);
+
+  const std::string target = write("elsewhere", "untouched");
+  sandbox().makeSymlink(target, "link");
+  ASSERT_TRUE(env_.copyFile(from, sandbox().path("link")));
+  EXPECT_EQ(env_.pathInfo(sandbox().path("link")).type, PathType::kFile);
+  EXPECT_EQ(sandbox().readFile("link"), "secret");
+  EXPECT_EQ(sandbox().readFile("elsewhere"), "untouched");
+  // Nothing of the copy is left beside it.
+  std::vector<std::string> names;
+  ASSERT_TRUE(env_.listDirectory(sandbox().root(), &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"config", "data", "elsewhere", "home", "link", "open",
+                                             "private", "sysroot", "tmp"}));
+}
+
+// A file is only ever made by an exclusive creation that follows no link: a link to
+// nowhere at the path (which open(2) would make the target of) fails every opening that
+// may create, and its target stays unmade; the rights asked for are the file's from the
+// first byte.
+TEST_F(EnvFilesTest, FilesAreMadeWithTheirRightsAndNeverThroughALink) {
+  sandbox().makeSymlink(sandbox().path("made-elsewhere"), "dangling");
+  for (const OpenMode mode : {OpenMode::kTruncate, OpenMode::kAppend, OpenMode::kCreateNew}) {
+    std::unique_ptr<WritableFile> file;
+    EXPECT_FALSE(env_.openWritable(sandbox().path("dangling"), mode, &file, Access::kOwnerOnly));
+    EXPECT_EQ(file, nullptr);
+  }
+  EXPECT_FALSE(sandbox().exists("made-elsewhere"));
+  for (const OpenMode mode : {OpenMode::kTruncate, OpenMode::kAppend, OpenMode::kCreateNew}) {
+    const std::string path = sandbox().path("new-" + std::to_string(static_cast<int>(mode)));
+    std::unique_ptr<WritableFile> file;
+    ASSERT_TRUE(env_.openWritable(path, mode, &file, Access::kOwnerOnly));
+    EXPECT_EQ(file->permissions(), 0600u);
+    // An existing file is opened as it is.
+    file.reset();
+    if (mode != OpenMode::kCreateNew) {
+      ASSERT_TRUE(env_.openWritable(path, mode, &file));
+      EXPECT_EQ(file->permissions(), 0600u);
+    }
+  }
+}
+
 TEST_F(EnvFilesTest, SymlinksAreMadeReadAndResolved) {
   const std::string target = write("real/target", "t");
   const std::string link = sandbox().path("alias");

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/directory_handle.h"
 #include "platform/win32/win32_security.h"
 #include "win32_folder_test.h"
@@ -94,6 +98,33 @@ TEST_F(AccessRightsWin32Test, ItemsMadeForTheOwnerAloneHaveADaclOfTheUserAlone) 
   expectOwnerOnly("folder/sub");
   EXPECT_EQ(env().pathInfo(path("folder")).mode & 0777, 0700u);
   EXPECT_EQ(env().pathInfo(path("file")).mode & 0777, 0600u);
+}
+
+// A lock file is the user's alone from its making, and a copy of the user's own file is the
+// user's alone also where a file open to others was: the copy is a new file, made with the
+// source's rights, moved over the old one.
+TEST_F(AccessRightsWin32Test, LockFilesAndCopiesAreMadeWithTheirRights) {
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(env().lockFile(path("doc.lock"), 0, &lock));
+  lock.reset();
+  expectOwnerOnly("doc.lock");
+  std::unique_ptr<WritableFile> file;
+  ASSERT_TRUE(env().openWritable(path("private"), OpenMode::kCreateNew, &file, Access::kOwnerOnly));
+  ASSERT_TRUE(file->append("secret"));
+  file.reset();
+  ASSERT_TRUE(env().openWritable(path("open"), OpenMode::kCreateNew, &file));
+  ASSERT_TRUE(file->append("old"));
+  file.reset();
+  ASSERT_TRUE(openToOthers(env().pathInfo(path("open"))));
+  ASSERT_TRUE(env().copyFile(path("private"), path("open")));
+  expectOwnerOnly("open");
+  std::string bytes;
+  ASSERT_TRUE(env().readFile(path("open"), &bytes));
+  EXPECT_EQ(bytes, "secret");
+  std::vector<std::string> names;
+  ASSERT_TRUE(env().listDirectory(root(), &names));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"doc.lock", "open", "private"}));
 }
 
 // A usual item takes what its folder gives, which lets others in.

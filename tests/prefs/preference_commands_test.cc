@@ -162,6 +162,72 @@ TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
   EXPECT_EQ(filesUnder(sandbox().root()), files);
 }
 
+// A body larger than 16 MiB (UTF-16, as the host hands it over) is refused before it is
+// parsed: each command answers its failure answer and says why. One of 16 MiB is taken.
+TEST_F(PreferenceCommandsTest, BodiesLargerThanSixteenMiBAreRefusedBeforeTheyAreParsed) {
+  const std::string head = "<tavprefs><appID>A</appID><key>k</key><global>true</global><value>";
+  const std::string tail = "</value></tavprefs>";
+  const size_t limitUnits = 8 * 1024 * 1024;
+  std::string body = head + std::string(limitUnits - head.size() - tail.size(), 'v') + tail;
+  ASSERT_EQ(run(&setValueCommand, body), "Success");
+  body.insert(head.size(), "w");
+  const struct {
+    CommandFunction command;
+    const char* message;
+    const char* answer;
+  } cases[] = {
+      {&getValueCommand, "GetValue", "Failure"},
+      {&setValueCommand, "SetValue", "Failure"},
+      {&clearValueCommand, "ClearValue", "Failure"},
+      {&saveCommand, "Save", "Failure"},
+      {&clearPrefCacheCommand, "ClearPrefCache", "Failure"},
+      {&setPersonGuidCommand, "SetPersonGuid", "Failure"},
+      {&getLocalConfigXmlPathCommand, "GetLocalConfigXmlPath", "<output/>"},
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    EXPECT_EQ(run(c.command, body), c.answer) << c.message;
+    EXPECT_TRUE(log_.contains(40, std::string("Refused ") + c.message +
+                                      " request: its body of 16777218 bytes is larger than "
+                                      "16777216 bytes"))
+        << c.message;
+  }
+  EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>").size(),
+            limitUnits - head.size() - tail.size());
+}
+
+// Documents move between Linux and Windows: a name that Windows keeps for a device, or
+// that holds a character no Windows file name may hold, is refused on both, as an
+// application id and as a person GUID. Names that only look like one are taken.
+TEST_F(PreferenceCommandsTest, WindowsDeviceNamesAndCharactersAreRefusedEverywhere) {
+  struct NameCase {
+    const char* name;  // as written in a request body
+    bool refused;
+  };
+  const NameCase cases[] = {
+      {"CON", true},    {"con", true},      {"Con.txt", true},     {"PRN", true},
+      {"AUX", true},    {"nul", true},      {"NUL.default", true}, {"COM1", true},
+      {"com9.x", true}, {"LPT1", true},     {"lPt9", true},        {"a&lt;b", true},
+      {"a&gt;b", true}, {"a\"b", true},     {"a|b", true},         {"a?b", true},
+      {"a*b", true},    {"CONSOLE", false}, {"NULL", false},       {"COM0", false},
+      {"COM10", false}, {"LPT", false},     {"xCON", false},       {"a.CON", false},
+      {"con-1", false}, {"AUX_2.x", false},
+  };
+  for (const NameCase& c : cases) {
+    const std::string name = c.name;
+    const std::set<std::string> before = filesUnder(sandbox().root());
+    EXPECT_EQ(set("<appID>" + name + "</appID><key>k</key><value>v</value><global>true</global>"),
+              c.refused ? "Failure" : "Success")
+        << name;
+    if (c.refused) {
+      EXPECT_EQ(filesUnder(sandbox().root()), before) << name;
+    }
+    EXPECT_EQ(run(&setPersonGuidCommand, "<tavprefs><pguid>" + name + "</pguid></tavprefs>"),
+              c.refused ? "Failure" : "Success")
+        << name;
+  }
+}
+
 // A person GUID that can never name a document is refused before it is taken, so the
 // writes queued for the person wait for one that can.
 TEST_F(PreferenceCommandsTest, PersonGuidsThatCanNeverNameADocumentAreRefused) {

@@ -199,11 +199,54 @@ TEST_F(PreferenceDocumentsTest, WithoutTheAppDataFolderEveryOperationFails) {
   EXPECT_TRUE(log.contains(10, "Failed in getting path for appdata folder"));
 }
 
-TEST_F(PreferenceDocumentsTest, WithoutTheFolderNothingIsCreated) {
-  sandbox().unsetEnv("XDG_DATA_HOME");  // the folder is then $HOME/.local/share
-  EXPECT_FALSE(storePreference(u"A", u"default", u"k", u"v"));
-  EXPECT_TRUE(removePreference(u"A", u"default", u"k"));
-  EXPECT_FALSE(sandbox().exists("home/.local"));
+// A fresh profile has no folder: a read or a removal makes nothing, the first write makes
+// every missing folder, the owner's alone, and the document in it.
+TEST_F(PreferenceDocumentsTest, TheFirstWriteOfAFreshProfileMakesTheFolderOwnerOnly) {
+  struct FreshCase {
+    const char* what;
+    const char* dataHome;           // XDG_DATA_HOME below the sandbox, or nullptr for none
+    std::vector<std::string> made;  // the folders the write makes, below the sandbox
+  };
+  const FreshCase cases[] = {
+      {"fresh XDG_DATA_HOME", "fresh", {"fresh", "fresh/Varnell", "fresh/Varnell/Brume"}},
+      {"no XDG_DATA_HOME",
+       nullptr,
+       {"home/.local", "home/.local/share", "home/.local/share/Varnell",
+        "home/.local/share/Varnell/Brume"}},
+  };
+  for (const FreshCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.dataHome != nullptr) {
+      sandbox().setEnv("XDG_DATA_HOME", sandbox().path(c.dataHome));
+    } else {
+      sandbox().unsetEnv("XDG_DATA_HOME");  // the folder is then $HOME/.local/share
+    }
+    NativeString value;
+    EXPECT_FALSE(readPreference(u"A", u"default", u"k", value));
+    EXPECT_TRUE(removePreference(u"A", u"default", u"k"));
+    EXPECT_FALSE(sandbox().exists(c.made.front()));
+    ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"v"));
+    for (const std::string& folder : c.made) {
+      EXPECT_EQ(platform::env().pathInfo(sandbox().path(folder)).mode, 0700u) << folder;
+    }
+    EXPECT_EQ(sandbox().readFile(c.made.back() + "/A.default.prefs"),
+              "<prefs><property key=\"k\">v</property></prefs>");
+  }
+}
+
+// The same on every system: the folder the installation did not make is made by the first
+// write, the owner's alone.
+TEST_F(PreferenceDocumentsTest, AMissingDocumentsFolderIsMadeByTheFirstWrite) {
+  platform::Env& env = platform::env();
+  ASSERT_TRUE(env.removeDirectory(sandbox().path("data/Varnell/Brume")));
+  ASSERT_TRUE(env.removeDirectory(sandbox().path("data/Varnell")));
+  ASSERT_TRUE(storePreference(u"A", u"default", u"k", u"v"));
+  EXPECT_EQ(readBack("A", "default", "k"), "v");
+  for (const char* folder : {"data/Varnell", "data/Varnell/Brume"}) {
+    const platform::PathInfo info = env.pathInfo(sandbox().path(folder));
+    EXPECT_EQ(info.type, platform::PathType::kDirectory) << folder;
+    EXPECT_TRUE(platform::hasOwnerOnlyRights(info)) << folder;
+  }
 }
 
 TEST_F(PreferenceDocumentsTest, ADamagedDocumentIsKeptAsideWhenReplaced) {

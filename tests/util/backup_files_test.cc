@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "file_test_support.h"
+#include "support/recording_env.h"
 
 namespace {
 
@@ -33,6 +34,34 @@ TEST_F(FileTest, PathsThatAreNotUtf8AreRefusedNotReportedDone) {
   EXPECT_EQ(backup, "untouched");
   EXPECT_FALSE(utilRestoreBackupFile(path, sandbox().path("elsewhere")));
   EXPECT_EQ(sandbox().readFile(name), "kept");
+}
+
+// A backup and a copy never let more users in than the file they come from: the backup is
+// the file itself under its new name (no call makes a file), the copy a new file made with
+// the source's rights, also where a file open to others was; nothing is restricted after
+// its making.
+TEST_F(FileTest, BackupsAndCopiesAreNeverWiderThanTheirSource) {
+  sandbox().writeFile("vault", "secret");
+  chmod("vault", 0600);
+  sandbox().writeFile("copy", "old");
+  chmod("copy", 0644);
+  testsupport::RecordingEnv recording(&platform::env());
+  {
+    platform::ScopedEnvOverride use(&recording);
+    ASSERT_TRUE(utilCopySrcFileToDstFile(np("vault"), np("copy")));
+    String backup;
+    ASSERT_TRUE(utilCreateBackupFile(p("vault"), backup));
+    EXPECT_EQ(backup, p("vault_bkp"));
+  }
+  std::vector<std::string> made;
+  for (const testsupport::RecordedCall& c : recording.calls()) {
+    EXPECT_FALSE(c.restricts) << c.call << " " << c.path;
+    if (c.call != "setReadOnly") made.push_back(c.call + " " + c.path);
+  }
+  EXPECT_EQ(made, std::vector<std::string>{"copyFile " + p("copy")});
+  EXPECT_EQ(info("copy").mode, 0600u);
+  EXPECT_EQ(info("vault_bkp").mode, 0600u);
+  EXPECT_EQ(sandbox().readFile("copy"), "secret");
 }
 
 TEST_F(FileTest, BackupOfNothingSucceedsAndLeavesTheOutput) {

@@ -221,14 +221,15 @@ static int pointVariableAt(const wchar_t* folder, const wchar_t* name, const wch
   return makeFolders(path) && SetEnvironmentVariableW(variable, path);
 }
 
-/* The folder of the preference documents, made as the host's installation makes it. */
+/* The folder of the preference documents. Not made here: a fresh profile has none, and the
+   first plain write makes it. */
 static int documentsFolder(wchar_t* out, size_t size) {
   PWSTR local = NULL;
   if (SHGetKnownFolderPath(&FOLDERID_LocalAppData, 0, NULL, &local) != S_OK) return 0;
   _snwprintf(out, size, L"%ls\\Varnell\\Brume", local);
   out[size - 1] = L'\0';
   CoTaskMemFree(local);
-  return makeFolders(out);
+  return 1;
 }
 
 /* ---- the exports ---- */
@@ -252,7 +253,7 @@ static int run(void) {
   int released = 1;
 
   g_step = 2;
-  if (!check(documentsFolder(documents, MAX_PATH), "the documents' folder is there")) return 0;
+  if (!check(documentsFolder(documents, MAX_PATH), "the documents' folder is known")) return 0;
   _snwprintf(document, MAX_PATH, L"%ls\\" DOCUMENT_NAME, documents);
   document[MAX_PATH - 1] = L'\0';
   _snwprintf(documentLock, MAX_PATH, L"%ls.lock", document);

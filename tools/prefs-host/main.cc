@@ -8,7 +8,6 @@
 #include "exit_codes.h"
 #include "extension_session.h"
 #include "host_options.h"
-#include "preference_folder.h"
 
 int main(int argc, char** argv) {
   ParsedOptions parsed = parseHostOptions(argc, argv);
@@ -24,9 +23,6 @@ int main(int argc, char** argv) {
   const Command* command = findCommand(options.command);
   if (command->runAlone != nullptr)
     return command->runAlone(options.arguments, std::cout, std::cerr);
-
-  std::string problem;
-  if (!ensurePreferenceFolder(problem)) std::cerr << "prefs-host: " << problem << "\n";
 
   std::string error;
   std::unique_ptr<ExtensionSession> session = ExtensionSession::open(options, error);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -38,6 +39,7 @@
 #include "platform/posix/posix_process_ids.h"
 #include "platform/posix/registry_layout.h"
 #include "platform/posix/ui_language.h"
+#include "platform/temporary_files.h"
 
 namespace platform {
 
@@ -50,8 +52,10 @@ namespace {
 
 // The first read of a file whose size fstat does not tell.
 constexpr uint64_t kReadStepBytes = 4096;
-constexpr int kLockPollMillis = 10;
-constexpr mode_t kNewFileMode = 0644;
+constexpr mode_t kPermissionBits = 0777;
+constexpr mode_t kGroupAndOtherBits = 0077;
+// Tries of an open that races with another process making or removing the same file.
+constexpr int kOpenAttempts = 16;
 constexpr const char* kCurrentUserRoot = "HKEY_CURRENT_USER";
 constexpr const char* kMachineRegistryFolder = "/etc/Varnell/registry";
 constexpr const char* kUserRegistryFolder = "/Varnell/registry";
@@ -183,8 +187,11 @@ class PosixEnv final : public Env {
     return Status::ok();
   }
 
-  // Copies the bytes and the permission bits. A copy onto the source itself is refused
-  // (truncating the destination would destroy it); a failed copy leaves no destination.
+  // Copies the bytes and the permission bits into a new file beside |to|, made with at most
+  // the source's rights and never through a link, then renamed over |to|: the bytes are
+  // never in a file that more users may open than the source, nor in the file |to| was
+  // (whoever held that open keeps only its old bytes). A copy onto the source itself is
+  // refused; a failed copy leaves |to| as it was.
   Status copyFile(const std::string& from, const std::string& to) override {
     ScopedFd source(-1);
     struct stat sourceStat;
@@ -195,13 +202,20 @@ class PosixEnv final : public Env {
         targetStat.st_ino == sourceStat.st_ino) {
       return posix::posixError(EINVAL);
     }
-    ScopedFd target(
-        ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, sourceStat.st_mode & 0777));
-    if (target.get() < 0) return lastError();
-    Status status = posix::copyAll(source.get(), target.get());
-    if (status && ::fchmod(target.get(), sourceStat.st_mode & 07777) != 0) status = lastError();
+    if (::lstat(to.c_str(), &targetStat) == 0 && S_ISDIR(targetStat.st_mode)) {
+      return posix::posixError(EISDIR);
+    }
+    const mode_t mode = sourceStat.st_mode & kPermissionBits;
+    std::string temporary;
+    ScopedFd target(-1);
+    Status status = createBeside(to, mode, &temporary, &target);
+    if (!status) return status;
+    status = posix::copyAll(source.get(), target.get());
+    // The bits the creation mask took, never more than the source has.
+    if (status && ::fchmod(target.get(), mode) != 0) status = lastError();
     if (::close(target.release()) != 0 && status) status = lastError();
-    if (!status) ::unlink(to.c_str());
+    if (status && ::rename(temporary.c_str(), to.c_str()) != 0) status = lastError();
+    if (!status) ::unlink(temporary.c_str());
     return status;
   }
 
@@ -310,18 +324,25 @@ class PosixEnv final : public Env {
 
   // ---- inter-process locks ----
 
+  // The lock file is the owner's alone from its making and never opened through a link,
+  // so that no other user can open it to hold the lock (and so stop every change it
+  // guards); only a regular file is taken. One of ours that others may open (made before
+  // lock files were owner-only) loses their rights through the opened file.
   Status lockFile(const std::string& lockPath, int timeoutMs,
                   std::unique_ptr<FileLock>* lock) override {
-    ScopedFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode));
+    ScopedFd fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                       fileModeFor(Access::kOwnerOnly)));
     if (fd.get() < 0) return lastError();
-    const int64_t deadline = monotonicMillis() + std::max(timeoutMs, 0);
-    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return lastError();
-      if (monotonicMillis() >= deadline) return posix::posixError(ETIMEDOUT);
-      sleepMillis(kLockPollMillis);
+    struct stat st;
+    Status status = posix::requireRegularFile(fd.get(), &st);
+    if (!status) return status;
+    if (st.st_uid == ::geteuid() && (st.st_mode & kGroupAndOtherBits) != 0 &&
+        ::fchmod(fd.get(), st.st_mode & ~kGroupAndOtherBits & 07777) == 0) {
+      st.st_mode &= ~kGroupAndOtherBits;
     }
-    *lock = std::make_unique<PosixFileLock>(fd.release());
+    status = posix::flockWithin(fd.get(), timeoutMs);
+    if (!status) return status;
+    *lock = std::make_unique<PosixFileLock>(fd.release(), posix::pathInfoOf(st));
     return Status::ok();
   }
 
@@ -562,25 +583,39 @@ class PosixEnv final : public Env {
   int comReferences() override { return comCount(); }
 
  private:
-  // Opens |path| for writing in |mode|; a file this creates asks for |createMode|.
+  // Opens |path| for writing in |mode|; a file this creates asks for |createMode|. A file
+  // is only ever made by an exclusive creation that follows no link (O_EXCL, O_NOFOLLOW),
+  // so that it has its rights from its first byte and is never made through a link
+  // someone left at |path|; an existing file is opened as open(2) opens it.
   Status openWritableWith(const std::string& path, OpenMode mode, mode_t createMode,
                           std::unique_ptr<WritableFile>* file) {
-    int flags = O_WRONLY | O_CLOEXEC;
+    constexpr int kCreate = O_CREAT | O_EXCL | O_NOFOLLOW;
+    int existing = O_WRONLY | O_CLOEXEC;
+    bool mayCreate = true;
     switch (mode) {
       case OpenMode::kTruncate:
-        flags |= O_CREAT | O_TRUNC;
+        existing |= O_TRUNC;
         break;
       case OpenMode::kAppend:
-        flags |= O_CREAT | O_APPEND;
+        existing |= O_APPEND;
         break;
       case OpenMode::kCreateNew:
-        flags |= O_CREAT | O_EXCL;
         break;
       case OpenMode::kAppendExisting:
-        flags |= O_APPEND;
+        existing |= O_APPEND;
+        mayCreate = false;
         break;
     }
-    ScopedFd fd(::open(path.c_str(), flags, createMode));
+    ScopedFd fd(-1);
+    // A file made or removed meanwhile by another process: the other way is tried again.
+    for (int attempt = 0; attempt < kOpenAttempts && fd.get() < 0; ++attempt) {
+      if (mode != OpenMode::kCreateNew) {
+        fd.reset(::open(path.c_str(), existing));
+        if (fd.get() >= 0 || errno != ENOENT || !mayCreate) break;
+      }
+      fd.reset(::open(path.c_str(), existing | kCreate, createMode));
+      if (fd.get() >= 0 || errno != EEXIST || mode == OpenMode::kCreateNew) break;
+    }
     if (fd.get() < 0) return lastError();
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) return lastError();
@@ -588,6 +623,20 @@ class PosixEnv final : public Env {
     *file = std::make_unique<PosixWritableFile>(fd.release(), static_cast<uint64_t>(st.st_size),
                                                 static_cast<uint32_t>(st.st_mode & 07777));
     return Status::ok();
+  }
+
+  // Creates a new file beside |path| (its name with ".tmp-<process>-<counter>") with
+  // |mode|, exclusively and through no link: *temporary names it, *fd holds it.
+  Status createBeside(const std::string& path, mode_t mode, std::string* temporary, ScopedFd* fd) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+      *temporary = temporaryPath(path, processId(), counter.fetch_add(1));
+      fd->reset(
+          ::open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      if (fd->get() >= 0) return Status::ok();
+      if (errno != EEXIST) break;
+    }
+    return lastError();
   }
 
   static int& comCount() {

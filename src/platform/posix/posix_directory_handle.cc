@@ -20,6 +20,7 @@ namespace platform::posix {
 namespace {
 
 constexpr size_t kReadChunkBytes = 64 * 1024;
+constexpr mode_t kGroupAndOtherBits = 0077;
 // Every file of a held folder: never through a link, never blocking on a FIFO.
 constexpr int kFileFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
@@ -130,6 +131,13 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     struct stat st;
     Status status = requireRegularFile(fd.get(), &st);
     if (!status) return status;
+    // An owner-only lock file of ours that others may open (an older one) loses their bits:
+    // who can open it can hold the lock.
+    if (access == Access::kOwnerOnly && st.st_uid == ::geteuid() &&
+        (st.st_mode & kGroupAndOtherBits) != 0 &&
+        ::fchmod(fd.get(), st.st_mode & ~kGroupAndOtherBits & 07777) == 0) {
+      st.st_mode &= ~kGroupAndOtherBits;
+    }
     status = flockWithin(fd.get(), timeoutMs);
     if (!status) return status;
     *lock = std::make_unique<PosixFileLock>(fd.release(), pathInfoOf(st));

@@ -4,6 +4,9 @@
 // kIsADirectory.
 #include <windows.h>
 
+#include <atomic>
+
+#include "platform/temporary_files.h"
 #include "platform/win32/win32_error.h"
 #include "platform/win32/win32_file_env.h"
 #include "platform/win32/win32_file_handles.h"
@@ -14,23 +17,14 @@
 namespace platform::win32 {
 namespace {
 
+// Tries of a name for a copy's new file that another one may have taken.
+constexpr int kCopyNameAttempts = 16;
+
 Status tooLarge() { return win32Error(ERROR_FILE_TOO_LARGE); }
 
-// Gives |target| what |source| has besides its bytes: its DACL (its own entries, the
-// folder above giving the rest when it inherits) and its read-only attribute.
-Status giveCopyRights(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceInfo, HANDLE target,
+// Gives |target| the read-only attribute when |source| has it.
+Status giveReadOnlyOf(const BY_HANDLE_FILE_INFORMATION& sourceInfo, HANDLE target,
                       const BY_HANDLE_FILE_INFORMATION& targetInfo) {
-  ItemSecurity security;
-  Status status = security.read(source);
-  if (!status) return status;
-  if (security.dacl() != nullptr) {
-    AclBytes acl;
-    status = aclLike(security, &acl);
-    if (status) {
-      status = setItemDacl(target, reinterpret_cast<PACL>(acl.data()), security.isProtected());
-    }
-    if (!status) return status;
-  }
   if ((sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0) return Status::ok();
   FILE_BASIC_INFO basic{};
   basic.FileAttributes =
@@ -116,9 +110,11 @@ Status Win32FileEnv::openWritable(const std::string& path, OpenMode mode,
   return openWritableFile(wide, mode, security.attributes(), AtLink::kFollow, file, &opened);
 }
 
-// Copies the bytes, the DACL and the read-only attribute. A copy onto the source itself is
-// refused before the target is opened (emptying it would destroy the source); a copy that
-// fails once the target is open leaves no file there.
+// Copies the bytes, the DACL and the read-only attribute into a new file beside |to|,
+// made with the source's DACL (the current user's alone when that cannot be read) and
+// never through a link, then moved over |to|: the bytes are never in a file that more
+// users may open than the source, nor in the file |to| was. A copy onto the source itself
+// is refused before anything is made; a failed copy leaves |to| as it was.
 Status Win32FileEnv::copyFile(const std::string& from, const std::string& to) {
   // 1. The source, a regular file.
   std::wstring fromPath;
@@ -131,23 +127,42 @@ Status Win32FileEnv::copyFile(const std::string& from, const std::string& to) {
   status = openRegularFile(fromPath, GENERIC_READ | READ_CONTROL, OPEN_EXISTING, AtLink::kFollow,
                            nullptr, &source, &sourceInfo);
   if (!status) return status;
-  // 2. Never onto itself.
+  // 2. Never onto itself, nor over a folder.
   if (namesFile(toPath, sourceInfo)) return win32Error(ERROR_INVALID_PARAMETER);
-  // 3. The target, made with the source's rights when it is new.
+  if (pathInfoAt(toPath).type == PathType::kDirectory) return folderRefused();
+  // 3. The new file, made with the source's rights.
   ItemSecurity sourceSecurity;
   CreationSecurity security;
-  if (sourceSecurity.read(source.get())) security.like(sourceSecurity);
+  status = sourceSecurity.read(source.get());
+  status = status ? security.like(sourceSecurity) : security.forAccess(Access::kOwnerOnly, false);
+  if (!status) return status;
+  static std::atomic<unsigned> counter{0};
+  std::string temporary;
   ScopedHandle target;
   BY_HANDLE_FILE_INFORMATION targetInfo;
-  status = openRegularFile(toPath, GENERIC_WRITE | DELETE | WRITE_DAC, OPEN_ALWAYS, AtLink::kFollow,
-                           security.attributes(), &target, &targetInfo);
+  for (int attempt = 0; attempt < kCopyNameAttempts; ++attempt) {
+    temporary = temporaryPath(to, ::GetCurrentProcessId(), counter.fetch_add(1));
+    std::wstring wide;
+    status = widePath(temporary, &wide);
+    if (status) {
+      status = openRegularFile(wide, GENERIC_WRITE | DELETE, CREATE_NEW, AtLink::kRefuse,
+                               security.attributes(), &target, &targetInfo);
+    }
+    if (status || status.kind() != ErrorKind::kAlreadyExists) break;
+  }
   if (!status) return status;
-  // 4. Its bytes, then its rights; any failure takes it away.
-  status = SetEndOfFile(target.get()) ? Status::ok() : lastWin32Error();
-  if (status) status = copyContents(source.get(), target.get());
-  if (status) status = giveCopyRights(source.get(), sourceInfo, target.get(), targetInfo);
+  // 4. Its bytes and its attribute; any failure takes it away.
+  status = copyContents(source.get(), target.get());
+  if (status) status = giveReadOnlyOf(sourceInfo, target.get(), targetInfo);
   if (!status) deleteOnClose(target.get());
   if (!::CloseHandle(target.release()) && status) status = lastWin32Error();
+  if (!status) return status;
+  // 5. In place of |to|.
+  status = rename(temporary, to);
+  if (!status) {
+    setReadOnly(temporary, false);
+    removeFile(temporary);
+  }
   return status;
 }
 

@@ -1,11 +1,13 @@
-// Locks between processes in the Win32 Env: the lock file is made (a regular file), then
-// the named mutex its path stands for is waited for (win32_named_mutex_lock.h).
+// Locks between processes in the Win32 Env: the lock file is made (a regular file, the
+// current user's alone from its making, never opened through a link), then the named
+// mutex its path stands for is waited for (win32_named_mutex_lock.h).
 #include <windows.h>
 
 #include "platform/win32/win32_file_env.h"
 #include "platform/win32/win32_file_open.h"
 #include "platform/win32/win32_named_mutex_lock.h"
 #include "platform/win32/win32_path_info.h"
+#include "platform/win32/win32_security.h"
 
 namespace platform::win32 {
 
@@ -14,9 +16,13 @@ Status Win32FileEnv::lockFile(const std::string& lockPath, int timeoutMs,
   std::wstring wide;
   Status status = widePath(lockPath, &wide);
   if (!status) return status;
+  CreationSecurity security;
+  status = security.forAccess(Access::kOwnerOnly, false);
+  if (!status) return status;
   ScopedHandle file;
   BY_HANDLE_FILE_INFORMATION info;
-  status = openRegularFile(wide, READ_CONTROL, OPEN_ALWAYS, AtLink::kFollow, nullptr, &file, &info);
+  status = openRegularFile(wide, READ_CONTROL, OPEN_ALWAYS, AtLink::kRefuse, security.attributes(),
+                           &file, &info);
   if (!status) return status;
   const PathInfo lockFileInfo = pathInfoOf(file.get(), info);
   file.reset();

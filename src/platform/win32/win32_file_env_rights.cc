@@ -152,8 +152,8 @@ Status Win32FileEnv::grantFullControl(const std::string& path) {
 }
 
 // Made with the DACL of the file it replaces, so that it is never open to more users even
-// for a moment. When that DACL cannot be read it is made with the usual rights, and
-// giveRightsOf is asked to try again.
+// for a moment. When that DACL cannot be read it is made the user's alone, and
+// giveRightsOf is asked to give the replaced file's rights.
 Status Win32FileEnv::openReplacement(const std::string& path, const std::string& replaced,
                                      const PathInfo& replacedInfo,
                                      std::unique_ptr<WritableFile>* file, bool* rightsComplete) {
@@ -169,8 +169,14 @@ Status Win32FileEnv::openReplacement(const std::string& path, const std::string&
     complete = openForRights(replaced, READ_CONTROL, AtLink::kFollow, &item, &folder) &&
                replacedSecurity.read(item.get()) && security.like(replacedSecurity);
   }
+  CreationSecurity ownerOnly;
+  if (!complete) {
+    status = ownerOnly.forAccess(Access::kOwnerOnly, false);
+    if (!status) return status;
+  }
   PathInfo opened;
-  status = openWritableFile(wide, OpenMode::kCreateNew, complete ? security.attributes() : nullptr,
+  status = openWritableFile(wide, OpenMode::kCreateNew,
+                            complete ? security.attributes() : ownerOnly.attributes(),
                             AtLink::kFollow, file, &opened);
   if (status) *rightsComplete = complete;
   return status;
