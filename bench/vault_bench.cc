@@ -385,6 +385,6 @@ void BM_VaultLargeValuePeak(benchmark::State& state) {
   state.counters["get_peak_MB"] = getPeak / mb;
   state.counters["goal_MB"] = (4 * stored + 16 * 1024 * 1024) / mb;
 }
-BENCHMARK(BM_VaultLargeValuePeak)->Arg(1)->Arg(16)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VaultLargeValuePeak)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,21 +11,10 @@ namespace {
 
 constexpr char kRootElement[] = "tavprefs";
 constexpr char16_t kTrue[] = u"true";
-constexpr char16_t kBodyTooLarge[] =
-    u"Refused a request body of %llu characters: more than %llu are never read";
 
 // The element of each Arg, in the enumeration's order.
 constexpr const char* kArgumentElements[] = {"appID",     "key",     "default", "value",
                                              "encrypted", "persist", "global",  "pguid"};
-
-// |body|, or the empty body (every element missing) for one over the limit.
-const NativeString& withinLimit(const NativeString& body) {
-  static const NativeString kNoBody;
-  if (body.size() <= kMaxRequestBodyUnits) return body;
-  hostLog(brume::kLogWarn, u"", kBodyTooLarge, static_cast<unsigned long long>(body.size()),
-          static_cast<unsigned long long>(kMaxRequestBodyUnits));
-  return kNoBody;
-}
 
 // What the parser reads of a text: up to its first U+0000, lone surrogates as U+FFFD.
 NativeString asParsed(const NativeString& text) {
@@ -37,7 +26,7 @@ NativeString asParsed(const NativeString& text) {
 }  // namespace
 
 RequestBody::RequestBody(const NativeString& body)
-    : texts_(withinLimit(body), kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
+    : texts_(body, kRootElement, kArgumentElements, std::size(kArgumentElements)) {}
 
 NativeString RequestBody::text(Arg arg) const {
   const NativeString* text = texts_.text(static_cast<size_t>(arg));

@@ -3,18 +3,13 @@
 // argument, all read in one pass when the body is made (brume::ChildElementTexts), each by
 // the rules of its XPath "//tavprefs/<argument>". A body that does not parse reads as all
 // elements empty; a missing element reads as empty text; of repeated elements the first
-// counts. A body longer than kMaxRequestBodyUnits is not parsed at all: it reads as all
-// elements missing (so each message gives its failure answer), with a log line.
+// counts. The commands refuse a body over kLargestTextBytes before one is made.
 #include <cstddef>
 
 #include "brumeutils/strings.h"
 #include "xml/child_element_texts.h"
 
 namespace prefs {
-
-// The longest request body read, in UTF-16 code units (the host's characters): 16 Mi. A
-// value or name can be no longer, so this bounds every text the extension stores.
-inline constexpr size_t kMaxRequestBodyUnits = size_t{16} * 1024 * 1024;
 
 enum class Arg { kAppID, kKey, kDefault, kValue, kEncrypted, kPersist, kGlobal, kPersonGuid };
 

@@ -192,6 +192,11 @@ TEST_F(PreferenceCommandsTest, BodiesLargerThanSixteenMiBAreRefusedBeforeTheyAre
                                       "16777216 bytes"))
         << c.message;
   }
+  for (const char* encrypted : {"false", "true"}) {
+    std::string encryptedBody = body;
+    encryptedBody.insert(head.size() - 7, std::string("<encrypted>") + encrypted + "</encrypted>");
+    EXPECT_EQ(run(&setValueCommand, encryptedBody), "Failure") << encrypted;
+  }
   EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>").size(),
             limitUnits - head.size() - tail.size());
 }
@@ -335,46 +340,6 @@ TEST_F(PreferenceCommandsTest, TextsThatWouldBeStoredChangedAreRefused) {
         getValueCommand(u"<tavprefs><appID>A</appID><key>p&#x1F600;</key>" + tail);
     EXPECT_EQ(read.text, u"v" + pair) << encrypted;
   }
-}
-
-// A body longer than the limit is never parsed: each message gives its failure answer,
-// with a line that says why. A body of exactly the limit is read.
-TEST_F(PreferenceCommandsTest, BodiesOverTheLimitGetTheFailureAnswer) {
-  person("P");
-  const NativeString head = u"<tavprefs><appID>A</appID><key>k</key><pguid>Q</pguid><value>";
-  const NativeString tail = u"</value><global>true</global></tavprefs>";
-  NativeString body = head + NativeString(kMaxRequestBodyUnits - head.size() - tail.size(), u'v');
-  body += tail;
-  ASSERT_EQ(body.size(), kMaxRequestBodyUnits);
-  EXPECT_EQ(answerOf(setValueCommand(body)), "Success");
-  EXPECT_FALSE(log_.contains(40, "Refused a request body of " + std::to_string(body.size()) +
-                                     " characters: more than " + std::to_string(body.size()) +
-                                     " are never read"));
-  body.insert(head.size(), 1, u'v');
-  const std::string refused = "Refused a request body of " +
-                              std::to_string(kMaxRequestBodyUnits + 1) + " characters: more than " +
-                              std::to_string(kMaxRequestBodyUnits) + " are never read";
-  const std::pair<CommandFunction, const char*> commands[] = {
-      {&getValueCommand, "Failure"},
-      {&setValueCommand, "Failure"},
-      {&clearValueCommand, "Failure"},
-      {&saveCommand, "Failure"},
-      {&clearPrefCacheCommand, "Failure"},
-      {&setPersonGuidCommand, "Failure"},
-      {&getLocalConfigXmlPathCommand, "<output/>"},
-  };
-  for (const auto& [command, answer] : commands) {
-    log_.clear();
-    EXPECT_EQ(answerOf(command(body)), answer);
-    EXPECT_TRUE(log_.contains(40, refused));
-  }
-  for (const char* encrypted : {"false", "true"}) {
-    NativeString encryptedBody = body;
-    encryptedBody.insert(head.size() - 7, u"<encrypted>" + N(encrypted) + u"</encrypted>");
-    EXPECT_EQ(answerOf(setValueCommand(encryptedBody)), "Failure") << encrypted;
-  }
-  EXPECT_EQ(get("<appID>A</appID><key>k</key><global>true</global>").size(),
-            kMaxRequestBodyUnits - head.size() - tail.size());
 }
 
 TEST_F(PreferenceCommandsTest, WritesBeforeThePersonAreReplayedWhenItArrives) {
