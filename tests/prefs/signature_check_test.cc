@@ -289,6 +289,45 @@ TEST(SigningKeyTest, KeysBelow2048BitsAreRefused) {
   }
 }
 
+// A key of the right size that is no RSA key (the library's check of it fails) decodes to
+// no key: the check then answers missing input, never a verdict on the signature.
+TEST(SigningKeyTest, KeysTheLibraryFindsInvalidAreRefused) {
+  const ConfigSigningKey& good = testPublisher().key;
+  const CryptoPP::Integer modulus(good.modulus.data(), good.modulus.size());
+  struct Case {
+    const char* what;
+    CryptoPP::Integer modulus;
+    CryptoPP::Integer exponent;
+  };
+  const Case cases[] = {
+      {"even modulus", modulus + 1, CryptoPP::Integer(17)},
+      {"even exponent", modulus, CryptoPP::Integer(16)},
+      {"exponent 1", modulus, CryptoPP::Integer::One()},
+      {"exponent above the modulus", modulus, modulus + 2},
+  };
+  for (const Case& c : cases) {
+    CryptoPP::RSA::PublicKey invalid;
+    invalid.Initialize(c.modulus, c.exponent);
+    std::string der;
+    CryptoPP::StringSink sink(der);
+    invalid.DEREncode(sink);
+    ConfigSigningKey key;
+    EXPECT_FALSE(decodeConfigSigningKeyDer(der, &key)) << c.what;
+
+    testsupport::Sandbox sandbox;
+    sandbox.writeFile("TavConfig.xml", "<TavConfig/>");
+    sandbox.setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                             base64Of(der));
+    sandbox.writeFile("TavConfig.sig",
+                      signatureDocument("12", signWithRecovery(testPublisher(), md5Of("x"))));
+    EXPECT_EQ(checkConfigSignature(N(sandbox.path("TavConfig.xml"))), kSignatureMissingInput)
+        << c.what;
+  }
+  // The good key itself passes the same check.
+  ConfigSigningKey key;
+  EXPECT_TRUE(decodeConfigSigningKeyDer(testPublisher().publicDer, &key));
+}
+
 TEST(SignaturePathTest, ReplacesTheLastThreeCharacters) {
   EXPECT_EQ(signaturePathFor(u"/opt/TavConfig.xml"), u"/opt/TavConfig.sig");
   EXPECT_EQ(signaturePathFor(u"ab"), u"absig");

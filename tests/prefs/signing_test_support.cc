@@ -56,6 +56,13 @@ std::string signWithRecovery(const TestPublisher& publisher, const std::string& 
   return text;
 }
 
+std::string base64Of(const std::string& bytes) {
+  std::string text;
+  CryptoPP::StringSource(bytes, true,
+                         new CryptoPP::Base64Encoder(new CryptoPP::StringSink(text), false));
+  return text;
+}
+
 std::string md5Of(const std::string& data) {
   std::string digest(CryptoPP::Weak1::MD5::DIGESTSIZE, '\0');
   CryptoPP::Weak1::MD5().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(&digest[0]),

@@ -23,6 +23,9 @@ const TestPublisher& otherPublisher();
 // Base64 of the RSASS<PSSR, SHA1> signature with recovery of |message|.
 std::string signWithRecovery(const TestPublisher& publisher, const std::string& message);
 
+// |bytes| as Base64 text without line breaks.
+std::string base64Of(const std::string& bytes);
+
 // The MD5 digest of |data|.
 std::string md5Of(const std::string& data);
 

@@ -50,19 +50,21 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& er
 }
 
 // Writes a new key file; an existing file is never overwritten, and a file that could not
-// be written whole is removed. A private key is made readable by its owner only before any
-// byte of it is written.
+// be written whole is removed. A private key file is made the owner's alone by the call
+// that creates it, so that no other user can open it before its first byte is written.
 bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPrivate,
                   std::ostream& err) {
   std::unique_ptr<platform::WritableFile> file;
   platform::Env& env = platform::env();
-  const platform::Status opened = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
+  const platform::Access access =
+      isPrivate ? platform::Access::kOwnerOnly : platform::Access::kUsual;
+  const platform::Status opened =
+      env.openWritable(path, platform::OpenMode::kCreateNew, &file, access);
   if (opened.kind() == platform::ErrorKind::kAlreadyExists) {
     err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
     return false;
   }
-  if (opened.isOk() && (!isPrivate || env.makeOwnerOnly(path).isOk()) &&
-      file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
+  if (opened.isOk() && file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
     return true;
   }
   // A key file cut short is not a key: it goes rather than being left to be mistaken for one.
