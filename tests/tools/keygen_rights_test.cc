@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/env_wrapper.h"
-#include "signing_commands.h"
 #include "support/sandbox.h"
+#include "tavconfig-sign/signing_commands.h"
 
 namespace {
 
