@@ -26,6 +26,10 @@ std::string signWithRecovery(const TestPublisher& publisher, const std::string& 
 // |bytes| as Base64 text without line breaks.
 std::string base64Of(const std::string& bytes);
 
+// SHA-256 of |data| followed by its length as 8 bytes big-endian: what the whole-file form
+// signs.
+std::string wholeFileDigestOf(const std::string& data);
+
 // The MD5 digest of |data|.
 std::string md5Of(const std::string& data);
 

@@ -82,10 +82,10 @@ std::string base64(const std::string& bytes, bool lineBreaks) {
 
 // The signature document exactly as the check reads it.
 bool writeSignatureDocument(const std::string& configPath, uint64_t fileSize,
-                            const std::string& checkSum, std::ostream& out, std::ostream& err) {
+                            const std::string& checkSum, prefs::SignatureForm form,
+                            std::ostream& out, std::ostream& err) {
   const NativeString sigPath = prefs::signaturePathFor(brume::toNative(configPath));
-  const std::string text = "<Signature><FileSize>" + std::to_string(fileSize) +
-                           "</FileSize><CheckSum>" + checkSum + "</CheckSum></Signature>";
+  const std::string text = prefs::signatureDocumentText(fileSize, checkSum, form);
   brume::XMLParser document;
   if (!document.initWithXMLString(brume::toNative(text)) || !document.writeXMLToFile(sigPath)) {
     err << "tavconfig-sign: cannot write " << brume::toUtf8(sigPath) << "\n";
@@ -135,8 +135,8 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
   }
 }
 
-int sign(const std::string& privatePath, const std::string& configPath, std::ostream& out,
-         std::ostream& err) {
+int sign(const std::string& privatePath, const std::string& configPath, prefs::SignatureForm form,
+         std::ostream& out, std::ostream& err) {
   // A file whose name already ends in "sig" is its own signature document: signing it
   // would replace it.
   if (prefs::signaturePathFor(brume::toNative(configPath)) == brume::toNative(configPath)) {
@@ -147,9 +147,11 @@ int sign(const std::string& privatePath, const std::string& configPath, std::ost
   std::string privateDer;
   if (!readWholeFile(privatePath, &privateDer, err)) return 1;
 
-  // The digest the check computes: the file sample's MD5.
+  // The digest the check computes: the whole file's SHA-256 with its length, or the file
+  // sample's MD5.
   prefs::SignatureCheckRequest request;
-  request.sourceKind = prefs::kSourceFileMd5;
+  request.sourceKind = form == prefs::SignatureForm::kWholeFile ? prefs::kSourceWholeFileSha256
+                                                                : prefs::kSourceFileMd5;
   request.filePath = brume::toNative(configPath);
   std::string digest;
   uint64_t fileSize = 0;
@@ -174,7 +176,8 @@ int sign(const std::string& privatePath, const std::string& configPath, std::ost
     err << "tavconfig-sign: cannot sign with " << privatePath << ": " << e.what() << "\n";
     return 1;
   }
-  return writeSignatureDocument(configPath, fileSize, base64(signature, false), out, err) ? 0 : 1;
+  return writeSignatureDocument(configPath, fileSize, base64(signature, false), form, out, err) ? 0
+                                                                                                : 1;
 }
 
 int verify(const std::string& publicPath, const std::string& configPath, std::ostream& out,
