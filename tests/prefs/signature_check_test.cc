@@ -173,13 +173,19 @@ TEST_F(FileSampleTest, TheWholeFileDigestRefusesWhatItCannotRead) {
   uint64_t size = 0;
   EXPECT_FALSE(digestWholeFile(sandbox().path("empty.xml"), &digest, &size));
   EXPECT_FALSE(digestWholeFile(sandbox().path("missing.xml"), &digest, &size));
-  testsupport::putInPlace(sandbox().path("zero.xml"), testsupport::NotAFile::kZeroLink);
-  EXPECT_FALSE(digestWholeFile(sandbox().path("zero.xml"), &digest, &size));
   platform::FaultInjectionEnv fault(&testsupport::baseEnv());
   platform::ScopedEnvOverride use(&fault);
   fault.failNth(platform::FaultInjectionEnv::Op::kReadFile, 2, platform::ErrorKind::kIoError);
   EXPECT_FALSE(digestWholeFile(sandbox().path("small.xml"), &digest, &size));
   EXPECT_TRUE(digestWholeFile(sandbox().path("small.xml"), &digest, &size));
+}
+
+// A link to an endless device is no file to read to its end.
+TEST_F(FileSampleTest, TheWholeFileDigestNeverReadsAnEndlessDevice) {
+  testsupport::putInPlace(sandbox().path("zero.xml"), testsupport::NotAFile::kZeroLink);
+  std::string digest;
+  uint64_t size = 0;
+  EXPECT_FALSE(digestWholeFile(sandbox().path("zero.xml"), &digest, &size));
 }
 
 TEST_F(FileSampleTest, ASmallFileIsSampledWholeAndAnEmptyOneRefused) {

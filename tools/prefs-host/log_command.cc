@@ -26,7 +26,6 @@
 #include "log/log_level_filter.h"
 #include "log/log_level_names.h"
 #include "log/log_location.h"
-#include "log/log_rotation.h"
 #include "log/log_text_reader.h"
 #include "platform/env.h"
 #include "platform/path.h"
