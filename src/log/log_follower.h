@@ -32,8 +32,7 @@ class LogFollower {
   explicit LogFollower(const std::string& path);
 
   // Hands over the new lines. A result that is not ok (kProblem, kUnreadable, kRefused) is
-  // final:
-  // the file cannot be followed further. kMissing is never returned; see present().
+  // final: the file cannot be followed further. kMissing is never returned; see present().
   LogReadResult poll(const LogLineSink& sink);
   // Hands over the line that is still without its end.
   LogReadResult finish(const LogLineSink& sink);
