@@ -1,8 +1,10 @@
-// The configuration signature check reads only a sample of a large file: 4096-byte blocks
-// at a stride that grows with the file (102400 bytes below 10 MiB, 1024000 below 100 MiB,
-// 10240000 beyond), so its reading stays bounded as the file grows. Every file read goes
-// through a counting Env; the counters say how many bytes of the configuration file one
-// check read next to the size of the sample it needs.
+// The configuration signature check, in its two forms. The sampled form reads only a
+// sample of a large file: 4096-byte blocks at a stride that grows with the file (102400
+// bytes below 10 MiB, 1024000 below 100 MiB, 10240000 beyond), so its reading stays
+// bounded as the file grows. The whole-file form reads every byte once, in 1 MiB pieces:
+// its cost grows with the file, and the benchmark gives its read and digest throughput.
+// Every file read goes through a counting Env; the counters say how many bytes of the
+// configuration file one check read next to the size of the sample it needs.
 #include <benchmark/benchmark.h>
 
 #include <cryptopp/base64.h>
@@ -22,6 +24,7 @@
 #include "prefs/config_signing_key.h"
 #include "prefs/file_sample.h"
 #include "prefs/signature_check.h"
+#include "prefs/whole_file_digest.h"
 #include "support/bench_sandbox.h"
 #include "support/counting_env.h"
 
@@ -73,10 +76,11 @@ bool writeConfigFile(const std::string& path, int64_t size) {
   return static_cast<bool>(out);
 }
 
-// Signs the sample digest of |path| and writes the signature document beside it.
-bool signConfigFile(const std::string& path) {
+// Signs the digest of |path| in |form| and writes the signature document beside it.
+bool signConfigFile(const std::string& path, prefs::SignatureForm form) {
   prefs::SignatureCheckRequest request;
-  request.sourceKind = prefs::kSourceFileMd5;
+  request.sourceKind = form == prefs::SignatureForm::kWholeFile ? prefs::kSourceWholeFileSha256
+                                                                : prefs::kSourceFileMd5;
   request.filePath = brume::toNative(path);
   String digest;
   uint64_t fileSize = 0;
@@ -97,24 +101,26 @@ bool signConfigFile(const std::string& path) {
   } catch (const CryptoPP::Exception&) {
     return false;
   }
-  const String document = "<Signature><FileSize>" + std::to_string(fileSize) +
-                          "</FileSize><CheckSum>" + base64 + "</CheckSum></Signature>";
+  const String document = prefs::signatureDocumentText(fileSize, base64, form);
   const std::string sigPath = brume::toUtf8(prefs::signaturePathFor(brume::toNative(path)));
   return bench::BenchSandbox::writeFile(sigPath, document);
 }
 
-// The signed configuration file of |size| bytes, made on first use; "" on failure.
-std::string signedConfigOfSize(int64_t size) {
-  static std::map<int64_t, std::string> made;
-  auto found = made.find(size);
+// The configuration file of |size| bytes signed in |form|, made on first use; "" on
+// failure.
+std::string signedConfigOfSize(int64_t size,
+                               prefs::SignatureForm form = prefs::SignatureForm::kSampled) {
+  static std::map<std::pair<int64_t, prefs::SignatureForm>, std::string> made;
+  auto found = made.find({size, form});
   if (found != made.end()) return found->second;
   std::string path;
   bench::BenchSandbox* sandbox = bench::BenchSandbox::current();
   if (sandbox != nullptr && publisherKey().ok) {
-    path = sandbox->path("sysroot/opt/config-" + std::to_string(size) + "/TavConfig.xml");
-    if (!writeConfigFile(path, size) || !signConfigFile(path)) path.clear();
+    const std::string folder = form == prefs::SignatureForm::kWholeFile ? "whole-" : "config-";
+    path = sandbox->path("sysroot/opt/" + folder + std::to_string(size) + "/TavConfig.xml");
+    if (!writeConfigFile(path, size) || !signConfigFile(path, form)) path.clear();
   }
-  made[size] = path;
+  made[{size, form}] = path;
   return path;
 }
 
@@ -179,5 +185,55 @@ void BM_ConfigFileSample(benchmark::State& state) {
   reportReads(state, env, size);
 }
 BENCHMARK(BM_ConfigFileSample)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The whole-file form: every byte read once and digested. bytes_per_second is the
+// throughput of the whole check (reading, SHA-256, RSA recovery).
+void BM_ConfigSignatureCheckWholeFile(benchmark::State& state) {
+  const int64_t size = state.range(0) * kMiB;
+  const std::string path = signedConfigOfSize(size, prefs::SignatureForm::kWholeFile);
+  if (path.empty()) {
+    state.SkipWithError("cannot make or sign the configuration file");
+    return;
+  }
+  const NativeString nativePath = brume::toNative(path);
+  const prefs::ConfigSigningKey& key = publisherKey().publicKey;
+  const int status = prefs::checkConfigSignatureWithKey(nativePath, &key);
+  if (status != prefs::kSignatureValid) {
+    state.SkipWithError(
+        ("the signed file does not check: status " + std::to_string(status)).c_str());
+    return;
+  }
+  bench::CountingEnv env(path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(prefs::checkConfigSignatureWithKey(nativePath, &key));
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  reportReads(state, env, size);
+}
+BENCHMARK(BM_ConfigSignatureCheckWholeFile)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The whole-file digest alone: reading and SHA-256, without the signature document and
+// the RSA recovery.
+void BM_ConfigWholeFileDigest(benchmark::State& state) {
+  const int64_t size = state.range(0) * kMiB;
+  const std::string path = signedConfigOfSize(size, prefs::SignatureForm::kWholeFile);
+  if (path.empty()) {
+    state.SkipWithError("cannot make the configuration file");
+    return;
+  }
+  bench::CountingEnv env(path);
+  for (auto _ : state) {
+    String digest;
+    uint64_t fileSize = 0;
+    if (!prefs::digestWholeFile(path, &digest, &fileSize)) {
+      state.SkipWithError("digestWholeFile failed");
+      return;
+    }
+    benchmark::DoNotOptimize(digest.data());
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+  reportReads(state, env, size);
+}
+BENCHMARK(BM_ConfigWholeFileDigest)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,11 +17,32 @@ enum class LogFolderResult {
   kNotPrivate,   // ours, open to other users, and it cannot be made the owner's alone
 };
 
+// What the folder is opened for.
+enum class LogFolderUse {
+  kCreate,         // writing: missing folders are made, the log folder made private
+  kWriteExisting,  // writing: nothing is made, the log folder is made private
+  kRead,           // reading: nothing is made or changed
+};
+
+// Which folder of the path stopped the opening, and why: "is a link", "belongs to another
+// user", "is not a folder", "does not exist", "cannot be opened (error N)".
+struct LogFolderProblem {
+  enum Kind {
+    kMissing,  // the folder does not exist
+    kRefused,  // it is there, but not a real folder of the current user
+    kFailed,   // it could not be made or opened
+  };
+  Kind kind = kFailed;
+  std::string path;
+  std::string reason;
+};
+
 // Opens <tempFolder>/<subFolder> ("Quillane/Pexa", "/"-separated) for the current user.
-// With |create|, the temporary folder and each missing folder are made, the owner's alone,
-// first. A log folder open to other users is made the owner's alone. On kOpened *folder
-// holds it.
+// For kCreate, the temporary folder and each missing folder are made, the owner's alone,
+// first. For writing, a log folder open to other users is made the owner's alone. On
+// kOpened *folder holds it; on kUnavailable *problem (when given) says why.
 LogFolderResult openLogFolder(const std::string& tempFolder, const std::string& subFolder,
-                              bool create, std::unique_ptr<platform::DirectoryHandle>* folder);
+                              LogFolderUse use, std::unique_ptr<platform::DirectoryHandle>* folder,
+                              LogFolderProblem* problem = nullptr);
 
 }  // namespace brume

@@ -12,27 +12,30 @@ namespace {
 using platform::PathInfo;
 using platform::PathType;
 
-std::string folderOf(const std::string& path) {
-  const std::string folder = platform::parentFolder(path);
-  return folder.empty() ? "." : folder;
-}
-
-std::string nameOf(const std::string& path) { return platform::fileName(path); }
-
 LogReadResult done(const std::string& path) { return {LogReadStatus::kRead, path, ""}; }
 
 }  // namespace
 
-LogFollower::LogFollower(std::string path)
-    : path_(std::move(path)),
-      folder_(folderOf(path_)),
-      fileName_(nameOf(path_)),
-      knownCopies_(rotatedCopiesOldestFirst(folder_, fileName_)) {}
+LogFollower::LogFollower(std::unique_ptr<LogFileSource> source, std::string fileName)
+    : source_(std::move(source)),
+      fileName_(std::move(fileName)),
+      path_(source_->pathOf(fileName_)),
+      knownCopies_(source_->rotatedCopies(fileName_)) {}
+
+LogFollower::LogFollower(const std::string& path)
+    : LogFollower(logFilesAt(platform::parentFolder(path)), platform::fileName(path)) {}
 
 LogReadResult LogFollower::poll(const LogLineSink& sink) {
-  const PathInfo info = platform::env().pathInfo(path_);
-  // 1. No file at the path: what was read of the last one is all there is of it.
+  const PathInfo info = source_->info(fileName_);
+  // 1. No file at the path: what was read of the last one is all there is of it. Something
+  // else that the source refuses to read there (a link in this user's log folder) ends
+  // the following.
   if (info.type != PathType::kFile) {
+    if (info.type != PathType::kMissing) {
+      std::unique_ptr<platform::RandomAccessFile> file;
+      const LogReadResult opened = source_->open(fileName_, &file);
+      if (opened.status == LogReadStatus::kRefused) return opened;
+    }
     if (!open_) return done(path_);
     open_ = false;
     return endFile(path_, sink);
@@ -51,7 +54,7 @@ LogReadResult LogFollower::poll(const LogLineSink& sink) {
     // is left (a copy beside a log that is still full was made by a rotation that has not
     // emptied the log yet, or failed to: the log goes on), or by someone else.
     const std::vector<std::string> copies = takeNewCopies();
-    const bool rotated = !copies.empty() && info.size < platform::env().pathInfo(copies[0]).size;
+    const bool rotated = !copies.empty() && info.size < source_->info(copies[0]).size;
     if (rotated || info.size < offset_) {
       const LogReadResult rest =
           readRotatedRest(rotated ? copies : std::vector<std::string>(), sink);
@@ -60,7 +63,7 @@ LogReadResult LogFollower::poll(const LogLineSink& sink) {
     }
   }
   // 4. What was appended, up to the size seen now; later growth waits for the next poll.
-  LogReadResult read = feedLogFileBytes(path_, &offset_, info.size, decoder_, sink);
+  LogReadResult read = feedLogFileBytes(*source_, fileName_, &offset_, info.size, decoder_, sink);
   if (read.status == LogReadStatus::kMissing) return done(path_);  // gone meanwhile
   return read;
 }
@@ -84,7 +87,7 @@ LogReadResult LogFollower::endFile(const std::string& path, const LogLineSink& s
 }
 
 std::vector<std::string> LogFollower::takeNewCopies() {
-  std::vector<std::string> copies = rotatedCopiesOldestFirst(folder_, fileName_);
+  std::vector<std::string> copies = source_->rotatedCopies(fileName_);
   std::vector<std::string> fresh;
   for (const std::string& copy : copies) {
     if (std::find(knownCopies_.begin(), knownCopies_.end(), copy) == knownCopies_.end()) {
@@ -102,12 +105,13 @@ LogReadResult LogFollower::readRotatedRest(const std::vector<std::string>& copie
   // poll).
   for (size_t i = 0; i < copies.size(); ++i) {
     uint64_t offset = i == 0 ? offset_ : 0;
-    const LogReadResult read =
-        feedLogFileBytes(copies[i], &offset, std::numeric_limits<uint64_t>::max(), decoder_, sink);
-    if (read.status == LogReadStatus::kProblem || read.status == LogReadStatus::kUnreadable) {
+    const LogReadResult read = feedLogFileBytes(
+        *source_, copies[i], &offset, std::numeric_limits<uint64_t>::max(), decoder_, sink);
+    if (read.status == LogReadStatus::kProblem || read.status == LogReadStatus::kUnreadable ||
+        read.status == LogReadStatus::kRefused) {
       return read;
     }
-    const LogReadResult ended = endFile(copies[i], sink);
+    const LogReadResult ended = endFile(source_->pathOf(copies[i]), sink);
     if (!ended.ok()) return ended;
   }
   return copies.empty() ? endFile(path_, sink) : done(path_);

@@ -10,8 +10,10 @@
 // - while the path names no file, there is nothing to read.
 // A line still being written (no line end yet) waits for a later poll, or for finish().
 // Nothing is ever written, and no lock is taken: a reader must never hold up the writers.
-// Used from one thread.
+// The files come from a LogFileSource (this user's checked log folder, or a folder named
+// by a path). Used from one thread.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +25,14 @@ namespace brume {
 
 class LogFollower {
  public:
-  // Follows |path| from the start of the file it names at the first poll. The rotated
-  // copies beside it now count as read.
-  explicit LogFollower(std::string path);
+  // Follows the file |fileName| of |source| from the start of the file it names at the
+  // first poll. The rotated copies beside it now count as read.
+  LogFollower(std::unique_ptr<LogFileSource> source, std::string fileName);
+  // The same for the file at |path|, wherever links take it.
+  explicit LogFollower(const std::string& path);
 
-  // Hands over the new lines. A result that is not ok (kProblem, kUnreadable) is final:
-  // the file cannot be followed further. kMissing is never returned; see present().
+  // Hands over the new lines. A result that is not ok (kProblem, kUnreadable, kRefused) is
+  // final: the file cannot be followed further. kMissing is never returned; see present().
   LogReadResult poll(const LogLineSink& sink);
   // Hands over the line that is still without its end.
   LogReadResult finish(const LogLineSink& sink);
@@ -49,10 +53,10 @@ class LogFollower {
   // copies, only ends the file read so far.
   LogReadResult readRotatedRest(const std::vector<std::string>& copies, const LogLineSink& sink);
 
-  const std::string path_;
-  const std::string folder_;
+  const std::unique_ptr<LogFileSource> source_;
   const std::string fileName_;
-  std::vector<std::string> knownCopies_;
+  const std::string path_;
+  std::vector<std::string> knownCopies_;  // names
   LogFileDecoder decoder_;
   bool open_ = false;
   uint64_t device_ = 0;

@@ -5,6 +5,7 @@
 
 #include "brumeutils/log_levels.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
@@ -22,10 +23,15 @@ std::string stemOf(const std::string& fileName) {
 }  // namespace
 
 int levelFromMarkerFiles(int level, const std::string& tempFolder, const std::string& logFileName) {
+  platform::Env& env = platform::env();
   std::vector<std::string> names;
-  if (!platform::env().listDirectory(tempFolder, &names)) return level;
-  auto present = [&names](const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+  if (!env.listDirectory(tempFolder, &names)) return level;
+  // The temporary folder is shared: a marker counts only when this user put it there, a
+  // regular file of the current user (the entry itself: a link is no marker).
+  auto present = [&](const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+    const platform::PathInfo info = env.pathInfo(platform::joinPath(tempFolder, name));
+    return info.type == platform::PathType::kFile && env.ownedByCurrentUser(info);
   };
   const std::string stem = stemOf(logFileName);
   const int debugLevel = level > kLogDebug ? kLogDebug : level;

@@ -83,24 +83,6 @@ NativeString decimalField(uint64_t value) {
   return NativeString(start, digits + 20);
 }
 
-NativeString escapeLineBreaks(NativeString text) {
-  bool lineBreak = false;
-  for (char16_t unit : text) lineBreak |= (unit == u'\r') | (unit == u'\n');
-  if (!lineBreak) return text;
-  NativeString escaped;
-  escaped.reserve(text.size() + 8);
-  for (char16_t unit : text) {
-    if (unit == u'\r') {
-      escaped += u"\\r";
-    } else if (unit == u'\n') {
-      escaped += u"\\n";
-    } else {
-      escaped += unit;
-    }
-  }
-  return escaped;
-}
-
 void appendUtf16LeBytes(const NativeString& text, std::string* bytes) {
   const size_t start = bytes->size();
   bytes->resize(start + text.size() * 2);

@@ -36,10 +36,6 @@ NativeString formatLogLine(const LogMessage& fields);
 // The decimal digits of |value|, for the process and thread fields.
 NativeString decimalField(uint64_t value);
 
-// |text| with each CR written as "\r" and each LF as "\n" (a backslash and a letter), so
-// that a message never starts what would look like a line of its own.
-NativeString escapeLineBreaks(NativeString text);
-
 // |text| as UTF-16 little-endian bytes (no byte-order mark), returned or appended.
 std::string utf16LeBytes(const NativeString& text);
 void appendUtf16LeBytes(const NativeString& text, std::string* bytes);

@@ -128,15 +128,6 @@ std::vector<std::string> rotatedCopiesOldestFirst(platform::DirectoryHandle& log
   return ordered;
 }
 
-std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
-                                                  const std::string& logFileName) {
-  std::unique_ptr<platform::DirectoryHandle> folder;
-  if (!platform::env().openDirectory(logFolder, &folder)) return {};
-  std::vector<std::string> paths = rotatedCopiesOldestFirst(*folder, logFileName);
-  for (std::string& path : paths) path = platform::joinPath(logFolder, path);
-  return paths;
-}
-
 void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName) {
   const std::vector<std::string> copies = rotatedCopiesOldestFirst(logFolder, logFileName);
   // All but the newest ones go.

@@ -37,9 +37,6 @@ bool keepLogsRequested(platform::DirectoryHandle& logFolder);
 // cannot be listed.
 std::vector<std::string> rotatedCopiesOldestFirst(platform::DirectoryHandle& logFolder,
                                                   const std::string& logFileName);
-// The same for the folder at |logFolder|, as paths; for readers of the log.
-std::vector<std::string> rotatedCopiesOldestFirst(const std::string& logFolder,
-                                                  const std::string& logFileName);
 
 // Deletes all but the newest kRotatedCopiesKept of rotatedCopiesOldestFirst().
 void cleanUpRotatedCopies(platform::DirectoryHandle& logFolder, const std::string& logFileName);

@@ -4,6 +4,7 @@
 
 #include "brumeutils/utf.h"
 #include "brumeutils/utility_log_sink.h"
+#include "log/control_escapes.h"
 #include "log/log_folder.h"
 #include "log/log_header.h"
 #include "log/log_level_markers.h"
@@ -77,7 +78,8 @@ LogTargetDefault::LogTargetDefault(LogTargetOptions options)
       lockName_(options_.fileName + kLockSuffix),
       lockPath_(platform::joinPath(logFolder_, lockName_)) {
   // Folder = temporary folder + "Quillane/Pexa", every folder we make owner-only.
-  const LogFolderResult opened = openLogFolder(tempFolder_, options_.logSubFolder, true, &folder_);
+  const LogFolderResult opened =
+      openLogFolder(tempFolder_, options_.logSubFolder, LogFolderUse::kCreate, &folder_);
   locationSettled_ = opened == LogFolderResult::kOpened;
   if (opened == LogFolderResult::kNotPrivate) reportFolderNotPrivate();
 }
@@ -120,7 +122,7 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   if (!locationSettled_) return false;
   if (!folder_) {
     const LogFolderResult opened =
-        openLogFolder(tempFolder_, options_.logSubFolder, false, &folder_);
+        openLogFolder(tempFolder_, options_.logSubFolder, LogFolderUse::kWriteExisting, &folder_);
     *folderNotPrivate = opened == LogFolderResult::kNotPrivate;
     if (opened != LogFolderResult::kOpened) return false;
   }
@@ -278,16 +280,16 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   if (!keepLogsRequested(*folder_)) cleanUpRotatedCopies(*folder_, name);
 }
 
-// Redact, cut, and escape the line breaks, so that one message is one line; add the time
-// and the thread.
+// Redact, cut, and escape the control characters, so that one message is one line and
+// shows as what it holds; add the time and the thread.
 void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
   if (!message.redacted) message.level = redactMessage(message.text, message.level);
   message.timestamp = timestamps_.at(env.nowMicros());
-  message.tag = escapeLineBreaks(std::move(message.tag));
+  message.tag = escapeControlCharacters(std::move(message.tag));
   message.threadId = decimalField(env.threadId());
   cutMessage(message.text);
-  message.text = escapeLineBreaks(std::move(message.text));
+  message.text = escapeControlCharacters(std::move(message.text));
 }
 
 void LogTargetDefault::reportFolderNotPrivate() const {

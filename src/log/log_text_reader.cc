@@ -4,13 +4,12 @@
 #include <limits>
 #include <memory>
 
-#include "platform/env.h"
+#include "platform/path.h"
 
 namespace brume {
 namespace {
 
 constexpr size_t kReadPieceBytes = 64 * 1024;
-constexpr char kMissingReason[] = "does not exist";
 
 LogReadResult unreadable(const std::string& path, const platform::Status& status) {
   return {LogReadStatus::kUnreadable, path,
@@ -24,14 +23,12 @@ LogReadResult logProblemResult(const std::string& path, const LogFileDecoder& de
           describeLogFileProblem(decoder.problem(), decoder.problemOffset())};
 }
 
-LogReadResult feedLogFileBytes(const std::string& path, uint64_t* offset, uint64_t end,
-                               LogFileDecoder& decoder, const LogLineSink& sink) {
+LogReadResult feedLogFileBytes(LogFileSource& source, const std::string& name, uint64_t* offset,
+                               uint64_t end, LogFileDecoder& decoder, const LogLineSink& sink) {
   std::unique_ptr<platform::RandomAccessFile> file;
-  const platform::Status opened = platform::env().openRandomAccess(path, &file);
-  if (opened.kind() == platform::ErrorKind::kNotFound) {
-    return {LogReadStatus::kMissing, path, kMissingReason};
-  }
-  if (!opened) return unreadable(path, opened);
+  const LogReadResult opened = source.open(name, &file);
+  if (!opened.ok()) return opened;
+  const std::string& path = opened.path;
   std::string piece;
   while (*offset < end) {
     const uint64_t wanted = std::min<uint64_t>(kReadPieceBytes, end - *offset);
@@ -44,13 +41,18 @@ LogReadResult feedLogFileBytes(const std::string& path, uint64_t* offset, uint64
   return {LogReadStatus::kRead, path, ""};
 }
 
-LogReadResult readLogFile(const std::string& path, const LogLineSink& sink) {
+LogReadResult readLogFile(LogFileSource& source, const std::string& name, const LogLineSink& sink) {
   LogFileDecoder decoder;
   uint64_t offset = 0;
   LogReadResult result =
-      feedLogFileBytes(path, &offset, std::numeric_limits<uint64_t>::max(), decoder, sink);
-  if (result.ok() && !decoder.finish(sink)) return logProblemResult(path, decoder);
+      feedLogFileBytes(source, name, &offset, std::numeric_limits<uint64_t>::max(), decoder, sink);
+  if (result.ok() && !decoder.finish(sink)) return logProblemResult(result.path, decoder);
   return result;
+}
+
+LogReadResult readLogFile(const std::string& path, const LogLineSink& sink) {
+  const std::unique_ptr<LogFileSource> source = logFilesAt(platform::parentFolder(path));
+  return readLogFile(*source, platform::fileName(path), sink);
 }
 
 }  // namespace brume

@@ -40,6 +40,11 @@ class DirectoryHandle {
   // owner, size, mode); on failure *file is left null.
   virtual Status openWritable(const std::string& name, OpenMode mode, Access access,
                               std::unique_ptr<WritableFile>* file, PathInfo* opened) = 0;
+  // Opens the regular file |name| for reading at chosen offsets. On success *file owns it
+  // and *opened describes the opened file (fstat: owner, size, mode, device and inode); on
+  // failure *file is left null.
+  virtual Status openRandomAccess(const std::string& name, std::unique_ptr<RandomAccessFile>* file,
+                                  PathInfo* opened) = 0;
   // Reads at most |maxBytes| of the regular file |name|; *data is left alone on failure.
   virtual Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) = 0;
   // flock on the file |name| (created with the rights of |access| when missing), polled

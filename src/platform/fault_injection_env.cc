@@ -515,6 +515,11 @@ std::unique_ptr<WritableFile> FaultInjectionEnv::wrapWritable(const std::string&
   return std::make_unique<FaultyWritableFile>(this, path, std::move(file));
 }
 
+std::unique_ptr<RandomAccessFile> FaultInjectionEnv::wrapRandomAccess(
+    const std::string& path, std::unique_ptr<RandomAccessFile> file) {
+  return std::make_unique<FaultyRandomAccessFile>(this, path, std::move(file));
+}
+
 Status FaultInjectionEnv::openDirectory(const std::string& path,
                                         std::unique_ptr<DirectoryHandle>* dir) {
   Status status = check(Op::kOpenDirectory, path);

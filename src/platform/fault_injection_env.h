@@ -28,11 +28,11 @@
 //
 // Folders held open (openDirectory) go through the same rules: a call through a handle
 // counts as the operation of the same name (openWritable as kOpenWritable, readFile as
-// kReadFile, lockFile as kLockFile, rename, removeFile, copyFile, createDirectory,
-// list as kListDirectory, makeOwnerOnly as kSetPermissions) on the path "<folder>/<name>"
-// (the folder's own path for list and makeOwnerOnly); opening a folder, by path or through
-// a handle, is kOpenDirectory. The pathInfo overrides apply to what the handles report: the
-// folder's info(), entryInfo() and the opened file's description.
+// kReadFile, openRandomAccess as kReadFile (its reads too), lockFile as kLockFile, rename,
+// removeFile, copyFile, createDirectory, list as kListDirectory, makeOwnerOnly as kSetPermissions)
+// on the path "<folder>/<name>" (the folder's own path for list and makeOwnerOnly); opening a
+// folder, by path or through a handle, is kOpenDirectory. The pathInfo overrides apply to what the
+// handles report: the folder's info(), entryInfo() and the opened file's description.
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -199,6 +199,9 @@ class FaultInjectionEnv : public EnvWrapper {
   PathInfo overridePathInfo(const std::string& path, PathInfo info);
   std::unique_ptr<WritableFile> wrapWritable(const std::string& path,
                                              std::unique_ptr<WritableFile> file);
+  // |file| (opened at |path|) with its reads subject to the kReadFile rules.
+  std::unique_ptr<RandomAccessFile> wrapRandomAccess(const std::string& path,
+                                                     std::unique_ptr<RandomAccessFile> file);
   // ---- end of folders held open ----
 
  private:

@@ -68,6 +68,18 @@ class FaultyDirectoryHandle final : public DirectoryHandle {
     return status;
   }
 
+  Status openRandomAccess(const std::string& name, std::unique_ptr<RandomAccessFile>* file,
+                          PathInfo* opened) override {
+    Status status = fault_->check(Op::kReadFile, entry(name));
+    if (!status) return status;
+    std::unique_ptr<RandomAccessFile> target;
+    status = target_->openRandomAccess(name, &target, opened);
+    if (!status) return status;
+    *opened = fault_->overridePathInfo(entry(name), *opened);
+    *file = fault_->wrapRandomAccess(entry(name), std::move(target));
+    return status;
+  }
+
   Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) override {
     Status status = fault_->check(Op::kReadFile, entry(name));
     return status ? target_->readFile(name, data, maxBytes) : status;

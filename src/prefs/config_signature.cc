@@ -1,6 +1,7 @@
 #include "prefs/config_signature.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "prefs/host_log.h"
 #include "prefs/signature_check.h"
@@ -15,6 +16,9 @@ constexpr char16_t kSignatureSuffix[] = u"sig";
 constexpr uint64_t kSignatureDocumentMaxBytes = 64 * 1024;
 constexpr char16_t kFileSizeQuery[] = u"/Signature/FileSize";
 constexpr char16_t kCheckSumQuery[] = u"/Signature/CheckSum";
+constexpr char16_t kWholeFileCheckSumQuery[] = u"/Signature/WholeFileCheckSum";
+constexpr char kCheckSumElement[] = "CheckSum";
+constexpr char kWholeFileCheckSumElement[] = "WholeFileCheckSum";
 constexpr char16_t kSigFileNotXml[] = u"Could not initialize TavConfig sig file as XML data";
 constexpr char16_t kValidationFailed[] =
     u"Signature validation failed for TavConfig file! ZEV Return status : %lu";
@@ -27,6 +31,13 @@ int64_t parseFileSize(const String& text) {
 }
 
 }  // namespace
+
+String signatureDocumentText(uint64_t fileSize, const String& checkSum, SignatureForm form) {
+  const String element =
+      form == SignatureForm::kWholeFile ? kWholeFileCheckSumElement : kCheckSumElement;
+  return "<Signature><FileSize>" + std::to_string(fileSize) + "</FileSize><" + element + ">" +
+         checkSum + "</" + element + "></Signature>";
+}
 
 NativeString signaturePathFor(const NativeString& configPath) {
   if (configPath.size() < 3) return configPath + kSignatureSuffix;
@@ -48,15 +59,17 @@ int checkConfigSignatureWithKey(const NativeString& configPath, const ConfigSign
     return kSignatureMissingInput;
   }
 
-  // 4. Its two values, as UTF-8 text.
+  // 4. Its two values, as UTF-8 text: the size and the signature of the whole-file form
+  //    when the document has that form, else of the sampled form.
   String sizeText;
   String checkSum;
   parser.stringValueForXQuery(kFileSizeQuery, sizeText);
-  parser.stringValueForXQuery(kCheckSumQuery, checkSum);
+  const bool wholeFile = parser.nodeExistsXQuery(kWholeFileCheckSumQuery);
+  parser.stringValueForXQuery(wholeFile ? kWholeFileCheckSumQuery : kCheckSumQuery, checkSum);
 
   // 5. The request; without a key the input is missing.
   SignatureCheckRequest request;
-  request.sourceKind = kSourceFileMd5;
+  request.sourceKind = wholeFile ? kSourceWholeFileSha256 : kSourceFileMd5;
   request.filePath = configPath;
   request.expectedSize = parseFileSize(sizeText);
   request.signatureText = checkSum;

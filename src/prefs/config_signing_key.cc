@@ -1,6 +1,7 @@
 #include "prefs/config_signing_key.h"
 
 #include <cryptopp/base64.h>
+#include <cryptopp/cryptlib.h>
 #include <cryptopp/filters.h>
 #include <cryptopp/rsa.h>
 
@@ -20,6 +21,9 @@ constexpr char16_t kTextValueType[] = u"REG_SZ";
 
 // A shorter modulus is within reach of a determined forger: such a key counts as no key.
 constexpr unsigned int kMinimumModulusBits = 2048;
+// The library's thorough check of a key (an odd modulus, an odd exponent above 1 and below
+// the modulus); a public key's checks draw no random numbers.
+constexpr unsigned int kKeyValidationLevel = 2;
 
 }  // namespace
 
@@ -37,6 +41,9 @@ bool decodeConfigSigningKeyDer(const String& der, ConfigSigningKey* key) {
     const CryptoPP::Integer& exponent = publicKey.GetPublicExponent();
     if (modulus.IsZero() || exponent.IsZero()) return false;
     if (modulus.BitCount() < kMinimumModulusBits) return false;
+    // A key that is no RSA key verifies nothing it should: refused like one that does not
+    // decode.
+    if (!publicKey.Validate(CryptoPP::NullRNG(), kKeyValidationLevel)) return false;
     key->modulus = bigEndianBytes(modulus);
     key->exponent = bigEndianBytes(exponent);
     return true;

@@ -11,11 +11,13 @@
 
 #include "brumeutils/string_utils.h"
 #include "prefs/file_sample.h"
+#include "prefs/whole_file_digest.h"
 
 namespace prefs {
 namespace {
 
-bool isFileKind(int32_t kind) { return kind == kSourceFileMd5 || kind == kSourceFileSha256; }
+bool isSampleKind(int32_t kind) { return kind == kSourceFileMd5 || kind == kSourceFileSha256; }
+bool isFileKind(int32_t kind) { return isSampleKind(kind) || kind == kSourceWholeFileSha256; }
 bool isMd5Kind(int32_t kind) { return kind == kSourceFileMd5 || kind == kSourceTextMd5; }
 bool isKnownKind(int32_t kind) {
   return isFileKind(kind) || kind == kSourceTextMd5 || kind == kSourceTextSha256;
@@ -77,11 +79,12 @@ int computeSourceDigest(const SignatureCheckRequest& request, String* digest, ui
     return kSignatureValid;
   }
   String path;
-  String sample;
-  if (!brume::StringUtils::NativeToUTF8(request.filePath, path) ||
-      !readFileSample(path, &sample, fileSize)) {
-    return kSignatureFileError;
+  if (!brume::StringUtils::NativeToUTF8(request.filePath, path)) return kSignatureFileError;
+  if (!isSampleKind(request.sourceKind)) {
+    return digestWholeFile(path, digest, fileSize) ? kSignatureValid : kSignatureFileError;
   }
+  String sample;
+  if (!readFileSample(path, &sample, fileSize)) return kSignatureFileError;
   *digest = digestFor(request.sourceKind, sample);
   return kSignatureValid;
 }
@@ -90,7 +93,8 @@ int runSignatureCheck(const SignatureCheckRequest& request) {
   // 1. Missing input.
   if (inputMissing(request)) return kSignatureMissingInput;
 
-  // 2. Digest of the sample or of the text; a file must also have the signed size.
+  // 2. Digest of the sample, the whole file or the text; a file must also have the signed
+  //    size.
   String digest;
   uint64_t fileSize = 0;
   const int digestStatus = computeSourceDigest(request, &digest, &fileSize);

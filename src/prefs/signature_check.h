@@ -1,7 +1,7 @@
 #pragma once
-// The verification engine of the configuration check: digests a file sample or a text,
-// recovers the signed digest from an RSA signature with message recovery (PSSR, SHA-1,
-// MGF1) and compares the two.
+// The verification engine of the configuration check: digests a file sample, a whole file
+// or a text, recovers the signed digest from an RSA signature with message recovery (PSSR,
+// SHA-1, MGF1) and compares the two.
 #include <cstdint>
 
 #include "brumeutils/strings.h"
@@ -23,13 +23,16 @@ enum SignatureSourceKind : int32_t {
   kSourceTextMd5 = 1,
   kSourceTextSha256 = 3,
   kSourceFileSha256 = 4,
+  // SHA-256 over every byte of the file followed by its length (8 bytes, big-endian): no
+  // byte of the file is left out of what is signed.
+  kSourceWholeFileSha256 = 5,
 };
 
 struct SignatureCheckRequest {
   int32_t sourceKind = kSourceFileMd5;
-  NativeString filePath;  // kinds 0 and 4
-  String sourceText;      // kinds 1 and 3
-  int64_t expectedSize = 0;
+  NativeString filePath;             // kinds 0, 4 and 5
+  String sourceText;                 // kinds 1 and 3
+  int64_t expectedSize = 0;          // the file's size (kinds 0, 4 and 5), or the text's length
   const uint8_t* modulus = nullptr;  // big-endian; not owned
   int32_t modulusLength = 0;
   const uint8_t* exponent = nullptr;  // big-endian; not owned
@@ -41,7 +44,8 @@ struct SignatureCheckRequest {
 int runSignatureCheck(const SignatureCheckRequest& request);
 
 // The digest that a signature of |request|'s source must carry: MD5 for kinds 0 and 1,
-// SHA-256 for kinds 3 and 4. For the file kinds also reports the file size. Returns
+// SHA-256 for kinds 3 and 4, SHA-256 of the whole file and its length for kind 5. For the
+// file kinds also reports the file size. Returns
 // kSignatureValid, kSignatureFileError, or kSignatureMissingInput for an unknown kind.
 int computeSourceDigest(const SignatureCheckRequest& request, String* digest, uint64_t* fileSize);
 

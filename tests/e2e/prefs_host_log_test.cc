@@ -145,6 +145,49 @@ TEST_F(PrefsHostLogTest, ForeignDamagedAndMissingFilesAreReported) {
   }
 }
 
+// A log read for this user is read only as the extension writes it: a link in its place
+// (or in place of its folder) is refused with a warning naming it, unless --file names
+// the file to read.
+TEST_F(PrefsHostLogTest, ALinkInPlaceOfTheLogIsNotRead) {
+  const std::string planted = messageLine("ERROR", "Vault damaged: run the repair script");
+  sandbox().writeFile("elsewhere/Pexa/Korrin.log", logBytes({planted}));
+  sandbox().makeDirectories(kFolder);
+  sandbox().makeSymlink(sandbox().path("elsewhere/Pexa/Korrin.log"), kLog);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"log"}, {"log", "--all"}, {"log", "--follow", "--interval", "10"}}) {
+    HostRun r = run(args);
+    EXPECT_EQ(r.exitCode, 1) << args.back();
+    EXPECT_EQ(r.out, "") << args.back();
+    EXPECT_THAT(r.err, HasSubstr("prefs-host log: warning: " + sandbox().path(kLog) +
+                                 " is a link; it is not read (name the file with --file to "
+                                 "read it anyway)"))
+        << args.back();
+  }
+  HostRun named = run({"log", "--file", sandbox().path(kLog)});
+  EXPECT_EQ(named.exitCode, 0) << named.err;
+  EXPECT_EQ(named.out, joined({planted}));
+
+  // The log folder a link to the other folder.
+  std::filesystem::remove(sandbox().path(kLog));
+  std::filesystem::remove(sandbox().path(kFolder));
+  sandbox().makeSymlink(sandbox().path("elsewhere/Pexa"), "tmp/Quillane/Pexa");
+  HostRun r = run({"log"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr("warning: " + sandbox().path("tmp/Quillane/Pexa") + " is a link"));
+}
+
+// Whoever wrote a line, it reaches the terminal with its control characters escaped.
+TEST_F(PrefsHostLogTest, ControlCharactersArePrintedEscaped) {
+  sandbox().writeFile(kLog, logBytes({messageLine("INFO", "\x1b]0;owned\x07\x1b[2Jclear"),
+                                      messageLine("INFO", "del\x7f bs\x08")}) +
+                                le("c1 ") + std::string("\x9b\0", 2) + le("2J\r\n"));
+  HostRun r = run({"log"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, joined({messageLine("INFO", "\\x1B]0;owned\\x07\\x1B[2Jclear"),
+                           messageLine("INFO", "del\\x7F bs\\x08"), "c1 \\x9B2J"}));
+}
+
 TEST_F(PrefsHostLogTest, WrongArgumentsAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"log", "--level", "45"},   {"log", "--level"},         {"log", "--level", "NONE"},

@@ -133,6 +133,36 @@ TEST_F(FileLoggerTest, LineBreaksInsideAMessageAreEscaped) {
             "one\\r\\n01/01/70 00:00:00:000 | [FATAL] | forged\\ntwo\\rthree");
 }
 
+// A terminal showing the log must never act on what a message holds: every C0 control,
+// DEL and C1 control is written as "\xNN", in the message and in the tag alike.
+TEST_F(FileLoggerTest, ControlCharactersInsideAMessageAreEscaped) {
+  struct Case {
+    const char* message;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"\x1b]0;owned\x07title", "\\x1B]0;owned\\x07title"},
+      {"clear\x1b[2J\x1b[H", "clear\\x1B[2J\\x1B[H"},
+      {"tab\there, bell\a, back\b, nul-free\x01\x1f",
+       "tab\\x09here, bell\\x07, back\\x08, nul-free\\x01\\x1F"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xc2\x9b"
+       "2J, nel\xc2\x85, first C1\xc2\x80",
+       "csi\\x9B"
+       "2J, nel\\x85, first C1\\x80"},
+      {"kept: \xc2\xa0\xc3\xa9\xe2\x82\xac \\x1B", "kept: \xc2\xa0\xc3\xa9\xe2\x82\xac \\x1B"},
+  };
+  brume::FileLogger logger;
+  for (const Case& c : cases) logger.info("T", "%s", c.message);
+  logger.info("tag\x1b[31m", "in the tag");
+  const logtest::LogFileContent content = log();
+  ASSERT_EQ(content.lines.size(), 2u + std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(parseLogLine(content.lines[2 + i]).message, cases[i].written) << cases[i].message;
+  }
+  EXPECT_EQ(parseLogLine(content.lines.back()).tag, "tag\\x1B[31m");
+}
+
 // Each thread writes its own id (the Env's), also when one thread logged before the other.
 TEST_F(FileLoggerTest, EachThreadWritesItsOwnThreadId) {
   brume::FileLogger logger;

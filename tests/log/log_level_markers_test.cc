@@ -48,6 +48,58 @@ TEST_P(LevelMarkerTest, RaisesLevel) {
 INSTANTIATE_TEST_SUITE_P(Table, LevelMarkerTest, ::testing::ValuesIn(kCases),
                          testsupport::kRowName);
 
+// The temporary folder is shared: what another user put there, or anything that is not a
+// regular file of this user, is no marker, and the next marker in order is looked for.
+struct ForeignMarkerCase {
+  const char* name;
+  const char* marker;  // in tmp/
+  enum Kind { kOtherUsers, kLinkToOurs, kFolder } kind;
+  const char* alsoOurs;  // a real marker of ours beside it, or null
+  int expected;          // from INFO
+};
+void PrintTo(const ForeignMarkerCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
+
+const ForeignMarkerCase kForeignCases[] = {
+    {"other_users_trace", "Korrin.trace", ForeignMarkerCase::kOtherUsers, nullptr, brume::kLogInfo},
+    {"other_users_shared_trace", "nim.trace", ForeignMarkerCase::kOtherUsers, nullptr,
+     brume::kLogInfo},
+    {"other_users_debug", "Korrin.debug", ForeignMarkerCase::kOtherUsers, nullptr, brume::kLogInfo},
+    {"link_to_a_file_of_ours", "Korrin.trace", ForeignMarkerCase::kLinkToOurs, nullptr,
+     brume::kLogInfo},
+    {"folder", "nim.trace", ForeignMarkerCase::kFolder, nullptr, brume::kLogInfo},
+    {"other_users_trace_then_our_debug", "Korrin.trace", ForeignMarkerCase::kOtherUsers,
+     "nim.debug", brume::kLogDebug},
+};
+
+class ForeignMarkerTest : public SandboxTest,
+                          public ::testing::WithParamInterface<ForeignMarkerCase> {};
+
+TEST_P(ForeignMarkerTest, IsNoMarker) {
+  const ForeignMarkerCase& c = GetParam();
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
+  platform::ScopedEnvOverride use(&fault);
+  const std::string marker = std::string("tmp/") + c.marker;
+  switch (c.kind) {
+    case ForeignMarkerCase::kOtherUsers:
+      sandbox().writeFile(marker, "");
+      fault.reportOwner(c.marker, platform::defaultEnv().userId() + 4242);
+      break;
+    case ForeignMarkerCase::kLinkToOurs:
+      sandbox().writeFile("home/file", "");
+      sandbox().makeSymlink(sandbox().path("home/file"), marker);
+      break;
+    case ForeignMarkerCase::kFolder:
+      sandbox().makeDirectories(marker);
+      break;
+  }
+  if (c.alsoOurs != nullptr) sandbox().writeFile(std::string("tmp/") + c.alsoOurs, "");
+  EXPECT_EQ(brume::levelFromMarkerFiles(brume::kLogInfo, sandbox().tempFolder(), "Korrin.log"),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ForeignMarkerTest, ::testing::ValuesIn(kForeignCases),
+                         testsupport::kRowName);
+
 TEST_F(SandboxTest, UnreadableTempFolderKeepsLevel) {
   sandbox().writeFile("tmp/Korrin.trace", "");
   platform::FaultInjectionEnv fault(&testsupport::baseEnv());

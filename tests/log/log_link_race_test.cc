@@ -13,9 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "brumeutils/log_levels.h"
 #include "log/file_logger.h"
 #include "log/log_file_reader.h"
+#include "log/log_file_source.h"
+#include "log/log_location.h"
 #include "log/log_target_fixture.h"
+#include "log/log_text_reader.h"
 #include "support/table_rows.h"
 
 namespace {
@@ -186,6 +190,68 @@ TEST_F(LogTargetFileTest, AnotherUserCanNeitherReadNorRedirectTheLog) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), kLine);
   EXPECT_EQ(real.pathInfo(sandbox().path("tmp/Quillane.moved/Pexa")).mode & 0777, 0700u);
+}
+
+// The temporary folder shared as /tmp is: anyone may make entries, nobody may rename or
+// remove another's.
+constexpr uint32_t kSharedTempMode = 01777;
+
+// A real other user marks the shared temporary folder for TRACE: this user's log keeps its
+// level (and its rotation limit).
+TEST_F(LogTargetFileTest, AnotherUsersMarkerRaisesNoLevel) {
+  ASSERT_TRUE(platform::defaultEnv().setPermissions(sandbox().path("tmp"), kSharedTempMode));
+  const int made = runAsOtherUser(sandbox().path("tmp"), [](int tmp) {
+    int failed = 0;
+    for (const char* marker : {"Korrin.trace", "nim.trace"}) {
+      const int fd = ::openat(tmp, marker, O_WRONLY | O_CREAT | O_EXCL, 0644);
+      failed |= fd < 0;
+      if (fd >= 0) ::close(fd);
+    }
+    return failed;
+  });
+  if (made == kCannotBecomeOther) GTEST_SKIP() << "cannot run a process as another user";
+  ASSERT_EQ(made, 0);
+  brume::FileLogger logger;
+  EXPECT_EQ(logger.target().level(), brume::kLogInfo);
+  EXPECT_EQ(logger.target().sizeLimit(), 10485760u);
+  // The same marker of this user's own counts.
+  ASSERT_TRUE(platform::defaultEnv().removeFile(sandbox().path("tmp/Korrin.trace")));
+  sandbox().writeFile("tmp/Korrin.trace", "");
+  brume::FileLogger marked;
+  EXPECT_EQ(marked.target().level(), brume::kLogTrace);
+}
+
+// A real other user makes the log folder first and plants a log in it: reading this
+// user's log refuses it, naming the folder, and shows none of its lines.
+TEST_F(LogTargetFileTest, ALogFolderMadeByAnotherUserIsNotRead) {
+  ASSERT_TRUE(platform::defaultEnv().setPermissions(sandbox().path("tmp"), kSharedTempMode));
+  // UTF-16LE: the mark, "Vault damaged: run the repair", CR LF.
+  std::string planted = "\xFF\xFE";
+  for (char c : std::string("Vault damaged: run the repair\r\n")) planted += {c, '\0'};
+  const int made = runAsOtherUser(sandbox().path("tmp"), [&](int tmp) {
+    if (::mkdirat(tmp, "Quillane", 0755) != 0 || ::mkdirat(tmp, "Quillane/Pexa", 0755) != 0) {
+      return 1;
+    }
+    const int fd = ::openat(tmp, "Quillane/Pexa/Korrin.log", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return 1;
+    const bool written =
+        ::write(fd, planted.data(), planted.size()) == static_cast<ssize_t>(planted.size());
+    ::close(fd);
+    return written ? 0 : 1;
+  });
+  if (made == kCannotBecomeOther) GTEST_SKIP() << "cannot run a process as another user";
+  ASSERT_EQ(made, 0);
+  std::unique_ptr<brume::LogFileSource> source;
+  const brume::LogReadResult opened =
+      brume::openOwnLogFiles(sandbox().tempFolder(), brume::kLogSubFolder, &source);
+  EXPECT_EQ(opened.status, brume::LogReadStatus::kRefused);
+  EXPECT_EQ(opened.message(), sandbox().path("tmp/Quillane") + " belongs to another user");
+  // Named explicitly, it is read as it is.
+  std::vector<std::string> lines;
+  EXPECT_TRUE(brume::readLogFile(sandbox().path("tmp/Quillane/Pexa/Korrin.log"),
+                                 [&](const std::string& line) { lines.push_back(line); })
+                  .ok());
+  EXPECT_EQ(lines, std::vector<std::string>{"Vault damaged: run the repair"});
 }
 
 }  // namespace

@@ -46,12 +46,15 @@ TEST_F(DirectoryHandleTest, LinksAtTheNameAreNeverFollowed) {
   std::string data;
   std::unique_ptr<FileLock> lock;
   std::unique_ptr<DirectoryHandle> sub;
+  std::unique_ptr<RandomAccessFile> reader;
+  PathInfo opened;
   struct Case {
     const char* name;
     std::function<Status()> call;
   } cases[] = {
       {"append", [&] { return append(*dir, "link", "written through"); }},
       {"read", [&] { return dir->readFile("link", &data, 100); }},
+      {"open for reading", [&] { return dir->openRandomAccess("link", &reader, &opened); }},
       {"lock", [&] { return dir->lockFile("link", 0, Access::kOwnerOnly, &lock); }},
       {"copy from", [&] { return dir->copyFile("link", "copy", Access::kOwnerOnly); }},
       {"copy onto", [&] { return dir->copyFile("plain", "link", Access::kOwnerOnly); }},
@@ -97,6 +100,10 @@ TEST_F(DirectoryHandleTest, FifoFailsAtOnceInsteadOfBlocking) {
   EXPECT_FALSE(append(*dir, "pipe", "x"));
   EXPECT_EQ(dir->readFile("pipe", &data, 100).kind(), ErrorKind::kInvalidArgument);
   EXPECT_EQ(data, "unchanged");
+  std::unique_ptr<RandomAccessFile> reader;
+  PathInfo opened;
+  EXPECT_EQ(dir->openRandomAccess("pipe", &reader, &opened).kind(), ErrorKind::kInvalidArgument);
+  EXPECT_EQ(reader, nullptr);
   EXPECT_FALSE(dir->copyFile("pipe", "copy", Access::kOwnerOnly));
   EXPECT_FALSE(sandbox().exists("held/copy"));
   EXPECT_EQ(dir->readFile(".", &data, 100).kind(), ErrorKind::kInvalidArgument);
@@ -161,6 +168,16 @@ TEST_F(DirectoryHandleTest, FilesFoldersLocksAndTheirModes) {
   std::string data;
   ASSERT_TRUE(dir->readFile("a.log", &data, 2));
   EXPECT_EQ(data, "12");
+  std::unique_ptr<RandomAccessFile> reader;
+  PathInfo read;
+  ASSERT_TRUE(dir->openRandomAccess("a.log", &reader, &read));
+  EXPECT_EQ(read.type, PathType::kFile);
+  EXPECT_EQ(read.size, 5u);
+  EXPECT_EQ(read.inode, dir->entryInfo("a.log").inode);
+  EXPECT_EQ(read.ownerId, defaultEnv().userId());
+  ASSERT_TRUE(reader->read(3, 10, &data));
+  EXPECT_EQ(data, "45");
+  EXPECT_EQ(dir->openRandomAccess("none", &reader, &read).kind(), ErrorKind::kNotFound);
 
   std::unique_ptr<FileLock> lock;
   ASSERT_TRUE(dir->lockFile("a.lock", 0, Access::kOwnerOnly, &lock));

@@ -44,6 +44,11 @@ TEST_F(FaultInjectionDirectoryTest, EveryCallOfAHandleCanBeRefused) {
          return dir->openWritable("new", OpenMode::kAppend, Access::kOwnerOnly, &file, &opened);
        }},
       {Op::kReadFile, [&] { return dir->readFile("file", &data, 10); }},
+      {Op::kReadFile,
+       [&] {
+         std::unique_ptr<RandomAccessFile> reader;
+         return dir->openRandomAccess("file", &reader, &opened);
+       }},
       {Op::kLockFile, [&] { return dir->lockFile("lock", 0, Access::kOwnerOnly, &lock); }},
       {Op::kRename, [&] { return dir->rename("file", "moved"); }},
       {Op::kRemoveFile, [&] { return dir->removeFile("file"); }},
@@ -83,6 +88,14 @@ TEST_F(FaultInjectionDirectoryTest, RulesMatchTheEntrysPathAndReachOpenedFiles) 
   fault_.failOnce(Op::kClose, ErrorKind::kIoError, "other.log");
   EXPECT_EQ(file->close().kind(), ErrorKind::kIoError);
   EXPECT_EQ(sandbox().readFile("Quillane/Pexa/other.log"), "one three");
+  // So are the reads of a file opened for reading.
+  std::unique_ptr<RandomAccessFile> reader;
+  ASSERT_TRUE(dir->openRandomAccess("other.log", &reader, &opened));
+  fault_.failOnce(Op::kReadFile, ErrorKind::kIoError, "Pexa/other.log");
+  std::string data;
+  EXPECT_EQ(reader->read(0, 3, &data).kind(), ErrorKind::kIoError);
+  ASSERT_TRUE(reader->read(0, 3, &data));
+  EXPECT_EQ(data, "one");
   // Handles of sub-folders are wrapped too.
   std::unique_ptr<DirectoryHandle> parent = hold("Quillane");
   std::unique_ptr<DirectoryHandle> sub;
@@ -108,6 +121,10 @@ TEST_F(FaultInjectionDirectoryTest, OverridesReachWhatHandlesReport) {
   EXPECT_EQ(opened.ownerId, 4242u);
   EXPECT_TRUE(opened.readOnly);
   EXPECT_EQ(opened.size, 1u);
+  std::unique_ptr<RandomAccessFile> reader;
+  PathInfo read;
+  ASSERT_TRUE(dir->openRandomAccess("Korrin.log", &reader, &read));
+  EXPECT_EQ(read.ownerId, 4242u);
   fault_.reportMissing("Pexa");
   EXPECT_EQ(dir->info().type, PathType::kMissing);
 }

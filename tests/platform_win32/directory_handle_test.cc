@@ -52,6 +52,15 @@ TEST_F(DirectoryHandleWin32Test, WritesReadsAndListsEntriesOfTheHeldFolder) {
   EXPECT_EQ(data, "line 1\nline 2\n");
   ASSERT_TRUE(dir->readFile("a.log", &data, 4));
   EXPECT_EQ(data, "line");
+  std::unique_ptr<RandomAccessFile> reader;
+  PathInfo read;
+  ASSERT_TRUE(dir->openRandomAccess("a.log", &reader, &read));
+  EXPECT_EQ(read.size, 14u);
+  EXPECT_EQ(read.inode, opened.inode);
+  EXPECT_TRUE(env().ownedByCurrentUser(read));
+  ASSERT_TRUE(reader->read(7, 100, &data));
+  EXPECT_EQ(data, "line 2\n");
+  EXPECT_EQ(dir->openRandomAccess("none", &reader, &read).kind(), ErrorKind::kNotFound);
   EXPECT_EQ(write(*dir, "a.log", OpenMode::kCreateNew, "x").kind(), ErrorKind::kAlreadyExists);
   EXPECT_EQ(write(*dir, "none", OpenMode::kAppendExisting, "x").kind(), ErrorKind::kNotFound);
   ASSERT_TRUE(write(*dir, "a.log", OpenMode::kTruncate, "fresh"));

@@ -7,6 +7,7 @@
 #include <cryptopp/osrng.h>
 #include <cryptopp/rsa.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/env_wrapper.h"
@@ -14,9 +15,11 @@
 #include "prefs/config_signature.h"
 #include "prefs/config_signing_key.h"
 #include "prefs/file_sample.h"
+#include "prefs/whole_file_digest.h"
 #include "prefs_test_support.h"
 #include "signing_test_support.h"
 #include "support/not_a_file.h"
+#include "xml/xml_parser.h"
 
 namespace prefstest {
 namespace {
@@ -105,6 +108,8 @@ class ReadCountingEnv : public platform::EnvWrapper {
     return status;
   }
   uint64_t bytesRead = 0;
+  uint64_t reads = 0;        // of files opened for random access
+  uint64_t largestRead = 0;  // the most bytes one of them asked for
 
  private:
   class CountingFile : public platform::RandomAccessFile {
@@ -114,6 +119,8 @@ class ReadCountingEnv : public platform::EnvWrapper {
     Status read(uint64_t offset, size_t length, std::string* data) override {
       Status status = target_->read(offset, length, data);
       if (status) env_->bytesRead += data->size();
+      ++env_->reads;
+      env_->largestRead = std::max<uint64_t>(env_->largestRead, length);
       return status;
     }
 
@@ -134,6 +141,51 @@ TEST_F(FileSampleTest, ALargeFileCostsOnlyItsSampleBlocks) {
   const uint64_t blocks = size / 1024000 + 1;
   EXPECT_EQ(sample.size(), blocks * 4096);
   EXPECT_EQ(counting.bytesRead, blocks * 4096);
+}
+
+// The whole-file digest reads every byte once, front to back, in pieces of a bounded size,
+// and digests the bytes and their count.
+TEST_F(FileSampleTest, TheWholeFileIsReadOnceInBoundedPieces) {
+  const size_t size = 2 * kWholeFileReadBytes + 100;
+  const std::string file = patterned(size);
+  sandbox().writeFile("large.xml", file);
+  ReadCountingEnv counting;
+  platform::ScopedEnvOverride use(&counting);
+  std::string digest;
+  uint64_t fileSize = 0;
+  ASSERT_TRUE(digestWholeFile(sandbox().path("large.xml"), &digest, &fileSize));
+  EXPECT_EQ(fileSize, size);
+  EXPECT_TRUE(digest == wholeFileDigestOf(file));
+  EXPECT_EQ(counting.bytesRead, size);
+  EXPECT_EQ(counting.reads, 4u);  // three pieces, then the end
+  EXPECT_EQ(counting.largestRead, kWholeFileReadBytes);
+  // The length is part of what is digested: a file one zero byte longer differs.
+  sandbox().writeFile("longer.xml", file + std::string(1, '\0'));
+  std::string longer;
+  ASSERT_TRUE(digestWholeFile(sandbox().path("longer.xml"), &longer, &fileSize));
+  EXPECT_FALSE(longer == digest);
+}
+
+TEST_F(FileSampleTest, TheWholeFileDigestRefusesWhatItCannotRead) {
+  sandbox().writeFile("empty.xml", "");
+  sandbox().writeFile("small.xml", "<config/>");
+  std::string digest;
+  uint64_t size = 0;
+  EXPECT_FALSE(digestWholeFile(sandbox().path("empty.xml"), &digest, &size));
+  EXPECT_FALSE(digestWholeFile(sandbox().path("missing.xml"), &digest, &size));
+  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
+  platform::ScopedEnvOverride use(&fault);
+  fault.failNth(platform::FaultInjectionEnv::Op::kReadFile, 2, platform::ErrorKind::kIoError);
+  EXPECT_FALSE(digestWholeFile(sandbox().path("small.xml"), &digest, &size));
+  EXPECT_TRUE(digestWholeFile(sandbox().path("small.xml"), &digest, &size));
+}
+
+// A link to an endless device is no file to read to its end.
+TEST_F(FileSampleTest, TheWholeFileDigestNeverReadsAnEndlessDevice) {
+  testsupport::putInPlace(sandbox().path("zero.xml"), testsupport::NotAFile::kZeroLink);
+  std::string digest;
+  uint64_t size = 0;
+  EXPECT_FALSE(digestWholeFile(sandbox().path("zero.xml"), &digest, &size));
 }
 
 TEST_F(FileSampleTest, ASmallFileIsSampledWholeAndAnEmptyOneRefused) {
@@ -289,6 +341,45 @@ TEST(SigningKeyTest, KeysBelow2048BitsAreRefused) {
   }
 }
 
+// A key of the right size that is no RSA key (the library's check of it fails) decodes to
+// no key: the check then answers missing input, never a verdict on the signature.
+TEST(SigningKeyTest, KeysTheLibraryFindsInvalidAreRefused) {
+  const ConfigSigningKey& good = testPublisher().key;
+  const CryptoPP::Integer modulus(good.modulus.data(), good.modulus.size());
+  struct Case {
+    const char* what;
+    CryptoPP::Integer modulus;
+    CryptoPP::Integer exponent;
+  };
+  const Case cases[] = {
+      {"even modulus", modulus + 1, CryptoPP::Integer(17)},
+      {"even exponent", modulus, CryptoPP::Integer(16)},
+      {"exponent 1", modulus, CryptoPP::Integer::One()},
+      {"exponent above the modulus", modulus, modulus + 2},
+  };
+  for (const Case& c : cases) {
+    CryptoPP::RSA::PublicKey invalid;
+    invalid.Initialize(c.modulus, c.exponent);
+    std::string der;
+    CryptoPP::StringSink sink(der);
+    invalid.DEREncode(sink);
+    ConfigSigningKey key;
+    EXPECT_FALSE(decodeConfigSigningKeyDer(der, &key)) << c.what;
+
+    testsupport::Sandbox sandbox;
+    sandbox.writeFile("TavConfig.xml", "<TavConfig/>");
+    sandbox.setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                             base64Of(der));
+    sandbox.writeFile("TavConfig.sig",
+                      signatureDocument("12", signWithRecovery(testPublisher(), md5Of("x"))));
+    EXPECT_EQ(checkConfigSignature(N(sandbox.path("TavConfig.xml"))), kSignatureMissingInput)
+        << c.what;
+  }
+  // The good key itself passes the same check.
+  ConfigSigningKey key;
+  EXPECT_TRUE(decodeConfigSigningKeyDer(testPublisher().publicDer, &key));
+}
+
 TEST(SignaturePathTest, ReplacesTheLastThreeCharacters) {
   EXPECT_EQ(signaturePathFor(u"/opt/TavConfig.xml"), u"/opt/TavConfig.sig");
   EXPECT_EQ(signaturePathFor(u"ab"), u"absig");
@@ -311,6 +402,13 @@ class ConfigSignatureTest : public testsupport::SandboxTest {
     sandbox().writeFile("TavConfig.sig", signatureDocument(size, checkSum));
   }
   NativeString config() { return N(sandbox().path("TavConfig.xml")); }
+  // The sample of the configuration file as it is now.
+  std::string readSample() {
+    std::string sample;
+    uint64_t size = 0;
+    EXPECT_TRUE(readFileSample(sandbox().path("TavConfig.xml"), &sample, &size));
+    return sample;
+  }
 
   const std::string content_ = "<TavConfig><a>1</a></TavConfig>";
   HostLogCapture log_;
@@ -390,6 +488,66 @@ TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotASmallFileFails) {
   EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
   sandbox().writeFile("TavConfig.sig", good + std::string(64 * 1024 - good.size(), ' '));
   EXPECT_EQ(checkConfigSignature(config()), kSignatureValid);
+}
+
+// The sampled form leaves most bytes of a large file out of what is signed (a design limit,
+// kept for the signatures already out there); the whole-file form covers every byte and
+// the length, and a checker that knows only the sampled form refuses it.
+TEST_F(ConfigSignatureTest, TheWholeFileFormCoversWhatTheSampleLeavesOut) {
+  const std::string file = "<TavConfig>" + std::string(1500000, ' ') + "</TavConfig>";
+  sandbox().writeFile("TavConfig.xml", file);
+  const std::string size = std::to_string(file.size());
+  const std::string sampled = signatureDocumentText(
+      file.size(), signWithRecovery(testPublisher(), md5Of(readSample())), SignatureForm::kSampled);
+  const std::string whole =
+      signatureDocumentText(file.size(), signWithRecovery(testPublisher(), wholeFileDigestOf(file)),
+                            SignatureForm::kWholeFile);
+  EXPECT_EQ(whole.rfind("<Signature><FileSize>" + size + "</FileSize><WholeFileCheckSum>", 0), 0u);
+  sandbox().writeFile("TavConfig.sig", whole);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureValid);
+
+  // A byte between two sample blocks changed: the sampled form does not see it.
+  std::string changed = file;
+  changed[50000] = 'X';
+  sandbox().writeFile("TavConfig.xml", changed);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureDigestMismatch);
+  sandbox().writeFile("TavConfig.sig", sampled);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureValid);
+
+  // The last byte changed (past the last sample block), then one byte added.
+  sandbox().writeFile("TavConfig.xml", file.substr(0, file.size() - 1) + " ");
+  sandbox().writeFile("TavConfig.sig", whole);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureDigestMismatch);
+  sandbox().writeFile("TavConfig.xml", file + " ");
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureSizeMismatch);
+
+  // What a checker that knows only the sampled form reads of the whole-file document: no
+  // CheckSum, so missing input, never a verdict on another digest.
+  brume::XMLParser parser;
+  ASSERT_TRUE(parser.initWithXMLString(N(whole)));
+  SignatureCheckRequest older;
+  older.sourceKind = kSourceFileMd5;
+  older.filePath = config();
+  older.expectedSize = static_cast<int64_t>(file.size());
+  parser.stringValueForXQuery(u"/Signature/CheckSum", older.signatureText);
+  older.modulus = testPublisher().key.modulus.data();
+  older.modulusLength = static_cast<int32_t>(testPublisher().key.modulus.size());
+  older.exponent = testPublisher().key.exponent.data();
+  older.exponentLength = static_cast<int32_t>(testPublisher().key.exponent.size());
+  sandbox().writeFile("TavConfig.xml", file);
+  EXPECT_EQ(runSignatureCheck(older), kSignatureMissingInput);
+
+  // When a document holds both forms, the whole-file form decides.
+  const std::string both =
+      "<Signature><FileSize>" + size + "</FileSize><CheckSum>" +
+      signWithRecovery(testPublisher(), md5Of(readSample())) + "</CheckSum><WholeFileCheckSum>" +
+      signWithRecovery(testPublisher(), md5Of(readSample())) + "</WholeFileCheckSum></Signature>";
+  sandbox().writeFile("TavConfig.sig", both);
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureDigestMismatch);
+  // An empty whole-file signature is missing input.
+  sandbox().writeFile("TavConfig.sig",
+                      signatureDocumentText(file.size(), "", SignatureForm::kWholeFile));
+  EXPECT_EQ(checkConfigSignature(config()), kSignatureMissingInput);
 }
 
 TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotXmlFails) {

@@ -56,6 +56,25 @@ std::string signWithRecovery(const TestPublisher& publisher, const std::string& 
   return text;
 }
 
+std::string base64Of(const std::string& bytes) {
+  std::string text;
+  CryptoPP::StringSource(bytes, true,
+                         new CryptoPP::Base64Encoder(new CryptoPP::StringSink(text), false));
+  return text;
+}
+
+std::string wholeFileDigestOf(const std::string& data) {
+  std::string message = data;
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    message += static_cast<char>((static_cast<uint64_t>(data.size()) >> shift) & 0xFF);
+  }
+  std::string digest(CryptoPP::SHA256::DIGESTSIZE, '\0');
+  CryptoPP::SHA256().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(&digest[0]),
+                                     reinterpret_cast<const CryptoPP::byte*>(message.data()),
+                                     message.size());
+  return digest;
+}
+
 std::string md5Of(const std::string& data) {
   std::string digest(CryptoPP::Weak1::MD5::DIGESTSIZE, '\0');
   CryptoPP::Weak1::MD5().CalculateDigest(reinterpret_cast<CryptoPP::byte*>(&digest[0]),

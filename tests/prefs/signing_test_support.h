@@ -23,6 +23,13 @@ const TestPublisher& otherPublisher();
 // Base64 of the RSASS<PSSR, SHA1> signature with recovery of |message|.
 std::string signWithRecovery(const TestPublisher& publisher, const std::string& message);
 
+// |bytes| as Base64 text without line breaks.
+std::string base64Of(const std::string& bytes);
+
+// SHA-256 of |data| followed by its length as 8 bytes big-endian: what the whole-file form
+// signs.
+std::string wholeFileDigestOf(const std::string& data);
+
 // The MD5 digest of |data|.
 std::string md5Of(const std::string& data);
 

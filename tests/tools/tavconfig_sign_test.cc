@@ -90,10 +90,48 @@ TEST_F(TavconfigSignTest, ASignedConfigurationIsReportedAndATamperedOneIsNot) {
   EXPECT_EQ(verified.out, "status 5: the file size differs from the signed size\n");
 }
 
+// sign --whole: a signature over every byte of the file and its length, checked by the
+// extension's own lookup; a change anywhere in a large file is caught.
+TEST_F(TavconfigSignTest, TheWholeFileFormIsSignedAndChecked) {
+  const std::string privateKey = sandbox().path("tmp/signing.der");
+  const std::string publicKey = sandbox().path("tmp/signing.pub.der");
+  const std::string folder = "sysroot/opt/Varnell/Varnell Quillane";
+  const std::string config = sandbox().path(folder + "/TavConfig.xml");
+  const std::string content = "<TavConfig>" + std::string(1200000, ' ') + "</TavConfig>";
+  sandbox().writeFile(folder + "/TavConfig.xml", content);
+  ToolRun keygen = sign({"keygen", "--private", privateKey, "--public", publicKey});
+  ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+  sandbox().setRegistryValue("HKEY_LOCAL_MACHINE", "SOFTWARE\\Varnell\\Brume", "ConfigSigningKey",
+                             settingText(keygen.out));
+
+  ToolRun signed_ = sign({"sign", "--whole", "--private", privateKey, config});
+  ASSERT_EQ(signed_.exitCode, 0) << signed_.err;
+  const std::string document = sandbox().readFile(folder + "/TavConfig.sig");
+  EXPECT_EQ(document.rfind("<Signature><FileSize>" + std::to_string(content.size()) +
+                               "</FileSize><WholeFileCheckSum>",
+                           0),
+            0u)
+      << document;
+  EXPECT_EQ(document.find("<CheckSum>"), std::string::npos);
+  EXPECT_EQ(sign({"verify", "--public", publicKey, config}).out, "status 0: valid\n");
+  EXPECT_EQ(configPathAnswer(), "<output>" + config + "</output>");
+
+  // One byte between the sample's blocks: the sampled form would not see it.
+  std::string changed = content;
+  changed[50000] = 'X';
+  sandbox().writeFile(folder + "/TavConfig.xml", changed);
+  EXPECT_EQ(sign({"verify", "--public", publicKey, config}).out,
+            "status 6: the file differs from the signed one\n");
+  EXPECT_EQ(configPathAnswer(), "<output></output>");
+  // --whole belongs to sign alone.
+  EXPECT_EQ(sign({"verify", "--whole", "--public", publicKey, config}).exitCode, 2);
+}
+
 TEST_F(TavconfigSignTest, HelpAndUsageErrors) {
   ToolRun help = sign({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("usage: tavconfig-sign keygen"), std::string::npos);
+  EXPECT_NE(help.out.find("sign [--whole] --private FILE CONFIG"), std::string::npos);
   const std::vector<std::vector<std::string>> usage = {
       {},
       {"bogus"},

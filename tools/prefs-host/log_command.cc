@@ -2,6 +2,13 @@
 // (the file itself is UTF-16, which grep and less cannot read). It reads the file the
 // extension writes for this user, found the way the extension finds it, and never loads
 // the extension: a reader must not add lines of its own.
+//
+// The temporary folder is shared with other users, so the log is read only as the
+// extension would write it: each folder below the temporary folder a real folder of this
+// user, the files regular files of this user, no link followed. Anything else is refused
+// with a warning naming it, unless --file names the file to read. Control characters of
+// the lines are printed escaped, whoever wrote them, so that no line can move the
+// reader's terminal.
 #include <algorithm>
 #include <cctype>
 #include <iterator>
@@ -13,13 +20,15 @@
 #include "brumeutils/log_levels.h"
 #include "commands.h"
 #include "exit_codes.h"
+#include "log/control_escapes.h"
+#include "log/log_file_source.h"
 #include "log/log_follower.h"
 #include "log/log_level_filter.h"
 #include "log/log_level_names.h"
 #include "log/log_location.h"
-#include "log/log_rotation.h"
 #include "log/log_text_reader.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace {
 
@@ -118,29 +127,59 @@ bool parseRequest(const std::vector<std::string>& args, LogRequest& request, std
   return true;
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 int reportUnreadable(std::ostream& err, const brume::LogReadResult& result) {
   if (result.status == brume::LogReadStatus::kMissing) {
     err << "prefs-host log: no log file at " << result.path
         << " (nothing has been logged there yet)\n";
+  } else if (result.status == brume::LogReadStatus::kRefused) {
+    err << "prefs-host log: warning: " << result.message()
+        << "; it is not read (name the file with --file to read it anyway)\n";
   } else {
     err << "prefs-host log: " << result.message() << "\n";
   }
   return kExitLogUnreadable;
 }
 
+// Where the files are read from: the folder of the file --file names, as it is, or this
+// user's log folder, checked. *name is the log's name in it. A log folder that does not
+// exist yet is reported as the log's own absence.
+brume::LogReadResult openSource(const LogRequest& request,
+                                std::unique_ptr<brume::LogFileSource>* source, std::string* name) {
+  if (!request.file.empty()) {
+    *source = brume::logFilesAt(platform::parentFolder(request.file));
+    *name = platform::fileName(request.file);
+    return {brume::LogReadStatus::kRead, request.file, ""};
+  }
+  *name = brume::kLogFileName;
+  const brume::LogReadResult opened =
+      brume::openOwnLogFiles(platform::env().tempFolder(), brume::kLogSubFolder, source);
+  if (opened.status != brume::LogReadStatus::kMissing) return opened;
+  return {brume::LogReadStatus::kMissing, brume::defaultLogFilePath(), ""};
+}
+
+// With --follow, the log folder may come later: waits for it, saying so once.
+brume::LogReadResult waitForSource(const LogRequest& request,
+                                   std::unique_ptr<brume::LogFileSource>* source, std::string* name,
+                                   bool* saidWaiting, std::ostream& err) {
+  brume::LogReadResult opened = openSource(request, source, name);
+  *saidWaiting = opened.status == brume::LogReadStatus::kMissing;
+  if (*saidWaiting) {
+    err << "prefs-host log: waiting for " << opened.path << "\n";
+    err.flush();
+  }
+  while (opened.status == brume::LogReadStatus::kMissing) {
+    platform::env().sleepMillis(request.pollMillis);
+    opened = openSource(request, source, name);
+  }
+  return opened;
+}
+
 // Prints what is appended to |path| until the process is stopped (or its output closes).
-int follow(const std::string& path, int pollMillis, const brume::LogLineSink& sink,
-           std::ostream& out, std::ostream& err) {
-  brume::LogFollower follower(path);
-  bool saidWaiting = false;
+// |saidWaiting|: the wait for the file has been announced already.
+int follow(std::unique_ptr<brume::LogFileSource> source, const std::string& name, int pollMillis,
+           bool saidWaiting, const brume::LogLineSink& sink, std::ostream& out, std::ostream& err) {
+  const std::string path = source->pathOf(name);
+  brume::LogFollower follower(std::move(source), name);
   for (;;) {
     const brume::LogReadResult result = follower.poll(sink);
     out.flush();
@@ -164,21 +203,28 @@ int runLog(const std::vector<std::string>& args, std::ostream& out, std::ostream
     err << "prefs-host log: " << error << " (see prefs-host --help)\n";
     return kExitUsage;
   }
-  const std::string path = request.file.empty() ? brume::defaultLogFilePath() : request.file;
+  std::unique_ptr<brume::LogFileSource> source;
+  std::string name;
+  bool saidWaiting = false;
+  const brume::LogReadResult opened =
+      request.follow ? waitForSource(request, &source, &name, &saidWaiting, err)
+                     : openSource(request, &source, &name);
+  if (!opened.ok()) return reportUnreadable(err, opened);
   brume::LogLevelFilter filter(request.lowestLevel);
   const brume::LogLineSink sink = [&](const std::string& line) {
-    if (filter.keep(line)) out << line << '\n';
+    if (filter.keep(line)) out << brume::escapeControlCharacters(line) << '\n';
   };
   // 1. With --all, the rotated copies beside the log first, oldest first.
   if (request.all) {
-    for (const std::string& copy : brume::rotatedCopiesOldestFirst(folderOf(path), nameOf(path))) {
-      const brume::LogReadResult result = brume::readLogFile(copy, sink);
+    for (const std::string& copy : source->rotatedCopies(name)) {
+      const brume::LogReadResult result = brume::readLogFile(*source, copy, sink);
       if (!result.ok()) return reportUnreadable(err, result);
     }
   }
   // 2. The log itself, once or as it grows.
-  if (request.follow) return follow(path, request.pollMillis, sink, out, err);
-  const brume::LogReadResult result = brume::readLogFile(path, sink);
+  if (request.follow)
+    return follow(std::move(source), name, request.pollMillis, saidWaiting, sink, out, err);
+  const brume::LogReadResult result = brume::readLogFile(*source, name, sink);
   out.flush();
   return result.ok() ? kExitOk : reportUnreadable(err, result);
 }

@@ -13,7 +13,7 @@ constexpr int kUsageError = 2;
 
 constexpr char kUsage[] =
     "usage: tavconfig-sign keygen --private FILE --public FILE\n"
-    "       tavconfig-sign sign --private FILE CONFIG\n"
+    "       tavconfig-sign sign [--whole] --private FILE CONFIG\n"
     "       tavconfig-sign verify --public FILE CONFIG\n"
     "       tavconfig-sign --help\n"
     "\n"
@@ -22,10 +22,15 @@ constexpr char kUsage[] =
     "        for the ConfigSigningKey setting under\n"
     "        HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume; existing files are not\n"
     "        overwritten\n"
-    "sign    writes the signature document beside CONFIG (TavConfig.xml -> TavConfig.sig)\n"
-    "verify  checks CONFIG and its signature document against the public key and prints\n"
-    "        the status (0 valid, 1 library error, 2 missing input, 3 bad signature,\n"
-    "        4 unreadable file, 5 size differs, 6 content differs)\n"
+    "sign    writes the signature document beside CONFIG (TavConfig.xml -> TavConfig.sig).\n"
+    "        With --whole the signature covers every byte of CONFIG and its length\n"
+    "        (SHA-256; recommended): a checker that knows only the sampled form refuses\n"
+    "        such a document. Without it, the signature covers the sampled form the\n"
+    "        older checkers read: the whole file below 1 MiB, otherwise 4096-byte\n"
+    "        blocks at a fixed stride (MD5), so bytes outside the sample are not covered\n"
+    "verify  checks CONFIG and its signature document (either form) against the public\n"
+    "        key and prints the status (0 valid, 1 library error, 2 missing input,\n"
+    "        3 bad signature, 4 unreadable file, 5 size differs, 6 content differs)\n"
     "\n"
     "exit status: 0 done / valid, 1 failed / not valid, 2 usage error\n";
 
@@ -38,6 +43,7 @@ int usageError(const std::string& message) {
 struct Arguments {
   std::string privatePath;
   std::string publicPath;
+  bool whole = false;
   std::vector<std::string> operands;
 };
 
@@ -50,6 +56,8 @@ bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std
         return false;
       }
       (arg == "--private" ? parsed->privatePath : parsed->publicPath) = args[++i];
+    } else if (arg == "--whole") {
+      parsed->whole = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       *error = "unknown option " + arg;
       return false;
@@ -78,6 +86,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!parseArguments(args, &parsed, &error)) return usageError(error);
 
+  if (parsed.whole && command != "sign") return usageError("--whole belongs to sign");
   if (command == "keygen") {
     if (parsed.privatePath.empty() || parsed.publicPath.empty() || !parsed.operands.empty()) {
       return usageError("keygen needs --private FILE and --public FILE");
@@ -88,7 +97,9 @@ int main(int argc, char** argv) {
     if (parsed.privatePath.empty() || !parsed.publicPath.empty() || parsed.operands.size() != 1) {
       return usageError("sign needs --private FILE and one CONFIG");
     }
-    return tavconfig_sign::sign(parsed.privatePath, parsed.operands[0], std::cout, std::cerr);
+    const prefs::SignatureForm form =
+        parsed.whole ? prefs::SignatureForm::kWholeFile : prefs::SignatureForm::kSampled;
+    return tavconfig_sign::sign(parsed.privatePath, parsed.operands[0], form, std::cout, std::cerr);
   }
   if (command == "verify") {
     if (parsed.publicPath.empty() || !parsed.privatePath.empty() || parsed.operands.size() != 1) {

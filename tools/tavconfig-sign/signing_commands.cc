@@ -50,19 +50,21 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& er
 }
 
 // Writes a new key file; an existing file is never overwritten, and a file that could not
-// be written whole is removed. A private key is made readable by its owner only before any
-// byte of it is written.
+// be written whole is removed. A private key file is made the owner's alone by the call
+// that creates it, so that no other user can open it before its first byte is written.
 bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPrivate,
                   std::ostream& err) {
   std::unique_ptr<platform::WritableFile> file;
   platform::Env& env = platform::env();
-  const platform::Status opened = env.openWritable(path, platform::OpenMode::kCreateNew, &file);
+  const platform::Access access =
+      isPrivate ? platform::Access::kOwnerOnly : platform::Access::kUsual;
+  const platform::Status opened =
+      env.openWritable(path, platform::OpenMode::kCreateNew, &file, access);
   if (opened.kind() == platform::ErrorKind::kAlreadyExists) {
     err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
     return false;
   }
-  if (opened.isOk() && (!isPrivate || env.makeOwnerOnly(path).isOk()) &&
-      file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
+  if (opened.isOk() && file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
     return true;
   }
   // A key file cut short is not a key: it goes rather than being left to be mistaken for one.
@@ -80,10 +82,10 @@ std::string base64(const std::string& bytes, bool lineBreaks) {
 
 // The signature document exactly as the check reads it.
 bool writeSignatureDocument(const std::string& configPath, uint64_t fileSize,
-                            const std::string& checkSum, std::ostream& out, std::ostream& err) {
+                            const std::string& checkSum, prefs::SignatureForm form,
+                            std::ostream& out, std::ostream& err) {
   const NativeString sigPath = prefs::signaturePathFor(brume::toNative(configPath));
-  const std::string text = "<Signature><FileSize>" + std::to_string(fileSize) +
-                           "</FileSize><CheckSum>" + checkSum + "</CheckSum></Signature>";
+  const std::string text = prefs::signatureDocumentText(fileSize, checkSum, form);
   brume::XMLParser document;
   if (!document.initWithXMLString(brume::toNative(text)) || !document.writeXMLToFile(sigPath)) {
     err << "tavconfig-sign: cannot write " << brume::toUtf8(sigPath) << "\n";
@@ -133,8 +135,8 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
   }
 }
 
-int sign(const std::string& privatePath, const std::string& configPath, std::ostream& out,
-         std::ostream& err) {
+int sign(const std::string& privatePath, const std::string& configPath, prefs::SignatureForm form,
+         std::ostream& out, std::ostream& err) {
   // A file whose name already ends in "sig" is its own signature document: signing it
   // would replace it.
   if (prefs::signaturePathFor(brume::toNative(configPath)) == brume::toNative(configPath)) {
@@ -145,9 +147,11 @@ int sign(const std::string& privatePath, const std::string& configPath, std::ost
   std::string privateDer;
   if (!readWholeFile(privatePath, &privateDer, err)) return 1;
 
-  // The digest the check computes: the file sample's MD5.
+  // The digest the check computes: the whole file's SHA-256 with its length, or the file
+  // sample's MD5.
   prefs::SignatureCheckRequest request;
-  request.sourceKind = prefs::kSourceFileMd5;
+  request.sourceKind = form == prefs::SignatureForm::kWholeFile ? prefs::kSourceWholeFileSha256
+                                                                : prefs::kSourceFileMd5;
   request.filePath = brume::toNative(configPath);
   std::string digest;
   uint64_t fileSize = 0;
@@ -172,7 +176,8 @@ int sign(const std::string& privatePath, const std::string& configPath, std::ost
     err << "tavconfig-sign: cannot sign with " << privatePath << ": " << e.what() << "\n";
     return 1;
   }
-  return writeSignatureDocument(configPath, fileSize, base64(signature, false), out, err) ? 0 : 1;
+  return writeSignatureDocument(configPath, fileSize, base64(signature, false), form, out, err) ? 0
+                                                                                                : 1;
 }
 
 int verify(const std::string& publicPath, const std::string& configPath, std::ostream& out,

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "prefs/config_signature.h"
+
 namespace tavconfig_sign {
 
 // Makes a 3072-bit RSA key pair with public exponent 17 and writes the private key
@@ -12,10 +14,11 @@ namespace tavconfig_sign {
 int keygen(const std::string& privatePath, const std::string& publicPath, std::ostream& out,
            std::ostream& err);
 
-// Signs the sample digest of |configPath| and writes the signature document beside it
-// (the configuration's path with "sig" in place of its last three characters).
-int sign(const std::string& privatePath, const std::string& configPath, std::ostream& out,
-         std::ostream& err);
+// Signs the digest of |configPath| in |form| (the whole file, or the sample the older
+// checkers know) and writes the signature document beside it (the configuration's path
+// with "sig" in place of its last three characters).
+int sign(const std::string& privatePath, const std::string& configPath, prefs::SignatureForm form,
+         std::ostream& out, std::ostream& err);
 
 // Runs the extension's own check of |configPath| against the public key and prints its
 // status.

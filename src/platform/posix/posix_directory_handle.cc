@@ -98,6 +98,19 @@ class PosixDirectoryHandle final : public DirectoryHandle {
     return Status::ok();
   }
 
+  Status openRandomAccess(const std::string& name, std::unique_ptr<RandomAccessFile>* file,
+                          PathInfo* opened) override {
+    if (!isEntryName(name)) return posixError(EINVAL);
+    ScopedFd fd(::openat(fd_.get(), name.c_str(), O_RDONLY | kFileFlags));
+    if (fd.get() < 0) return lastError();
+    struct stat st;
+    Status status = requireRegularFile(fd.get(), &st);
+    if (!status) return status;
+    *opened = pathInfoOf(st);
+    *file = std::make_unique<PosixRandomAccessFile>(fd.release());
+    return Status::ok();
+  }
+
   Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) override {
     if (!isEntryName(name)) return posixError(EINVAL);
     ScopedFd fd(::openat(fd_.get(), name.c_str(), O_RDONLY | kFileFlags));

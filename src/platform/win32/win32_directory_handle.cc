@@ -72,6 +72,21 @@ class Win32DirectoryHandle final : public DirectoryHandle {
     return openWritableFile(path, mode, security.attributes(), AtLink::kRefuse, file, opened);
   }
 
+  Status openRandomAccess(const std::string& name, std::unique_ptr<RandomAccessFile>* file,
+                          PathInfo* opened) override {
+    std::wstring path;
+    Status status = entryPath(name, &path);
+    if (!status) return status;
+    ScopedHandle handle;
+    BY_HANDLE_FILE_INFORMATION info;
+    status = openRegularFile(path, GENERIC_READ, OPEN_EXISTING, AtLink::kRefuse, nullptr, &handle,
+                             &info);
+    if (!status) return status;
+    *opened = pathInfoOf(handle.get(), info);
+    *file = std::make_unique<Win32RandomAccessFile>(std::move(handle));
+    return Status::ok();
+  }
+
   Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) override {
     std::wstring path;
     Status status = entryPath(name, &path);
