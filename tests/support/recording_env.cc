@@ -50,6 +50,11 @@ class RecordingDirectoryHandle final : public DirectoryHandle {
   Status readFile(const std::string& name, std::string* data, uint64_t maxBytes) override {
     return target_->readFile(name, data, maxBytes);
   }
+  Status openRandomAccess(const std::string& name,
+                          std::unique_ptr<platform::RandomAccessFile>* file,
+                          PathInfo* opened) override {
+    return target_->openRandomAccess(name, file, opened);
+  }
   Status lockFile(const std::string& name, int timeoutMs, Access access,
                   std::unique_ptr<FileLock>* lock) override {
     env_->record({"folder.lockFile", entry(name), given(access), false});
