@@ -173,22 +173,79 @@ TEST_P(KsdPassingFailureTest, NeverDeletesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Failure, KsdPassingFailureTest, ::testing::ValuesIn(kPassingFailures),
                          testsupport::kRowName);
 
-// SQLite cannot write the file, and the file itself is why: it is read-only, or another
-// user's.
-TEST_F(KsdDamagedFileTest, FileWhosePermissionsKeepTheUserOutIsDeleted) {
+// SQLite cannot write the file, and the file's own rights are why (it is read-only, or
+// they keep this user out): its records are carried into a fresh file and the old one is
+// moved aside, never deleted.
+TEST_F(KsdDamagedFileTest, FileWhoseRightsKeepTheUserOutIsMovedAsideWithItsRecordsCarried) {
   const std::function<void(platform::FaultInjectionEnv&)> causes[] = {
       [](auto& fault) { fault.reportReadOnly("ksm.db"); },
-      [](auto& fault) { fault.reportOwner("ksm.db", fault.userId() + 1); },
+      [](auto& fault) { fault.reportNoAccess("ksm.db"); },
   };
   for (const auto& cause : causes) {
-    makeLegacyFile();
+    const std::string before = makeLegacyFile();
     vfs().openReadOnly("ksm.db");
     cause(fault());
+    fault().runBefore(FaultOp::kRename, "ksm.salvage", [this] {
+      vfs().clear();
+      fault().clear();
+    });
     KsdSession session;
-    EXPECT_EQ(openVault(session), kKsdErrAuth);
-    EXPECT_FALSE(std::filesystem::exists(dbPath()));
+    EXPECT_EQ(openVault(session), kKsdSuccess);
+    EXPECT_TRUE(fileBytes(dbPath() + ".foreign") == before) << "moved aside unchanged";
+    EXPECT_EQ(readRows(dbPath(), "ksm_data"), std::vector<Row>{kRecord});
+    EXPECT_EQ(readRows(dbPath(), "ksm_data_v2").size(), 0u) << "no key opens the test's value";
+    EXPECT_TRUE(std::filesystem::exists(dbPath()));
+    ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+    std::filesystem::remove(dbPath());
+    std::filesystem::remove(dbPath() + ".foreign");
     vfs().clear();
     fault().clear();
+  }
+}
+
+// Whether the file keeps the user out is asked of the file's rights, never judged by its
+// owner: a file of another owner that this user may read and write, a transient failure,
+// or rights that cannot be looked at leave the file exactly as it is.
+TEST_F(KsdDamagedFileTest, FileThatDoesNotKeepTheUserOutIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(testsupport::FaultySqliteVfs&, platform::FaultInjectionEnv&)> arm;
+    KsdStatus expected;
+    const char* line;
+  } cases[] = {
+      {"ReadOnlyOpenOfAForeignOwnersWritableFile",
+       [](auto& vfs, auto& fault) {
+         vfs.openReadOnly("ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+       },
+       kKsdErrAuth, "though its rights let this user read and write it: it is left as it is"},
+      {"NoFreeDescriptorForAForeignOwnersFile",
+       [](auto& vfs, auto& fault) {
+         vfs.failAlways(VfsOp::kOpen, SQLITE_CANTOPEN, "ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+       },
+       kKsdErrAuth, "though its rights let this user read and write it: it is left as it is"},
+      {"RightsThatCannotBeLookedAt",
+       [](auto& vfs, auto& fault) {
+         vfs.openReadOnly("ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+         fault.failAlways(FaultOp::kMayReadAndWrite, ErrorKind::kAccessDenied, "ksm.db");
+       },
+       kKsdErrAuth, "The rights of ksm.db at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    const std::string before = makeLegacyFile();
+    c.arm(vfs(), fault());
+    KsdSession session;
+    EXPECT_EQ(openVault(session), c.expected);
+    EXPECT_EQ(fileBytes(dbPath()), before);
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + ".foreign"));
+    EXPECT_EQ(log().countContaining(c.line), 1);
+    vfs().clear();
+    fault().clear();
+    std::filesystem::remove(dbPath());
   }
 }
 
