@@ -249,6 +249,67 @@ TEST_F(KsdDamagedFileTest, FileThatDoesNotKeepTheUserOutIsNeverReplaced) {
   }
 }
 
+// A file that answers damaged once, but whose check finds it sound, is never rewritten.
+TEST_F(KsdDamagedFileTest, SoundFileThatFailedAsDamagedIsLeftAsItIs) {
+  const std::string before = makeVault();
+  for (int nth = 1; nth <= 3; ++nth) {
+    SCOPED_TRACE(nth);
+    vfs().failNth(VfsOp::kRead, nth, SQLITE_CORRUPT, "ksm.db");
+    KsdSession session;
+    const KsdStatus status = openVault(session);
+    EXPECT_TRUE(status == kKsdSuccess || status == kKsdErrCorrupt) << status;
+    EXPECT_TRUE(fileBytes(dbPath()) == before) << "the file is unchanged";
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + ".damaged"));
+    if (status == kKsdErrCorrupt) {
+      EXPECT_TRUE(
+          log().mentions("failed as damaged, but its check finds it sound: it is left as "
+                         "it is"));
+    }
+    vfs().clear();
+    ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+  }
+}
+
+// A damaged page of a table: what a scan of each table reads before it meets the damage is
+// carried over, the other table whole, and the damaged file is kept beside the new one.
+TEST_F(KsdDamagedFileTest, DamagedTablePageKeepsTheRowsThatStillRead) {
+  KsdSession session;
+  ASSERT_EQ(openVault(session), kKsdSuccess);
+  const std::string big(1500, 'V');  // two rows a page
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(ksd_setValueWithFields(session, "d", "s", "k" + std::to_string(100 + i), big),
+              kKsdSuccess);
+  }
+  ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+  const int root = std::stoi(
+      queryColumn(dbPath(), "SELECT rootpage FROM sqlite_master WHERE name='ksm_data_v2'")[0]);
+  // The last leaf of the current table: the right-most child of its interior root page.
+  std::string bytes = fileBytes(dbPath());
+  const size_t rootAt = static_cast<size_t>(root - 1) * 4096;
+  ASSERT_EQ(bytes[rootAt], 0x05) << "an interior table page";
+  uint32_t leaf = 0;
+  for (int i = 8; i < 12; ++i) leaf = (leaf << 8) | static_cast<unsigned char>(bytes[rootAt + i]);
+  std::fill_n(bytes.begin() + static_cast<long>(leaf - 1) * 4096, 4096, '\xff');
+  writeBytes(dbPath(), bytes);
+
+  ASSERT_EQ(openVault(session), kKsdSuccess);
+  KsmRecordList records;
+  ASSERT_EQ(ksd_getRecordsWithFields(session, {"value"}, "", "", "", records, true),
+            kKsdErrCorrupt);
+  EXPECT_EQ(ksd_tryDBDeleteRecreate(session), kKsdSuccess);
+  ASSERT_NE(session.connection, nullptr);
+  ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+
+  EXPECT_TRUE(fileBytes(dbPath() + ".damaged") == bytes) << "kept as it was";
+  const std::vector<Row> current = readRows(dbPath(), "ksm_data_v2");
+  EXPECT_GT(current.size(), 30u);
+  EXPECT_LT(current.size(), 40u);
+  for (const Row& row : current) EXPECT_EQ(row.value, big);
+  EXPECT_EQ(readRows(dbPath(), "ksm_data").size(), 40u);
+  EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_FALSE(log().contains("Deleted corrupted ksm.db file successfully"));
+}
+
 // ---- recovery ----
 
 TEST_F(KsdDamagedFileTest, DamagedFileIsDeletedAndRecreated) {

@@ -1,9 +1,6 @@
 #include "vault/db/ksd_recovery.h"
 
-#include <sqlite3.h>
-
 #include "log/logger.h"
-#include "platform/env.h"
 #include "vault/db/ksd_file_safety.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_salvage.h"
@@ -36,22 +33,6 @@ constexpr char kLeftAsItIs[] =
     "ksm.db at %s failed as damaged, but its check finds it sound or cannot be made: it is left "
     "as it is and opened again at the next use";
 
-// What the session's file is: through its connection, or one opened only to look.
-KsdFileState judgeSessionFile(KsdSession& session) {
-  if (session.connection == nullptr) {
-    if (!platform::env().exists(session.path)) return KsdFileState::kNotADatabase;
-    const int result =
-        sqlite3_open_v2(session.path.c_str(), &session.connection, SQLITE_OPEN_READWRITE, nullptr);
-    if (result != SQLITE_OK) {
-      sqlite3_close_v2(session.connection);
-      session.connection = nullptr;
-      return (result & 0xff) == SQLITE_NOTADB ? KsdFileState::kNotADatabase
-                                              : KsdFileState::kUnknown;
-    }
-  }
-  return ksd_judgeFile(session.connection);
-}
-
 }  // namespace
 
 KsdStatus ksd_testWithDummyRecord(KsdSession& session) {
@@ -75,7 +56,7 @@ KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
   // Only a file that is no database is deleted: damaged pages have the readable records
   // carried into a fresh file, a file that is no vault of ours is moved aside, and a file
   // that its check finds sound is left for the next use to open again.
-  switch (judgeSessionFile(session)) {
+  switch (ksd_judgeFileAt(&session.connection, session.path)) {
     case KsdFileState::kDamaged: {
       KsdStatus status = ksd_replaceWithReadableRecords(session, session.path, KsdKeepAs::kDamaged);
       if (status == kKsdSuccess) status = ksd_initDbWithPath(session, session.path, false);

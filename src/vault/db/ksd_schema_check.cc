@@ -5,11 +5,14 @@
 #include <cctype>
 
 #include "log/logger.h"
+#include "platform/env.h"
 #include "vault/db/ksd_schema_sql.h"
+#include "vault/db/ksd_sql_runner.h"
 
 namespace {
 
 constexpr char kTag[] = "KSM";
+constexpr int kBusyTimeoutMillis = 2000;
 constexpr char kReadSchema[] = "SELECT type, name, tbl_name, sql FROM sqlite_master";
 constexpr char kQuickCheck[] = "PRAGMA quick_check";
 constexpr char kQuickCheckSound[] = "ok";
@@ -39,28 +42,45 @@ String normalised(const String& sql) {
   return out;
 }
 
-// One of the two triggers the vault makes, as it makes them.
-bool ownTrigger(const String& name, const String& table, const String& sql) {
-  if (table != kCurrentTable) return false;
-  if (name == kMirrorTriggerName) return normalised(sql) == normalised(kKsdCreateMirrorTrigger);
-  if (name == kDeleteTriggerName) return normalised(sql) == normalised(kKsdCreateDeleteTrigger);
-  return false;
+// The program of the trigger |name| in |sql|: what follows its name (SQLite stores "CREATE
+// TRIGGER " and the text from the name on, whatever the statement said before it).
+String programOf(const String& sql, const String& name) {
+  const String text = normalised(sql);
+  const size_t at = text.find(name);
+  return at == String::npos ? String() : text.substr(at + name.size());
 }
 
-// Steps |statement| to its end, calling |row| for each row (false from |row| stops with
-// SQLITE_DONE); the last SQLite result, finalised.
+// One of the two triggers the vault makes, with the vault's own program.
+bool ownTrigger(const String& name, const String& table, const String& sql) {
+  if (table != kCurrentTable) return false;
+  const char* own = name == kMirrorTriggerName   ? kKsdCreateMirrorTrigger
+                    : name == kDeleteTriggerName ? kKsdCreateDeleteTrigger
+                                                 : nullptr;
+  return own != nullptr && programOf(sql, name) == programOf(own, name) &&
+         !programOf(own, name).empty();
+}
+
+// Steps |sql| to its end, calling |row| for each row (false from |row| stops with
+// SQLITE_DONE); the last SQLite result, finalised. Busy is tried again as the SQL runner
+// does (the whole statement, so |row| must bear seeing rows again).
 template <typename RowFn>
 int stepAll(sqlite3* connection, const char* sql, RowFn row) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
-  if (result != SQLITE_OK) return result;
-  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
-    if (!row(statement)) {
-      result = SQLITE_DONE;
-      break;
+  int result = SQLITE_OK;
+  for (int attempt = 0; attempt < kKsdBusyAttempts; ++attempt) {
+    if (attempt > 0) platform::env().sleepMillis(kKsdBusySleepMillis);
+    sqlite3_stmt* statement = nullptr;
+    result = sqlite3_prepare_v2(connection, sql, -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+      while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (!row(statement)) {
+          result = SQLITE_DONE;
+          break;
+        }
+      }
     }
+    sqlite3_finalize(statement);
+    if ((result & 0xff) != SQLITE_BUSY) break;
   }
-  sqlite3_finalize(statement);
   return result == SQLITE_DONE ? SQLITE_OK : result;
 }
 
@@ -105,4 +125,21 @@ KsdFileState ksd_judgeFile(sqlite3* connection) {
     default:
       return KsdFileState::kUnknown;
   }
+}
+
+KsdFileState ksd_judgeFileAt(sqlite3** connection, const String& path) {
+  if (*connection == nullptr) {
+    if (!platform::env().exists(path)) return KsdFileState::kNotADatabase;
+    const int result = sqlite3_open_v2(path.c_str(), connection, SQLITE_OPEN_READWRITE, nullptr);
+    if (result != SQLITE_OK) {
+      sqlite3_close_v2(*connection);
+      *connection = nullptr;
+      return (result & 0xff) == SQLITE_NOTADB ? KsdFileState::kNotADatabase
+                                              : KsdFileState::kUnknown;
+    }
+    sqlite3_db_config(*connection, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(*connection, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_busy_timeout(*connection, kBusyTimeoutMillis);
+  }
+  return ksd_judgeFile(*connection);
 }

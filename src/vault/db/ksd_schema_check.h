@@ -3,6 +3,7 @@
 // it damaged. A file whose schema holds a view, or a trigger other than the two the vault
 // makes, is no vault of ours: a file planted at the vault's path would otherwise run its
 // own SQL on our writes.
+#include "brumeutils/strings.h"
 #include "vault/db/ksd_status.h"
 
 struct sqlite3;
@@ -22,3 +23,8 @@ enum class KsdFileState {
 
 // What the file open on |connection| is, once a statement found it damaged (18).
 KsdFileState ksd_judgeFile(sqlite3* connection);
+
+// The same for the file at |path| through *connection, opened on it first when null (and
+// then left open for the caller, or null when it does not open): a file that is absent, or
+// that SQLite refuses as no database, is kNotADatabase.
+KsdFileState ksd_judgeFileAt(sqlite3** connection, const String& path);

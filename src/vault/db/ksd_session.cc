@@ -112,8 +112,8 @@ KsdStatus openVaultFile(KsdSession& session, const String& path, bool createIfMi
 // |status| unless a fresh file with the carried records now opens.
 KsdStatus recoverDamaged(KsdSession& session, const String& path, KsdStatus status) {
   Logger& log = processLogger();
-  const KsdFileState state = session.connection != nullptr ? ksd_judgeFile(session.connection)
-                                                           : KsdFileState::kNotADatabase;
+  // A connection that did not open is looked at through one opened only to look.
+  const KsdFileState state = ksd_judgeFileAt(&session.connection, path);
   switch (state) {
     case KsdFileState::kDamaged:
       if (ksd_replaceWithReadableRecords(session, path, KsdKeepAs::kDamaged) != kKsdSuccess) {
