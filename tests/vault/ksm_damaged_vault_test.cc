@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "support/faulty_sqlite_vfs.h"
 #include "vault/ksm_api.h"
 #include "vault/ksm_lib_ref.h"
 #include "vault_fixture.h"
@@ -154,6 +155,40 @@ TEST_F(KsmDamagedVaultTest, AWalFileLeftBesideTheVaultIsCheckpointedAtTheOpen) {
   EXPECT_EQ(value, valueOf(0));
   ASSERT_EQ(ksm_freeLibRef(&ref), 0);
   ksm_closeIdleSessions();
+}
+
+// A readable vault whose rights keep this user out (another user's, or read-only): the
+// first write carries every value into a fresh file of this user's, moves the old one aside,
+// and is answered Success; no value is lost.
+TEST_F(KsmDamagedVaultTest, AVaultThatKeepsTheUserOutLosesNoValueAtTheFirstWrite) {
+  writeValues(20);
+  newProcess();
+  testsupport::FaultySqliteVfs vfs;
+  vfs.openReadOnly("ksm.db");  // SQLite may only read it
+  fault().reportNoAccess("ksm.db");
+  fault().reportOwner("ksm.db", platform::env().userId() + 1);
+  // The fresh file is this user's own: it opens for writing.
+  fault().runBefore(platform::FaultInjectionEnv::Op::kRename, "ksm.salvage", [&] {
+    vfs.clear();
+    fault().clear();
+  });
+  const std::string before = sandbox().readFile("data/Varnell/Brume/ksm.db");
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ksm_setValueForKey(ref, kDomain, kApp, "default.new", "written"), kKsmSuccess);
+  ASSERT_EQ(ksm_freeLibRef(&ref), 0);
+  ksm_closeIdleSessions();
+
+  expectValues(20);
+  ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  std::string value;
+  EXPECT_EQ(read(ref, "default.new", &value), kKsmSuccess);
+  EXPECT_EQ(value, "written");
+  ASSERT_EQ(ksm_freeLibRef(&ref), 0);
+  ksm_closeIdleSessions();
+  EXPECT_TRUE(sandbox().readFile("data/Varnell/Brume/ksm.db.foreign") == before);
+  EXPECT_TRUE(log().mentions("keeps this user out: 40 readable records carried into a new file"));
 }
 
 // A file planted at the vault's path with a trigger (or a view) of its own is no vault: it
