@@ -1,6 +1,5 @@
 // Who may use an item, in the POSIX backend: what each intent of Env does to the
 // permission bits, and what a look at an item tells.
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -8,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/env.h"
@@ -126,16 +126,16 @@ TEST_F(AccessRightsPosixTest, MayReadAndWriteAsksTheFileItself) {
   ASSERT_TRUE(env_.setPermissions(shared, 0755));
   auto make = [&](const std::string& name, uint32_t mode) {
     const std::string path = shared + "/" + name;
-    ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+    std::ofstream(path) << "x";
     EXPECT_TRUE(env_.setPermissions(path, mode));
     return path;
   };
   const std::string everyones = make("everyones", 0666);
   const std::string readable = make("readable", 0644);
   const std::string ownerOnly = make("ownerOnly", 0600);
-  ASSERT_EQ(::mkdir((shared + "/closed").c_str(), 0700), 0);
-  const std::string behindClosed = shared + "/closed/file";
-  ::close(::open(behindClosed.c_str(), O_CREAT | O_WRONLY, 0666));
+  ASSERT_TRUE(std::filesystem::create_directory(shared + "/closed"));
+  ASSERT_TRUE(env_.setPermissions(shared + "/closed", 0700));
+  const std::string behindClosed = make("closed/file", 0666);
 
   bool allowed = false;
   ASSERT_TRUE(env_.mayReadAndWrite(ownerOnly, &allowed));

@@ -93,8 +93,17 @@ KsdStatus configureConnection(KsdSession& session) {
   // Before anything runs on the file: a file that holds SQL of another's making is no vault.
   status = ksd_checkVaultSchema(connection);
   if (status != kKsdSuccess) return status;
+  // Once, with SQLite's busy wait alone: while another connection uses the file in WAL
+  // mode it cannot leave it, and the open goes on in that mode.
   String mode;
-  status = executeGeneralSQLQuery(connection, kJournalMode, &mode);
+  const int result = sqlite3_exec(
+      connection, kJournalMode,
+      [](void* out, int count, char** values, char**) {
+        if (count > 0 && values[0] != nullptr) *static_cast<String*>(out) = values[0];
+        return 0;
+      },
+      &mode, nullptr);
+  status = ksd_statusFromSqlite(result);
   if (status == kKsdErrBusy || (status == kKsdSuccess && mode != kJournalModeDelete)) {
     processLogger().info(kTag, kJournalKept, mode.empty() ? "unknown" : mode.c_str());
   } else if (status != kKsdSuccess) {
