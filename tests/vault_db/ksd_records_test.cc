@@ -281,8 +281,10 @@ TEST_F(KsdPermissionRecoveryTest, FirstFailureReplacesTheFileAndLaterOnesDoNot) 
   expectBothTables({{"d", "s", "k", "retried"}, {"d", "s", "old", "v"}});
 }
 
+// Also a file of another owner: who owns it is no question, only what its rights allow.
 TEST_F(KsdPermissionRecoveryTest, ReadOnlyConnectionToAWritableFileKeepsTheFile) {
   ASSERT_EQ(set({"d", "s", "old", "v"}), kKsdSuccess);
+  fault().reportOwner("ksm.db", fault().userId() + 1);
   reopenReadOnly(false);
   const std::string before = fileBytes(dbPath());
 
