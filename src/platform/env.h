@@ -311,7 +311,8 @@ class Env {
   // Flushes the folder's entries to the device, so that a file created or renamed in it
   // is still there after a crash (FlushFileBuffers on the folder's handle).
   virtual Status syncDirectory(const std::string& path) = 0;
-  // Read-only clears every write bit; not read-only gives the owner the write bit back.
+  // Read-only clears every write bit; not read-only gives the owner reading and writing back
+  // (a file at mode 0000 becomes 0600).
   virtual Status setReadOnly(const std::string& path, bool readOnly) = 0;
   // Sets the permission bits of |path| (chmod). For tests and tools that build a situation;
   // the upper layers say what they mean with the calls of "who may use an item".
@@ -338,6 +339,14 @@ class Env {
   // link has no rights of its own, so only that folder changes. kNotFound when nothing is
   // at |path|; a bit already there takes no call.
   virtual Status grantFullControl(const std::string& path) = 0;
+  // Whether the user this process runs as may both read and write the file at |path| as
+  // its own rights stand (links followed), asked of the file itself, never judged by its
+  // owner (Linux: faccessat with R_OK | W_OK and AT_EACCESS; a read-only file system
+  // answers no; Windows: AccessCheck of the file's security for the process token, and
+  // the read-only attribute). On success *allowed holds the answer. An error when the
+  // question cannot be answered: nothing there (kNotFound), or the path cannot be looked
+  // at (a folder above this user may not search: kAccessDenied), *allowed left alone.
+  virtual Status mayReadAndWrite(const std::string& path, bool* allowed) = 0;
 
   // ---- replacing a file (the atomic writer) ----
   // Opens the new file |path| for writing (as OpenMode::kCreateNew) that is to take the

@@ -71,6 +71,9 @@ class EnvWrapper : public Env {
   Status grantFullControl(const std::string& path) override {
     return target_->grantFullControl(path);
   }
+  Status mayReadAndWrite(const std::string& path, bool* allowed) override {
+    return target_->mayReadAndWrite(path, allowed);
+  }
 
   // ---- replacing a file ----
   Status openReplacement(const std::string& path, const std::string& replaced,

@@ -127,6 +127,14 @@ void FaultInjectionEnv::reportMissing(const std::string& pathSubstring) {
   pathOverrides_.push_back(override);
 }
 
+void FaultInjectionEnv::reportNoAccess(const std::string& pathSubstring) {
+  std::lock_guard<std::mutex> lock(mu_);
+  PathOverride override;
+  override.pathSubstring = pathSubstring;
+  override.noAccess = true;
+  pathOverrides_.push_back(override);
+}
+
 void FaultInjectionEnv::setOsFacts(const OsFacts& facts) {
   std::lock_guard<std::mutex> lock(mu_);
   osFacts_ = facts;
@@ -306,6 +314,24 @@ bool FaultInjectionEnv::ownedByCurrentUser(const PathInfo& info) {
 Status FaultInjectionEnv::makeOwnerOnly(const std::string& path) {
   Status status = check(Op::kSetPermissions, path);
   return status ? EnvWrapper::makeOwnerOnly(path) : status;
+}
+
+Status FaultInjectionEnv::mayReadAndWrite(const std::string& path, bool* allowed) {
+  Status status = check(Op::kMayReadAndWrite, path);
+  if (!status) return status;
+  bool answer = false;
+  status = EnvWrapper::mayReadAndWrite(path, &answer);
+  if (!status) return status;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    for (const PathOverride& override : pathOverrides_) {
+      if (matches(override.pathSubstring, path) && (override.noAccess || override.readOnly)) {
+        answer = false;
+      }
+    }
+  }
+  *allowed = answer;
+  return Status::ok();
 }
 
 Status FaultInjectionEnv::removeOthersAccess(const std::string& path, const PathInfo& info) {

@@ -78,7 +78,8 @@ class FaultInjectionEnv : public EnvWrapper {
     kListBlockDevices,
     kUserName,
     kOsName,
-    kFileVersion,  // matched against the module's path
+    kFileVersion,      // matched against the module's path
+    kMayReadAndWrite,  // a firing rule: the question cannot be answered
     // ---- folders held open ----
     kOpenDirectory,  // Env::openDirectory and DirectoryHandle::openDirectory
     // ---- end of folders held open ----
@@ -104,6 +105,9 @@ class FaultInjectionEnv : public EnvWrapper {
   void reportOwner(const std::string& pathSubstring, uint32_t ownerId);
   // Paths containing |pathSubstring| report kMissing.
   void reportMissing(const std::string& pathSubstring);
+  // mayReadAndWrite answers "no" for paths containing |pathSubstring|: their own rights keep
+  // this user out. (reportReadOnly paths answer "no" too.)
+  void reportNoAccess(const std::string& pathSubstring);
   // Answers of osFacts(), uiLanguage(), userName(), userId() and executablePath() in place
   // of the target's.
   void setOsFacts(const OsFacts& facts);
@@ -159,6 +163,8 @@ class FaultInjectionEnv : public EnvWrapper {
   Status makeOwnerOnly(const std::string& path) override;
   Status removeOthersAccess(const std::string& path, const PathInfo& info) override;
   Status grantFullControl(const std::string& path) override;
+  // kMayReadAndWrite rules, then the reportNoAccess and reportReadOnly overrides.
+  Status mayReadAndWrite(const std::string& path, bool* allowed) override;
   Status giveRightsOf(const std::string& replaced, const PathInfo& replacedInfo,
                       const std::string& path) override;
   // A kOpenWritable call on |path|; the file it opens stays subject to the write rules.
@@ -225,6 +231,7 @@ class FaultInjectionEnv : public EnvWrapper {
     std::optional<uint32_t> ownerId;
     bool readOnly = false;
     bool missing = false;
+    bool noAccess = false;
   };
 
   void addRule(Op op, int n, bool persistent, ErrorKind kind, const std::string& pathSubstring,

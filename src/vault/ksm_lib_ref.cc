@@ -23,7 +23,7 @@ constexpr char kNoDefaultPath[] = "failed in getting default prefsFilePath ";
 constexpr char kNoPath[] = "Failed to get pref file path...in ksm_createLibRef";
 constexpr char16_t kPathNotConvertible[] = u"Failed in converting ksm db path from string to wide";
 constexpr char16_t kRecreating[] =
-    u"Deleted ksm.db file with incorrect permissions now recreating one with default permissions";
+    u"ksm.db could not be opened (status %d) and was deleted or moved aside; creating a new one";
 constexpr char kOpenFailed[] = "Failed opening ksm database session in ksm_createLibRef";
 constexpr char kOpened[] = "Successfully opened ksm session, db location:%s in ksm_createLibRef";
 constexpr char16_t kCloseFailed[] =
@@ -52,15 +52,18 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
   }
   // c.
   KsdStatus status;
-  if (utilFileExists(widePath)) {
+  const bool existed = utilFileExists(widePath);
+  if (existed) {
     setFileAttributesToDefault(ref.location);
     status = ksd_initDbWithPath(session, ref.location, false);
   } else {
     status = ksd_initDbWithPath(session, ref.location, true);
   }
-  // d. A file that is still there failed for another reason (busy, I/O): it is kept.
-  if (status != kKsdSuccess && !utilFileExists(widePath)) {
-    processLogger().info(kWideTag, kRecreating);
+  // d. Once more only when the failed open took away the file that was there (no database,
+  // or no vault of ours). A file still there failed for another reason (busy, I/O): it is
+  // kept; and when nothing was there, a second try would fail the same way.
+  if (status != kKsdSuccess && existed && !utilFileExists(widePath)) {
+    processLogger().info(kWideTag, kRecreating, status);
     status = ksd_initDbWithPath(session, ref.location, true);
   }
   return status;

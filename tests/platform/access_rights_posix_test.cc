@@ -1,6 +1,14 @@
 // Who may use an item, in the POSIX backend: what each intent of Env does to the
 // permission bits, and what a look at an item tells.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "platform/env.h"
 #include "support/sandbox.h"
@@ -101,6 +109,65 @@ TEST_F(AccessRightsPosixTest, AReplacementGetsTheRightsOfTheFileItReplaces) {
   EXPECT_EQ(env_.openReplacement(sandbox().path("doc.new"), replaced, info, &made, &rightsComplete)
                 .kind(),
             ErrorKind::kAlreadyExists);
+}
+
+// Whether a user may read and write a file is asked of the file's rights for that user,
+// never judged by the owner; a path that cannot be looked at is no answer at all. The other
+// user is a real one: a child process that drops root for "nobody", in a folder under /tmp
+// that everyone may enter.
+TEST_F(AccessRightsPosixTest, MayReadAndWriteAsksTheFileItself) {
+  char templ[] = "/tmp/tavprefs-access-XXXXXX";
+  ASSERT_NE(::mkdtemp(templ), nullptr);
+  const std::string shared = templ;
+  struct Remove {
+    std::string path;
+    ~Remove() { std::filesystem::remove_all(path); }
+  } removeShared{shared};
+  ASSERT_TRUE(env_.setPermissions(shared, 0755));
+  auto make = [&](const std::string& name, uint32_t mode) {
+    const std::string path = shared + "/" + name;
+    std::ofstream(path) << "x";
+    EXPECT_TRUE(env_.setPermissions(path, mode));
+    return path;
+  };
+  const std::string everyones = make("everyones", 0666);
+  const std::string readable = make("readable", 0644);
+  const std::string ownerOnly = make("ownerOnly", 0600);
+  ASSERT_TRUE(std::filesystem::create_directory(shared + "/closed"));
+  ASSERT_TRUE(env_.setPermissions(shared + "/closed", 0700));
+  const std::string behindClosed = make("closed/file", 0666);
+
+  bool allowed = false;
+  ASSERT_TRUE(env_.mayReadAndWrite(ownerOnly, &allowed));
+  EXPECT_TRUE(allowed) << "its owner";
+  EXPECT_EQ(env_.mayReadAndWrite(shared + "/absent", &allowed).kind(), ErrorKind::kNotFound);
+
+  // As "nobody": bit 0 the answer for the file of another owner open to all, bit 1 for the
+  // one it may only read, bit 2 for the owner's alone; bit 3 a path it cannot look at that
+  // answered kAccessDenied as an error.
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+        ::setresuid(kNobody, kNobody, kNobody) != 0) {
+      ::_exit(100);
+    }
+    int bits = 0;
+    bool answer = false;
+    if (defaultEnv().mayReadAndWrite(everyones, &answer) && answer) bits |= 1;
+    answer = true;
+    if (defaultEnv().mayReadAndWrite(readable, &answer) && !answer) bits |= 2;
+    answer = true;
+    if (defaultEnv().mayReadAndWrite(ownerOnly, &answer) && !answer) bits |= 4;
+    if (defaultEnv().mayReadAndWrite(behindClosed, &answer).kind() == ErrorKind::kAccessDenied) {
+      bits |= 8;
+    }
+    ::_exit(bits);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 15);
 }
 
 }  // namespace

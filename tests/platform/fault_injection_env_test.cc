@@ -199,6 +199,33 @@ TEST_F(FaultInjectionEnvTest, PathInfoOverrides) {
   EXPECT_FALSE(fault_.pathInfo(log).readOnly);
 }
 
+// Access answers: "no" for read-only and no-access paths (another owner alone is no
+// reason), and a rule makes the question unanswerable.
+TEST_F(FaultInjectionEnvTest, MayReadAndWriteOverridesAndRules) {
+  sandbox().writeFile("a/ksm.db", "x");
+  sandbox().writeFile("a/other.db", "x");
+  const std::string vault = sandbox().path("a/ksm.db");
+  const std::string other = sandbox().path("a/other.db");
+  bool allowed = false;
+  fault_.reportOwner("ksm.db", 4242);
+  ASSERT_TRUE(fault_.mayReadAndWrite(vault, &allowed));
+  EXPECT_TRUE(allowed);
+  for (const auto& override : std::vector<std::function<void()>>{
+           [&] { fault_.reportReadOnly("ksm.db"); }, [&] { fault_.reportNoAccess("ksm.db"); }}) {
+    fault_.clear();
+    override();
+    ASSERT_TRUE(fault_.mayReadAndWrite(vault, &allowed));
+    EXPECT_FALSE(allowed);
+    ASSERT_TRUE(fault_.mayReadAndWrite(other, &allowed));
+    EXPECT_TRUE(allowed);
+  }
+  fault_.clear();
+  fault_.failAlways(FaultInjectionEnv::Op::kMayReadAndWrite, ErrorKind::kAccessDenied, "ksm.db");
+  allowed = true;
+  EXPECT_EQ(fault_.mayReadAndWrite(vault, &allowed).kind(), ErrorKind::kAccessDenied);
+  EXPECT_TRUE(allowed) << "left alone";
+}
+
 TEST_F(FaultInjectionEnvTest, KnownFoldersAreRefusedByName) {
   fault_.failAlways(Op::kKnownFolder, ErrorKind::kAccessDenied, "LocalAppData");
   std::string folder = "untouched";

@@ -173,23 +173,141 @@ TEST_P(KsdPassingFailureTest, NeverDeletesTheFile) {
 INSTANTIATE_TEST_SUITE_P(Failure, KsdPassingFailureTest, ::testing::ValuesIn(kPassingFailures),
                          testsupport::kRowName);
 
-// SQLite cannot write the file, and the file itself is why: it is read-only, or another
-// user's.
-TEST_F(KsdDamagedFileTest, FileWhosePermissionsKeepTheUserOutIsDeleted) {
+// SQLite cannot write the file, and the file's own rights are why (it is read-only, or
+// they keep this user out): its records are carried into a fresh file and the old one is
+// moved aside, never deleted.
+TEST_F(KsdDamagedFileTest, FileWhoseRightsKeepTheUserOutIsMovedAsideWithItsRecordsCarried) {
   const std::function<void(platform::FaultInjectionEnv&)> causes[] = {
       [](auto& fault) { fault.reportReadOnly("ksm.db"); },
-      [](auto& fault) { fault.reportOwner("ksm.db", fault.userId() + 1); },
+      [](auto& fault) { fault.reportNoAccess("ksm.db"); },
   };
   for (const auto& cause : causes) {
-    makeLegacyFile();
+    const std::string before = makeLegacyFile();
     vfs().openReadOnly("ksm.db");
     cause(fault());
+    fault().runBefore(FaultOp::kRename, "ksm.salvage", [this] {
+      vfs().clear();
+      fault().clear();
+    });
     KsdSession session;
-    EXPECT_EQ(openVault(session), kKsdErrAuth);
-    EXPECT_FALSE(std::filesystem::exists(dbPath()));
+    EXPECT_EQ(openVault(session), kKsdSuccess);
+    EXPECT_TRUE(fileBytes(dbPath() + ".foreign") == before) << "moved aside unchanged";
+    EXPECT_EQ(readRows(dbPath(), "ksm_data"), std::vector<Row>{kRecord});
+    EXPECT_EQ(readRows(dbPath(), "ksm_data_v2").size(), 0u) << "no key opens the test's value";
+    EXPECT_TRUE(std::filesystem::exists(dbPath()));
+    ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+    std::filesystem::remove(dbPath());
+    std::filesystem::remove(dbPath() + ".foreign");
     vfs().clear();
     fault().clear();
   }
+}
+
+// Whether the file keeps the user out is asked of the file's rights, never judged by its
+// owner: a file of another owner that this user may read and write, a transient failure,
+// or rights that cannot be looked at leave the file exactly as it is.
+TEST_F(KsdDamagedFileTest, FileThatDoesNotKeepTheUserOutIsNeverReplaced) {
+  const struct {
+    const char* name;
+    std::function<void(testsupport::FaultySqliteVfs&, platform::FaultInjectionEnv&)> arm;
+    KsdStatus expected;
+    const char* line;
+  } cases[] = {
+      {"ReadOnlyOpenOfAForeignOwnersWritableFile",
+       [](auto& vfs, auto& fault) {
+         vfs.openReadOnly("ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+       },
+       kKsdErrAuth, "though its rights let this user read and write it: it is left as it is"},
+      {"NoFreeDescriptorForAForeignOwnersFile",
+       [](auto& vfs, auto& fault) {
+         vfs.failAlways(VfsOp::kOpen, SQLITE_CANTOPEN, "ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+       },
+       kKsdErrAuth, "though its rights let this user read and write it: it is left as it is"},
+      {"RightsThatCannotBeLookedAt",
+       [](auto& vfs, auto& fault) {
+         vfs.openReadOnly("ksm.db");
+         fault.reportOwner("ksm.db", fault.userId() + 1);
+         fault.failAlways(FaultOp::kMayReadAndWrite, ErrorKind::kAccessDenied, "ksm.db");
+       },
+       kKsdErrAuth, "The rights of ksm.db at "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log().clear();
+    const std::string before = makeLegacyFile();
+    c.arm(vfs(), fault());
+    KsdSession session;
+    EXPECT_EQ(openVault(session), c.expected);
+    EXPECT_EQ(fileBytes(dbPath()), before);
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + ".foreign"));
+    EXPECT_EQ(log().countContaining(c.line), 1);
+    vfs().clear();
+    fault().clear();
+    std::filesystem::remove(dbPath());
+  }
+}
+
+// A file that answers damaged once, but whose check finds it sound, is never rewritten.
+TEST_F(KsdDamagedFileTest, SoundFileThatFailedAsDamagedIsLeftAsItIs) {
+  const std::string before = makeVault();
+  for (int nth = 1; nth <= 3; ++nth) {
+    SCOPED_TRACE(nth);
+    vfs().failNth(VfsOp::kRead, nth, SQLITE_CORRUPT, "ksm.db");
+    KsdSession session;
+    const KsdStatus status = openVault(session);
+    EXPECT_TRUE(status == kKsdSuccess || status == kKsdErrCorrupt) << status;
+    EXPECT_TRUE(fileBytes(dbPath()) == before) << "the file is unchanged";
+    EXPECT_FALSE(std::filesystem::exists(dbPath() + ".damaged"));
+    if (status == kKsdErrCorrupt) {
+      EXPECT_TRUE(
+          log().mentions("failed as damaged, but its check finds it sound: it is left as "
+                         "it is"));
+    }
+    vfs().clear();
+    ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+  }
+}
+
+// A damaged page of a table: what a scan of each table reads before it meets the damage is
+// carried over, the other table whole, and the damaged file is kept beside the new one.
+TEST_F(KsdDamagedFileTest, DamagedTablePageKeepsTheRowsThatStillRead) {
+  KsdSession session;
+  ASSERT_EQ(openVault(session), kKsdSuccess);
+  const std::string big(1500, 'V');  // two rows a page
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(ksd_setValueWithFields(session, "d", "s", "k" + std::to_string(100 + i), big),
+              kKsdSuccess);
+  }
+  ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+  const int root = std::stoi(
+      queryColumn(dbPath(), "SELECT rootpage FROM sqlite_master WHERE name='ksm_data_v2'")[0]);
+  // The last leaf of the current table: the right-most child of its interior root page.
+  std::string bytes = fileBytes(dbPath());
+  const size_t rootAt = static_cast<size_t>(root - 1) * 4096;
+  ASSERT_EQ(bytes[rootAt], 0x05) << "an interior table page";
+  uint32_t leaf = 0;
+  for (int i = 8; i < 12; ++i) leaf = (leaf << 8) | static_cast<unsigned char>(bytes[rootAt + i]);
+  std::fill_n(bytes.begin() + static_cast<long>(leaf - 1) * 4096, 4096, '\xff');
+  writeBytes(dbPath(), bytes);
+
+  ASSERT_EQ(openVault(session), kKsdSuccess);
+  KsmRecordList records;
+  ASSERT_EQ(ksd_getRecordsWithFields(session, {"value"}, "", "", "", records, true),
+            kKsdErrCorrupt);
+  EXPECT_EQ(ksd_tryDBDeleteRecreate(session), kKsdSuccess);
+  ASSERT_NE(session.connection, nullptr);
+  ASSERT_EQ(ksd_closeSession(session), kKsdSuccess);
+
+  EXPECT_TRUE(fileBytes(dbPath() + ".damaged") == bytes) << "kept as it was";
+  const std::vector<Row> current = readRows(dbPath(), "ksm_data_v2");
+  EXPECT_GT(current.size(), 30u);
+  EXPECT_LT(current.size(), 40u);
+  for (const Row& row : current) EXPECT_EQ(row.value, big);
+  EXPECT_EQ(readRows(dbPath(), "ksm_data").size(), 40u);
+  EXPECT_EQ(queryColumn(dbPath(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  EXPECT_FALSE(log().contains("Deleted corrupted ksm.db file successfully"));
 }
 
 // ---- recovery ----

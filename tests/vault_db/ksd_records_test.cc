@@ -248,11 +248,14 @@ class KsdPermissionRecoveryTest : public KsdRecordsTest {
   }
 };
 
-TEST_F(KsdPermissionRecoveryTest, FirstFailureRecreatesTheFileAndLaterOnesDoNot) {
+// The file's own rights keep this user out: its records are carried into a fresh file and
+// the old one is moved aside, never deleted.
+TEST_F(KsdPermissionRecoveryTest, FirstFailureReplacesTheFileAndLaterOnesDoNot) {
   ASSERT_EQ(set({"d", "s", "old", "v"}), kKsdSuccess);
   reopenReadOnly(true);
-  // The new file is made with default permissions.
-  env().afterRemoval("ksm.db", [this] {
+  const std::string before = fileBytes(dbPath());
+  // The new file is the user's own: it opens for writing.
+  fault().runBefore(platform::FaultInjectionEnv::Op::kRename, "ksm.salvage", [this] {
     vfs().clear();
     fault().clear();
   });
@@ -260,10 +263,12 @@ TEST_F(KsdPermissionRecoveryTest, FirstFailureRecreatesTheFileAndLaterOnesDoNot)
   EXPECT_EQ(set({"d", "s", "k", "v"}), kKsdErrAuth);
   EXPECT_TRUE(log().contains("30 KSM: Permission issue while setting value in database"));
   EXPECT_TRUE(log().contains(
-      "30 KSM: Deleted ksm.db file with incorrect permissions now recreating one with default "
-      "permissions"));
+      "30 KSM: Replaced ksm.db file whose permissions keep this user out, now opening the new "
+      "one"));
+  EXPECT_FALSE(log().contains("Deleted ksm.db file"));
   ASSERT_NE(session_.connection, nullptr);
-  expectBothTables({});
+  expectBothTables({{"d", "s", "old", "v"}});
+  EXPECT_TRUE(fileBytes(dbPath() + ".foreign") == before) << "moved aside unchanged";
   ASSERT_EQ(set({"d", "s", "k", "retried"}), kKsdSuccess) << "the caller's retry";
 
   // The second permission failure of the process is a plain failure.
@@ -273,11 +278,13 @@ TEST_F(KsdPermissionRecoveryTest, FirstFailureRecreatesTheFileAndLaterOnesDoNot)
   EXPECT_TRUE(log().contains(
       "50 KSM: Failed in setting value for key in ksd_setValueWithFields with error as : 11"));
   EXPECT_FALSE(log().contains("30 KSM: Permission issue while setting value in database"));
-  expectBothTables({{"d", "s", "k", "retried"}});
+  expectBothTables({{"d", "s", "k", "retried"}, {"d", "s", "old", "v"}});
 }
 
+// Also a file of another owner: who owns it is no question, only what its rights allow.
 TEST_F(KsdPermissionRecoveryTest, ReadOnlyConnectionToAWritableFileKeepsTheFile) {
   ASSERT_EQ(set({"d", "s", "old", "v"}), kKsdSuccess);
+  fault().reportOwner("ksm.db", fault().userId() + 1);
   reopenReadOnly(false);
   const std::string before = fileBytes(dbPath());
 

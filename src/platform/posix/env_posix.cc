@@ -243,7 +243,7 @@ class PosixEnv final : public Env {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return lastError();
     mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+    mode = readOnly ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IRUSR | S_IWUSR);
     return ::chmod(path.c_str(), mode) == 0 ? Status::ok() : lastError();
   }
 
@@ -258,6 +258,20 @@ class PosixEnv final : public Env {
   bool ownedByCurrentUser(const PathInfo& info) override {
     static const uid_t effectiveUser = ::geteuid();
     return info.ownerId == effectiveUser;
+  }
+
+  // The look first, so that a folder above that cannot be searched is an error of the
+  // question; a refusal after it is the file's own rights.
+  Status mayReadAndWrite(const std::string& path, bool* allowed) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return lastError();
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) == 0) {
+      *allowed = true;
+      return Status::ok();
+    }
+    if (errno != EACCES && errno != EROFS) return lastError();
+    *allowed = false;
+    return Status::ok();
   }
 
   Status makeOwnerOnly(const std::string& path) override {

@@ -41,6 +41,7 @@ class Win32FileEnv : public Env {
   Status makeOwnerOnly(const std::string& path) override;
   Status removeOthersAccess(const std::string& path, const PathInfo& info) override;
   Status grantFullControl(const std::string& path) override;
+  Status mayReadAndWrite(const std::string& path, bool* allowed) override;
 
   // ---- replacing a file (the atomic writer) ----
   Status openReplacement(const std::string& path, const std::string& replaced,

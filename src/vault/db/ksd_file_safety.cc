@@ -10,15 +10,14 @@ constexpr char kJournalSuffix[] = "-journal";
 
 }  // namespace
 
-bool ksd_fileKeepsUserOut(const String& path) {
-  platform::Env& env = platform::env();
-  const platform::PathInfo info = env.pathInfo(path);
-  if (info.type == platform::PathType::kMissing) return false;
-  return info.readOnly || !env.ownedByCurrentUser(info);
+KsdFileAccess ksd_fileAccess(const String& path) {
+  bool allowed = false;
+  if (!platform::env().mayReadAndWrite(path, &allowed)) return KsdFileAccess::kUnknown;
+  return allowed ? KsdFileAccess::kReadWrite : KsdFileAccess::kKeepsUserOut;
 }
 
-bool ksd_deletionMends(KsdStatus status, const String& path) {
-  return status == kKsdErrCorrupt || (status == kKsdErrAuth && ksd_fileKeepsUserOut(path));
+bool ksd_fileKeepsUserOut(const String& path) {
+  return ksd_fileAccess(path) == KsdFileAccess::kKeepsUserOut;
 }
 
 platform::PathInfo ksd_rememberOpenedFile(KsdSession& session, const String& path) {
@@ -28,13 +27,17 @@ platform::PathInfo ksd_rememberOpenedFile(KsdSession& session, const String& pat
   return info;
 }
 
+bool ksd_pathNamesSessionFile(const KsdSession& session, const String& path) {
+  const platform::PathInfo info = platform::env().pathInfo(path);
+  if (info.type == platform::PathType::kMissing) return false;
+  const bool known = session.openedDevice != 0 || session.openedInode != 0;
+  return !known || (info.device == session.openedDevice && info.inode == session.openedInode);
+}
+
 bool ksd_deleteSessionFile(const KsdSession& session, const String& path) {
   const platform::PathInfo info = platform::env().pathInfo(path);
   if (info.type == platform::PathType::kMissing) return true;
-  const bool known = session.openedDevice != 0 || session.openedInode != 0;
-  if (known && (info.device != session.openedDevice || info.inode != session.openedInode)) {
-    return false;
-  }
+  if (!ksd_pathNamesSessionFile(session, path)) return false;
   ksd_closeIdleConnections(path);
   if (!utilDeleteFileAtPath(path)) return false;
   // A journal left beside a deleted file would be played back into the new one.

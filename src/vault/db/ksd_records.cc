@@ -7,6 +7,7 @@
 #include "log/logger.h"
 #include "vault/db/ksd_file_safety.h"
 #include "vault/db/ksd_moved_file.h"
+#include "vault/db/ksd_salvage.h"
 #include "vault/db/ksd_sql_runner.h"
 #include "vault/db/ksd_transactions.h"
 
@@ -28,10 +29,9 @@ constexpr char kSetFailed[] =
 constexpr char kSetRollbackFailed[] =
     "Failed in rollback set transaction in ksd_setValueWithFields";
 constexpr char16_t kPermissionIssue[] = u"Permission issue while setting value in database";
-constexpr char kCloseFailed[] = "Failed in closing the database";
-constexpr char kDeleteFailed[] = "Failed in deleting the database file";
-constexpr char16_t kRecreating[] =
-    u"Deleted ksm.db file with incorrect permissions now recreating one with default permissions";
+constexpr char kNotReplaced[] = "Failed in replacing the database file that keeps this user out";
+constexpr char16_t kReopening[] =
+    u"Replaced ksm.db file whose permissions keep this user out, now opening the new one";
 constexpr char16_t kDeleteNotInitialized[] =
     u"KSM db is not initialized in ksd_deleteRecordWithFields";
 constexpr char16_t kDeleteInvalidArgs[] = u"Invalid arguments to ksd_deleteRecordWithFields";
@@ -85,23 +85,20 @@ class SetTransaction {
   KsdTransactionGuard guard_;
 };
 
-// Step 5 of a write: the file was made with permissions that keep this user out. Once per
-// process it is deleted and made again; the write reports 11 either way.
+// A write refused because the file's own rights keep this user out: once per process its
+// readable records are carried into a fresh file, made owner-only, and the old file is
+// moved aside (never deleted); the write reports 11 either way, so that the caller retries.
 KsdStatus recoverFromPermissionFailure(KsdSession& session, SetTransaction& transaction) {
   Logger& log = processLogger();
   log.info(kWideTag, kPermissionIssue);
   transaction.rollback();
-  if (sqlite3_close(session.connection) != SQLITE_OK) {
-    log.error(kTag, "%s", kCloseFailed);
+  const String path = session.path;
+  if (ksd_replaceWithReadableRecords(session, path, KsdKeepAs::kForeign) != kKsdSuccess) {
+    log.error(kTag, "%s", kNotReplaced);
     return kKsdErrAuth;
   }
-  session.connection = nullptr;
-  if (!ksd_deleteSessionFile(session, session.path)) {
-    log.error(kTag, "%s", kDeleteFailed);
-    return kKsdErrAuth;
-  }
-  log.info(kWideTag, kRecreating);
-  ksd_initDbWithPath(session, session.path, true);
+  log.info(kWideTag, kReopening);
+  ksd_initDbWithPath(session, path, true);
   return kKsdErrAuth;
 }
 
@@ -128,7 +125,7 @@ bool stillOnItsFile(KsdSession& session, SetTransaction& transaction, int attemp
 // Steps 5-6 of a write whose statement failed.
 KsdStatus failedWrite(KsdSession& session, SetTransaction& transaction, KsdStatus status) {
   Logger& log = processLogger();
-  // 5. Only a file whose own permissions are the cause is deleted, and only once.
+  // 5. Only a file whose own rights are the cause is replaced, and only once.
   if (status == kKsdErrAuth && !transaction.joined() && ksd_fileKeepsUserOut(session.path) &&
       g_permissionRecoveryAvailable.exchange(false)) {
     return recoverFromPermissionFailure(session, transaction);

@@ -16,8 +16,9 @@ KsdStatus ksd_getRecordsWithFields(KsdSession& session, const std::vector<String
 
 // Inserts or replaces the record in ksm_data_v2; the mirror trigger copies it into
 // ksm_data. |value| may be empty. A permission failure of the first such write of the
-// process, when the file itself keeps this user out, deletes and recreates the file and
-// reports 11 so that the caller retries.
+// process, when the file's own rights keep this user out, replaces the file by a fresh one
+// holding its readable records (the old one moved aside as "ksm.db.foreign") and reports
+// 11 so that the caller retries.
 KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, const String& subDomain,
                                  const String& key, const String& value);
 

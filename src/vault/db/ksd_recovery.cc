@@ -3,10 +3,13 @@
 #include "log/logger.h"
 #include "vault/db/ksd_file_safety.h"
 #include "vault/db/ksd_records.h"
+#include "vault/db/ksd_salvage.h"
+#include "vault/db/ksd_schema_check.h"
 
 namespace {
 
 constexpr char16_t kTag[] = u"KSM";
+constexpr char kNarrowTag[] = "KSM";
 constexpr char kDummyDomain[] = "DummyDomain";
 constexpr char kDummySubDomain[] = "DummySubDomain";
 constexpr char kDummyKey[] = "DummyKey";
@@ -25,6 +28,10 @@ constexpr char16_t kNotDeleted[] =
 constexpr char16_t kNothingPending[] =
     u"Sqlite db is already properly initialized so ksd_consumeRecreatedDB is a no-op";
 constexpr char16_t kReopenFailed[] = u"failed in ksd_initDbWithPath in ksd_consumeRecreatedDB";
+constexpr char kNotAVault[] = "ksm.db at %s is not a vault: moved aside as %s";
+constexpr char kLeftAsItIs[] =
+    "ksm.db at %s failed as damaged, but its check finds it sound or cannot be made: it is left "
+    "as it is and opened again at the next use";
 
 }  // namespace
 
@@ -45,6 +52,39 @@ KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
   if (session.connection == nullptr && session.path.empty()) {
     log.warn(kTag, kNotInitialized);
     return kKsdErrNotInitialized;
+  }
+  // Only a file that is no database is deleted: damaged pages have the readable records
+  // carried into a fresh file, a file that is no vault of ours is moved aside, and a file
+  // that its check finds sound is left for the next use to open again.
+  switch (ksd_judgeFileAt(&session.connection, session.path)) {
+    case KsdFileState::kDamaged: {
+      KsdStatus status = ksd_replaceWithReadableRecords(session, session.path, KsdKeepAs::kDamaged);
+      if (status == kKsdSuccess) status = ksd_initDbWithPath(session, session.path, false);
+      session.recreatePending = status != kKsdSuccess;
+      if (status != kKsdSuccess) log.info(kTag, kRecreateFailed);
+      return status;
+    }
+    case KsdFileState::kNotAVault: {
+      KsdStatus closed = ksd_closeSession(session);
+      String aside;
+      if (closed == kKsdSuccess &&
+          ksd_moveFileAside(session, session.path, KsdKeepAs::kDamaged, &aside)) {
+        if (!aside.empty()) log.info(kNarrowTag, kNotAVault, session.path.c_str(), aside.c_str());
+        session.recreatePending = false;
+        return ksd_initDbWithPath(session, session.path, true);
+      }
+      session.recreatePending = true;
+      return closed != kKsdSuccess ? closed : kKsdErrFailed;
+    }
+    case KsdFileState::kSound:
+    case KsdFileState::kUnknown: {
+      const KsdStatus closed = ksd_closeSession(session);
+      session.recreatePending = true;
+      log.warn(kNarrowTag, kLeftAsItIs, session.path.c_str());
+      return closed != kKsdSuccess ? closed : kKsdErrCorrupt;
+    }
+    case KsdFileState::kNotADatabase:
+      break;
   }
   // 2.
   KsdStatus closed = kKsdSuccess;
