@@ -13,6 +13,9 @@ namespace prefs {
 // as it was.
 bool readVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                     NativeString& value);
+// A value written while no key bound to this machine exists is still written (under the
+// user's default key, which stored files rely on), and the host is told so once per
+// process: a WARN line through its logging callback.
 bool writeVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                      const NativeString& value);
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
@@ -32,10 +35,14 @@ struct VaultApi {
                               const char* key, const char* value) = &ksm_setValueForKey;
   KsmResult (*deleteRecordForFields)(KsmLibRef* ref, const char* domain, const char* subDomain,
                                      const char* key) = &ksm_deleteRecordForFields;
+  bool (*hasMachineBoundKey)() = &ksm_hasMachineBoundKey;
 };
 
 // Replaces the entry points (null restores the ksm_* functions). |api| must outlive its
 // use. REQUIRES: no vault operation runs meanwhile.
 void setVaultApiForTesting(const VaultApi* api);
+
+// For tests only: the next value written without a machine-bound key tells the host again.
+void forgetDefaultKeyNoticeForTesting();
 
 }  // namespace prefs
