@@ -414,14 +414,15 @@ class Env {
   // ---- machine facts ----
   // Windows asks the management service (WMI on ROOT\CIMV2), the device-setup service and
   // the IP helper; Linux reads sysfs under BRUME_SYSROOT (docs/platform.md, "Machine
-  // facts"). Each call initialises COM on the calling thread for its own use and gives it
-  // back before it returns. The list calls clear their output first.
+  // facts"). On Windows each call initialises COM on the calling thread for its own use
+  // and gives it back before it returns. The list calls clear their output first.
   //
   // Whether the management service can be reached at all. Linux: kAccessDenied or
   // kNotFound when the class folder cannot be read; Windows: the failing HRESULT.
   virtual Status machineFactsAvailable() = 0;
   // "board_serial" (Win32_BaseBoard) or "product_serial" (Win32_BIOS): the first row's
-  // SerialNumber; null or unreadable reads as empty. Another name is kNotFound.
+  // SerialNumber; null or unreadable reads as empty. Windows: another name is kNotFound
+  // (Linux reads any field of R/sys/class/dmi/id).
   virtual Status readDmiField(const std::string& name, std::string* value) = 0;
   // CPUID leaves 0x80000002-4 up to the first zero byte, else Win32_Processor's Name.
   virtual Status processorBrandString(std::string* brand) = 0;

@@ -99,7 +99,7 @@ bool writeVaultValue(const NativeString& appID, const NativeString& scope, const
                                        name.key.c_str(), utf8Value.c_str()) != kKsmSuccess) {
     return false;
   }
-  tellTheHostOfTheDefaultKey();
+  if (!utf8Value.empty()) tellTheHostOfTheDefaultKey();  // an empty value is stored as it is
   return true;
 }
 

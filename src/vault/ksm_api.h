@@ -28,7 +28,7 @@ void ksm_closeIdleSessions();
 
 // Whether new values are encrypted with a key bound to this machine (key2, from the
 // machine signature or the user key table). False while the key set has none: values are
-// then written under the user's default key alone, which the extension's own files hold.
+// then written under the user's default key alone, made of fixed texts and the user name.
 bool ksm_hasMachineBoundKey();
 
 // Closes and frees *ref and sets it to null; 0 on success (also for a null handle), -1

@@ -218,7 +218,8 @@ TEST_F(VaultPreferencesTest, AValueThatGrewBetweenTheTwoCallsIsStillRead) {
 }
 
 // Without a key bound to the machine, values are still written (under the user's default
-// key), and the host is told once per process; a write that fails tells nothing.
+// key), and the host is told once per process; a write that fails, or of an empty value,
+// tells nothing.
 TEST_F(VaultPreferencesTest, WritingWithoutAMachineBoundKeyTellsTheHostOnce) {
   const std::string notice =
       "encrypted values on this machine are protected by the user's default key only";
@@ -233,6 +234,9 @@ TEST_F(VaultPreferencesTest, WritingWithoutAMachineBoundKeyTellsTheHostOnce) {
   EXPECT_FALSE(log.contains(brume::kLogWarn, notice));
 
   vault_.changeStatus = kKsmSuccess;
+  // An empty value is stored as it is, under no key.
+  EXPECT_EQ(store().setValue(u"App", u"k", u"", true, true, true), PreferenceStore::kWritten);
+  EXPECT_FALSE(log.contains(brume::kLogWarn, notice));
   EXPECT_EQ(store().setValue(u"App", u"k", u"first", true, true, true), PreferenceStore::kWritten);
   EXPECT_EQ(store().setValue(u"App", u"k", u"second", true, true, true), PreferenceStore::kWritten);
   EXPECT_EQ(vault_.values.at({"Mirv", "App", "default.k"}), "second");
