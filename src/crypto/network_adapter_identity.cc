@@ -1,8 +1,9 @@
 // The adapter is chosen among the PCI network devices (the device-setup service's "Net"
 // class under "PCI"); its MAC address comes from the interface table, matched by
-// description, or, when descriptions do not tell the adapters apart, from the adapter
-// list keyed by device instance ID. On Linux both lists are the interface table: an
-// interface's description and instance ID are those of the PCI device it belongs to.
+// description, or, when descriptions do not tell the adapters apart or the table has no
+// match, from the management service's adapter list keyed by device instance ID. On Linux
+// both lists are the interface table: an interface's description and instance ID are
+// those of the PCI device it belongs to.
 #include "crypto/network_adapter_identity.h"
 
 #include <cctype>
@@ -15,10 +16,12 @@ constexpr const char* kNoDevice = "none";
 constexpr const char* kNoMac = "empty";
 constexpr const char* kDisabledNoMac = "disabled";
 constexpr const char* kPciIdPrefix = "PCI\\";
-constexpr size_t kMaxMacDigits = 20;       // the adapter record's MAC field holds 20 digits
-constexpr size_t kMacAddressScanned = 20;  // characters of the "MACAddress" text scanned
+constexpr size_t kMaxMacDigits = 20;         // the adapter record's MAC field holds 20 digits
+constexpr size_t kMacAddressScanned = 20;    // characters of the "MACAddress" text scanned
+constexpr uint32_t kDisabledErrorCode = 22;  // "ConfigManagerErrorCode" of a disabled device
 
 using platform::NetInterface;
+using platform::NetworkAdapter;
 using platform::PciNetDevice;
 
 // Smallest bus number, then smallest address; the first enumerated among full ties.
@@ -57,15 +60,9 @@ String tableMacText(const std::vector<uint8_t>& mac) {
   return text.substr(0, kMaxMacDigits);
 }
 
-// The adapter list's form: the hex digits among the first 20 characters of the
-// "AA:BB:CC:DD:EE:FF" text, lower-cased.
-String adapterListMacText(const std::vector<uint8_t>& mac) {
-  String address;
-  for (uint8_t byte : mac) {
-    char digits[4];
-    std::snprintf(digits, sizeof digits, address.empty() ? "%02X" : ":%02X", byte);
-    address += digits;
-  }
+// The adapter list's form: the hex digits among the first 20 characters of its
+// "MACAddress" text ("AA:BB:CC:DD:EE:FF"), lower-cased.
+String adapterListMacText(const String& address) {
   String text;
   for (char c : address.substr(0, kMacAddressScanned)) {
     if (std::isxdigit(static_cast<unsigned char>(c))) {
@@ -90,21 +87,15 @@ bool macFromInterfaceTable(const std::vector<NetInterface>& rows, const PciNetDe
   return false;
 }
 
-// The adapter list: rows of PCI adapters, the first whose instance ID is the chosen one's.
-void macFromAdapterList(const std::vector<NetInterface>& rows,
-                        const std::vector<PciNetDevice>& devices, const PciNetDevice& chosen,
+// The adapter list: rows of PCI adapters, the first whose device instance ID is the chosen
+// one's. A disabled adapter gives no MAC.
+void macFromAdapterList(const std::vector<NetworkAdapter>& rows, const PciNetDevice& chosen,
                         String* macText) {
-  for (const NetInterface& row : rows) {
-    const PciNetDevice* owner = nullptr;
-    for (const PciNetDevice& device : devices) {
-      if (!row.pciSlot.empty() && device.slot == row.pciSlot) {
-        owner = &device;
-        break;
-      }
-    }
-    if (owner == nullptr || owner->instanceId.compare(0, 4, kPciIdPrefix) != 0) continue;
-    if (owner->instanceId != chosen.instanceId) continue;
-    const String text = owner->disabled ? String() : adapterListMacText(row.mac);
+  for (const NetworkAdapter& row : rows) {
+    if (row.pnpDeviceId.compare(0, 4, kPciIdPrefix) != 0) continue;
+    if (row.pnpDeviceId != chosen.instanceId) continue;
+    const String text =
+        row.errorCode == kDisabledErrorCode ? String() : adapterListMacText(row.macAddress);
     if (!text.empty()) *macText = text;
     return;
   }
@@ -123,11 +114,13 @@ AdapterIdentity readAdapterIdentity(platform::Env& env) {
   // The MAC address: by description while that tells the adapters apart, else by
   // instance ID.
   std::vector<NetInterface> rows;
-  const bool tableReadable = env.listNetInterfaces(&rows).isOk();
-  if (tableReadable && !descriptionIsShared(devices, chosen) &&
+  if (!descriptionIsShared(devices, chosen) && env.listNetInterfaces(&rows).isOk() &&
       macFromInterfaceTable(rows, chosen, &identity.macText)) {
     return identity;
   }
-  if (tableReadable) macFromAdapterList(rows, devices, chosen, &identity.macText);
+  std::vector<NetworkAdapter> adapters;
+  if (env.listNetworkAdapters(&adapters).isOk()) {
+    macFromAdapterList(adapters, chosen, &identity.macText);
+  }
   return identity;
 }

@@ -160,31 +160,43 @@ class FileLock {
 class DirectoryHandle;
 // ==== end of folders held open ====
 
-// One PCI device of network class (0x02xxxx), as the device-setup service lists it.
+// One PCI device of network class (0x02xxxx), as the device-setup service lists it
+// (SetupAPI: present devices of every class under the enumerator "PCI", class "Net").
 struct PciNetDevice {
-  std::string slot;  // e.g. "0000:00:03.0"
+  std::string slot;  // Linux: the sysfs slot name, e.g. "0000:00:03.0"; Windows: ""
   int32_t busNumber = 0;
   int32_t address = 0;      // device << 16 | function
-  std::string hardwareId;   // "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssuuuu&REV_rr"
-  std::string instanceId;   // hardwareId without "&REV_rr", "\", slot
+  std::string hardwareId;   // the first one: "PCI\VEN_vvvv&DEV_dddd&SUBSYS_ssssuuuu&REV_rr"
+  std::string instanceId;   // the device instance ID ("PCI\VEN_...\<instance>"), which
+                            // NetworkAdapter::pnpDeviceId names
   std::string description;  // a readable name when the backend has one, else ""
-  bool disabled = false;
+  bool disabled = false;    // the device node's problem is 22 (disabled)
 };
 
-// One row of the interface table (type 1 = Ethernet, with a device link).
+// One row of the interface table (IP helper: type 6 = Ethernet; Linux type 1).
 struct NetInterface {
-  std::string name;          // "eth0"
+  std::string name;          // "eth0"; Windows: the interface's alias
   std::string description;   // what matches PciNetDevice::description
-  std::string pciSlot;       // the PCI device it belongs to, "" when none
+  std::string pciSlot;       // Linux: the PCI slot it belongs to, "" when none; Windows: ""
   std::vector<uint8_t> mac;  // physical address bytes
-  bool up = false;
-  bool hardware = false;  // has a device link
+  bool up = false;           // administratively up
+  bool hardware = false;     // a hardware interface (Linux: has a device link)
 };
 
+// One row of the management service's adapter list (WMI Win32_NetworkAdapter), where the
+// MAC address is found by device instance ID when descriptions do not tell adapters apart.
+struct NetworkAdapter {
+  std::string description;
+  std::string pnpDeviceId;  // "PNPDeviceID"; "" when the row has none
+  std::string macAddress;   // "MACAddress" as written ("AA:BB:CC:DD:EE:FF"); "" when none
+  uint32_t errorCode = 0;   // "ConfigManagerErrorCode"; 22 = disabled; 0 when not told
+};
+
+// One disk drive (WMI Win32_DiskDrive).
 struct BlockDevice {
-  std::string name;                   // "sda"
-  std::optional<std::string> serial;  // exactly as read, blanks kept
-  bool usb = false;
+  std::string name;                   // "sda"; Windows: "\\.\PHYSICALDRIVE0"
+  std::optional<std::string> serial;  // exactly as read, blanks kept; none for a null one
+  bool usb = false;                   // interface type "USB"
 };
 
 // What the operating system tells about itself (IsWow64Process2, GetVersionExW).
@@ -416,14 +428,27 @@ class Env {
   virtual bool registryKeyExists(const std::string& root, const std::string& subkey,
                                  RegistryView view) = 0;
 
-  // ---- machine facts (under BRUME_SYSROOT) ----
-  // kAccessDenied or kNotFound when the class folder cannot be read at all.
+  // ---- machine facts ----
+  // Windows asks the management service (WMI on ROOT\CIMV2), the device-setup service and
+  // the IP helper; Linux reads sysfs under BRUME_SYSROOT (docs/platform.md, "Machine
+  // facts"). On Windows each call initialises COM on the calling thread for its own use
+  // and gives it back before it returns. The list calls clear their output first.
+  //
+  // Whether the management service can be reached at all. Linux: kAccessDenied or
+  // kNotFound when the class folder cannot be read; Windows: the failing HRESULT.
   virtual Status machineFactsAvailable() = 0;
-  // "board_serial" or "product_serial"; unreadable reads as empty.
+  // "board_serial" (Win32_BaseBoard) or "product_serial" (Win32_BIOS): the first row's
+  // SerialNumber; null or unreadable reads as empty. Windows: another name is kNotFound
+  // (Linux reads any field of R/sys/class/dmi/id).
   virtual Status readDmiField(const std::string& name, std::string* value) = 0;
+  // CPUID leaves 0x80000002-4 up to the first zero byte, else Win32_Processor's Name.
   virtual Status processorBrandString(std::string* brand) = 0;
   virtual Status listPciNetDevices(std::vector<PciNetDevice>* devices) = 0;
+  // The interface table's Ethernet rows, in table order.
   virtual Status listNetInterfaces(std::vector<NetInterface>* interfaces) = 0;
+  // The management service's network adapters, in enumeration order.
+  virtual Status listNetworkAdapters(std::vector<NetworkAdapter>* adapters) = 0;
+  // The disk drives (optical ones excepted on Linux), in enumeration order.
   virtual Status listBlockDevices(std::vector<BlockDevice>* devices) = 0;
 
   // ---- user, OS, process, time ----

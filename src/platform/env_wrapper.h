@@ -134,6 +134,9 @@ class EnvWrapper : public Env {
   Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
     return target_->listNetInterfaces(interfaces);
   }
+  Status listNetworkAdapters(std::vector<NetworkAdapter>* adapters) override {
+    return target_->listNetworkAdapters(adapters);
+  }
   Status listBlockDevices(std::vector<BlockDevice>* devices) override {
     return target_->listBlockDevices(devices);
   }

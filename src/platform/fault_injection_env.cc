@@ -442,6 +442,11 @@ Status FaultInjectionEnv::listNetInterfaces(std::vector<NetInterface>* interface
   return status ? EnvWrapper::listNetInterfaces(interfaces) : status;
 }
 
+Status FaultInjectionEnv::listNetworkAdapters(std::vector<NetworkAdapter>* adapters) {
+  Status status = check(Op::kListNetworkAdapters, "");
+  return status ? EnvWrapper::listNetworkAdapters(adapters) : status;
+}
+
 Status FaultInjectionEnv::listBlockDevices(std::vector<BlockDevice>* devices) {
   Status status = check(Op::kListBlockDevices, "");
   return status ? EnvWrapper::listBlockDevices(devices) : status;

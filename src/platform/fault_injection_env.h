@@ -75,6 +75,7 @@ class FaultInjectionEnv : public EnvWrapper {
     kProcessorBrandString,
     kListPciNetDevices,
     kListNetInterfaces,
+    kListNetworkAdapters,
     kListBlockDevices,
     kUserName,
     kOsName,
@@ -189,6 +190,7 @@ class FaultInjectionEnv : public EnvWrapper {
   Status processorBrandString(std::string* brand) override;
   Status listPciNetDevices(std::vector<PciNetDevice>* devices) override;
   Status listNetInterfaces(std::vector<NetInterface>* interfaces) override;
+  Status listNetworkAdapters(std::vector<NetworkAdapter>* adapters) override;
   Status listBlockDevices(std::vector<BlockDevice>* devices) override;
   Status userName(std::string* name) override;
   uint32_t userId() override;

@@ -1,14 +1,19 @@
 #include "prefs/vault_preferences.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
+#include "brumeutils/log_levels.h"
 #include "brumeutils/string_utils.h"
+#include "prefs/host_log.h"
 
 namespace prefs {
 namespace {
 
 constexpr char kVaultDomain[] = "Mirv";
+constexpr char16_t kDefaultKeyOnly[] =
+    u"encrypted values on this machine are protected by the user's default key only";
 // Reads of a value that keeps growing between the size call and the read give up here.
 constexpr int kReadAttempts = 4;
 
@@ -39,6 +44,14 @@ bool vaultNameFor(const NativeString& appID, const NativeString& scope, const Na
                   VaultName* name) {
   return brume::StringUtils::NativeToUTF8(appID, name->subDomain) &&
          brume::StringUtils::NativeToUTF8(scope + u"." + key, name->key);
+}
+
+std::atomic<bool> g_toldOfTheDefaultKey{false};
+
+// Once per process, at the first value written without a machine-bound key.
+void tellTheHostOfTheDefaultKey() {
+  if (g_api->hasMachineBoundKey() || g_toldOfTheDefaultKey.exchange(true)) return;
+  hostLog(brume::kLogWarn, u"", kDefaultKeyOnly);
 }
 
 }  // namespace
@@ -83,8 +96,12 @@ bool writeVaultValue(const NativeString& appID, const NativeString& scope, const
   }
   NativeString().swap(value);
   VaultHandle handle;
-  return handle && g_api->setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
-                                         name.key.c_str(), utf8Value.c_str()) == kKsmSuccess;
+  if (!handle || g_api->setValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
+                                       name.key.c_str(), utf8Value.c_str()) != kKsmSuccess) {
+    return false;
+  }
+  if (!utf8Value.empty()) tellTheHostOfTheDefaultKey();  // an empty value is stored as it is
+  return true;
 }
 
 bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
@@ -97,6 +114,8 @@ bool deleteVaultValue(const NativeString& appID, const NativeString& scope,
 }
 
 void closeIdleVaultConnections() { ksm_closeIdleSessions(); }
+
+void forgetDefaultKeyNoticeForTesting() { g_toldOfTheDefaultKey = false; }
 
 void setVaultApiForTesting(const VaultApi* api) { g_api = api != nullptr ? api : &kKsmApi; }
 

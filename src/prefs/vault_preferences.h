@@ -13,6 +13,9 @@ namespace prefs {
 // as it was.
 bool readVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                     NativeString& value);
+// A value written while no key bound to this machine exists is still written (under the
+// user's default key, which stored files rely on), and the host is told so once per
+// process: a WARN line through its logging callback.
 // |value| is taken: given back once its UTF-8 form is made, before the vault's work.
 bool writeVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                      NativeString value);
@@ -33,10 +36,14 @@ struct VaultApi {
                               const char* key, const char* value) = &ksm_setValueForKey;
   KsmResult (*deleteRecordForFields)(KsmLibRef* ref, const char* domain, const char* subDomain,
                                      const char* key) = &ksm_deleteRecordForFields;
+  bool (*hasMachineBoundKey)() = &ksm_hasMachineBoundKey;
 };
 
 // Replaces the entry points (null restores the ksm_* functions). |api| must outlive its
 // use. REQUIRES: no vault operation runs meanwhile.
 void setVaultApiForTesting(const VaultApi* api);
+
+// For tests only: the next value written without a machine-bound key tells the host again.
+void forgetDefaultKeyNoticeForTesting();
 
 }  // namespace prefs

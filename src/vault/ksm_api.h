@@ -26,6 +26,11 @@ KsmLibRef* ksm_createLibRef();
 // file; later handles open their own again. Called when the extension shuts down.
 void ksm_closeIdleSessions();
 
+// Whether new values are encrypted with a key bound to this machine (key2, from the
+// machine signature or the user key table). False while the key set has none: values are
+// then written under the user's default key alone, made of fixed texts and the user name.
+bool ksm_hasMachineBoundKey();
+
 // Closes and frees *ref and sets it to null; 0 on success (also for a null handle), -1
 // when the session cannot be closed (the handle then stays alive and *ref unchanged).
 int ksm_freeLibRef(KsmLibRef** ref);

@@ -9,6 +9,7 @@
 #include "util/file_utils.h"
 #include "util/native_conversions.h"
 #include "vault/db/ksd_idle_connections.h"
+#include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_recovery.h"
 #include "vault/ksm_key_set.h"
 #include "vault/ksm_location.h"
@@ -136,6 +137,8 @@ int ksm_freeLibRef(KsmLibRef** ref) {
 }
 
 void ksm_closeIdleSessions() { ksd_closeIdleConnections(); }
+
+bool ksm_hasMachineBoundKey() { return !vaultKeys().key2.empty(); }
 
 bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status) {
   Logger& log = processLogger();

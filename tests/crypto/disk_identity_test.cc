@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "crypto/user_identity.h"
 #include "crypto_test_support.h"
@@ -14,6 +16,13 @@ namespace {
 using platform::ErrorKind;
 using Op = platform::FaultInjectionEnv::Op;
 using testsupport::FakeBlockDevice;
+
+// The line of a failed drive listing, with the system's error number for |kind| in hex.
+std::string queryFailedLine(ErrorKind kind) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(platform::errorCodeFor(kind)));
+  return std::string("40 KSM: Query for operating system name failed. Error code = 0x") + code;
+}
 
 class DiskIdentityTest : public cryptotest::CryptoTest {
  protected:
@@ -58,7 +67,7 @@ TEST_F(DiskIdentityTest, FailuresKeepTheListAndSayWhy) {
 
   fault().failOnce(Op::kListBlockDevices, ErrorKind::kIoError);
   EXPECT_FALSE(getHardDiskSerialNumber(true));
-  EXPECT_TRUE(log().contains("40 KSM: Query for operating system name failed. Error code = 0x5"));
+  EXPECT_TRUE(log().contains(queryFailedLine(ErrorKind::kIoError)));
 
   machine().removeSysClass();
   EXPECT_FALSE(getHardDiskSerialNumber(true));
@@ -82,7 +91,7 @@ TEST_F(DiskIdentityTest, FillWithoutSerialsLeavesTheListEmpty) {
   EXPECT_FALSE(fillDiskSerialListIfEmpty(false));
   fault().failOnce(Op::kListBlockDevices, ErrorKind::kIoError);
   EXPECT_FALSE(fillDiskSerialListIfEmpty(false));
-  EXPECT_TRUE(log().contains("40 KSM: Query for operating system name failed. Error code = 0x5"));
+  EXPECT_TRUE(log().contains(queryFailedLine(ErrorKind::kIoError)));
   EXPECT_TRUE(diskSerials().empty());
 }
 
@@ -129,8 +138,9 @@ TEST_F(DiskIdentityTest, UserNameFailureIsLoggedWithTheSystemCode) {
   NativeString name = u"untouched";
   EXPECT_FALSE(getUserName(name));
   EXPECT_EQ(name, u"untouched");
-  EXPECT_EQ(log().lines(),
-            std::vector<std::string>{"40 KSM:  Failed in getting user name error:13"});
+  EXPECT_EQ(log().lines(), std::vector<std::string>{
+                               "40 KSM:  Failed in getting user name error:" +
+                               std::to_string(platform::errorCodeFor(ErrorKind::kAccessDenied))});
 }
 
 TEST(RealUserNameTest, TheBackendKnowsWhoRunsTheTests) {

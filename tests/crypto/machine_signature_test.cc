@@ -232,13 +232,26 @@ TEST_F(MachineSignatureTest, SameMachineSameSignature) {
   EXPECT_EQ(generate(), generate());
 }
 
-TEST_F(MachineSignatureTest, UnreadableInterfaceTableLeavesTheMacEmpty) {
+TEST_F(MachineSignatureTest, UnreadableInterfaceTableAndAdapterListLeaveTheMacEmpty) {
   machine().addPciNetDevice(kIntel);
   machine().addNetInterface({"eth0", "0000:00:19.0", "00:1b:21:00:00:01"});
   standardDmiAndCpu(machine());
   fault().failAlways(platform::FaultInjectionEnv::Op::kListNetInterfaces,
                      platform::ErrorKind::kAccessDenied);
+  fault().failAlways(platform::FaultInjectionEnv::Op::kListNetworkAdapters,
+                     platform::ErrorKind::kAccessDenied);
   EXPECT_EQ(generate(), signatureOf("empty", kIntelId, "BOARD-1", "SYS-1", "Example CPU"));
+}
+
+// The interface table and the adapter list are two services: without the table the MAC
+// is looked up by instance ID.
+TEST_F(MachineSignatureTest, UnreadableInterfaceTableTakesTheMacFromTheAdapterList) {
+  machine().addPciNetDevice(kIntel);
+  machine().addNetInterface({"eth0", "0000:00:19.0", "00:1b:21:00:00:01"});
+  standardDmiAndCpu(machine());
+  fault().failAlways(platform::FaultInjectionEnv::Op::kListNetInterfaces,
+                     platform::ErrorKind::kAccessDenied);
+  EXPECT_EQ(generate(), signatureOf("001b21000001", kIntelId, "BOARD-1", "SYS-1", "Example CPU"));
 }
 
 // Hands out the given 32-bit draws in turn, then zeros (a source that is used up).

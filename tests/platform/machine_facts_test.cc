@@ -180,6 +180,33 @@ TEST_F(MachineFactsTest, InterfacesBelongToTheirPciDevice) {
   EXPECT_EQ(rows[2].description, "");
 }
 
+// The adapter list is the interface table again, each row named by the instance ID of
+// the PCI device it belongs to, its MAC written as the management service writes it.
+TEST_F(MachineFactsTest, AdapterListNamesEachInterfaceByItsDevice) {
+  machine().addPciNetDevice({"0000:00:05.0"});
+  FakePciDevice unbound{"0000:00:06.0", 0x1af4, 0x1000, 0x1af4, 0x0001, 0x00};
+  unbound.enabled = false;
+  machine().addPciNetDevice(unbound);
+  FakeNetInterface plain{"eth1", "0000:00:05.0", "00:1b:21:0a:0b:0c"};
+  plain.ifindex = 2;
+  machine().addNetInterface(plain);
+  FakeNetInterface disabled{"eth2", "0000:00:06.0", "52:54:00:ab:cd:ef"};
+  disabled.ifindex = 3;
+  machine().addNetInterface(disabled);
+  machine().addNetInterface({"docker0", "", "02:42:ac:11:00:01"});
+
+  std::vector<platform::NetworkAdapter> adapters;
+  ASSERT_TRUE(env().listNetworkAdapters(&adapters).isOk());
+  ASSERT_EQ(adapters.size(), 3u);
+  EXPECT_EQ(adapters[0].pnpDeviceId, "PCI\\VEN_8086&DEV_100E&SUBSYS_001E8086\\0000:00:05.0");
+  EXPECT_EQ(adapters[0].description, "PCI\\VEN_8086&DEV_100E&SUBSYS_001E8086&REV_02");
+  EXPECT_EQ(adapters[0].macAddress, "00:1B:21:0A:0B:0C");
+  EXPECT_EQ(adapters[0].errorCode, 0u);
+  EXPECT_EQ(adapters[1].errorCode, 22u);  // its device is disabled
+  EXPECT_EQ(adapters[2].pnpDeviceId, "");
+  EXPECT_EQ(adapters[2].macAddress, "02:42:AC:11:00:01");
+}
+
 TEST_F(MachineFactsTest, DiskSerialSourcesInOrder) {
   machine().addBlockDevice({"sda", "  WD-WCC4 ", "ignored-udev"});
   machine().addBlockDevice({"sdb", std::nullopt, "S3Z9NB0K"});

@@ -27,6 +27,7 @@ class FileEnvUnderTest final : public Win32FileEnv {
   Status processorBrandString(std::string*) override { return unsupported(); }
   Status listPciNetDevices(std::vector<PciNetDevice>*) override { return unsupported(); }
   Status listNetInterfaces(std::vector<NetInterface>*) override { return unsupported(); }
+  Status listNetworkAdapters(std::vector<NetworkAdapter>*) override { return unsupported(); }
   Status listBlockDevices(std::vector<BlockDevice>*) override { return unsupported(); }
   Status userName(std::string*) override { return unsupported(); }
   uint32_t userId() override { return currentUserOwnerKey(); }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/directory_handle.h"
+#include "platform/win32/win32_mutex_scope.h"
 #include "win32_folder_test.h"
 
 namespace platform::win32 {
@@ -178,6 +179,26 @@ TEST_F(NamedMutexLockTest, AHeldFoldersLockIsNamedByTheFileNameAlone) {
   ASSERT_TRUE(one->lockFile(name, 0, Access::kUsual, &lock));
   EXPECT_EQ(lockElsewhere(*two, name, 0).kind(), ErrorKind::kTimedOut);
   EXPECT_TRUE(exists("two/" + name));
+}
+
+// A test program's scope keeps its mutexes apart from those of the programs running beside
+// it: the same bare name is one lock within a scope, two locks in two scopes, and without a
+// scope the names are the product's.
+TEST_F(NamedMutexLockTest, AScopeOfItsOwnKeepsAProgramsMutexesApart) {
+  makeFolder("held");
+  std::unique_ptr<DirectoryHandle> held;
+  ASSERT_TRUE(env().openDirectory(path("held"), &held));
+  const std::string name = unique() + ".log.lock";
+  setMutexNameScopeForTesting("program-a");
+  EXPECT_EQ(mutexNameFor(L"Korrin.log.lock"), L"program-a/Korrin.log");
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(held->lockFile(name, 0, Access::kUsual, &lock));
+  EXPECT_EQ(lockElsewhere(*held, name, 0).kind(), ErrorKind::kTimedOut);
+  setMutexNameScopeForTesting("program-b");
+  EXPECT_TRUE(lockElsewhere(*held, name, 0));
+  setMutexNameScopeForTesting("");
+  EXPECT_TRUE(lockElsewhere(*held, name, 0));
+  EXPECT_EQ(mutexNameFor(L"Korrin.log.lock"), L"Korrin.log");
 }
 
 }  // namespace

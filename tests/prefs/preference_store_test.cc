@@ -13,6 +13,7 @@
 #include "prefs_test_support.h"
 #include "support/logging/host_log_capture.h"
 #include "support/not_a_file.h"
+#include "vault/ksm_api.h"
 
 namespace prefstest {
 namespace {
@@ -158,7 +159,7 @@ TEST_F(PreferenceStoreTest, EachOperationLogsItsLine) {
   for (const LoggedLine& line : log.lines()) {
     if (line.text.rfind("getPrefsFilePath - ", 0) != 0) lines.emplace_back(line.level, line.text);
   }
-  const std::vector<std::pair<int, std::string>> expected = {
+  std::vector<std::pair<int, std::string>> expected = {
       {20, "createInstance - instance created"},
       {10, "copyValue for A <> k <> 1"},
       {10, "setValue for A <> k <> 1 <> 0"},
@@ -166,6 +167,13 @@ TEST_F(PreferenceStoreTest, EachOperationLogsItsLine) {
       {10, "clearValue for A <> k"},
       {10, "setValue for A <> k <> 1 <> 0"},
   };
+  // Without a machine-bound key (the Linux sandbox's machine has no facts; wine's has) the
+  // replayed encrypted write is the first under the default key alone, and the host is
+  // told.
+  if (!ksm_hasMachineBoundKey()) {
+    expected.push_back(
+        {40, "encrypted values on this machine are protected by the user's default key only"});
+  }
   EXPECT_EQ(lines, expected);
 }
 

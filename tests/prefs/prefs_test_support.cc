@@ -1,6 +1,7 @@
 #include "prefs_test_support.h"
 
 #include "prefs/host_log.h"
+#include "prefs/vault_preferences.h"
 
 namespace prefstest {
 
@@ -21,6 +22,8 @@ bool HostLogCapture::contains(int level, const std::string& text) const {
 
 void PrefsTest::SetUp() {
   sandbox().makeDirectories("data/Varnell/Brume");
+  // Every test starts as a process that has not told the host of the default key yet.
+  prefs::forgetDefaultKeyNoticeForTesting();
   prefs::PreferenceStore::createInstance();
 }
 

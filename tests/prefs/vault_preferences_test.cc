@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "brumeutils/log_levels.h"
 #include "prefs_test_support.h"
 
 namespace prefstest {
@@ -44,6 +45,7 @@ class FakeVault {
   KsmResult changeStatus = kKsmSuccess;
   // Values another process writes between a size call and the read that follows it.
   std::vector<std::string> writtenBetweenCalls;
+  bool machineBoundKey = true;  // whether the key set holds key2
 
  private:
   static std::string nameText(const char* domain, const char* subDomain, const char* key) {
@@ -111,8 +113,10 @@ class FakeVault {
     return kKsmSuccess;
   }
 
+  static bool hasMachineBoundKey() { return current_->machineBoundKey; }
+
   static FakeVault* current_;
-  prefs::VaultApi api_{&create, &release, &get, &set, &remove};
+  prefs::VaultApi api_{&create, &release, &get, &set, &remove, &hasMachineBoundKey};
 };
 
 FakeVault* FakeVault::current_ = nullptr;
@@ -211,6 +215,40 @@ TEST_F(VaultPreferencesTest, AValueThatGrewBetweenTheTwoCallsIsStillRead) {
                                 std::string(12, 'a')};
   EXPECT_EQ(get("k", true), "dflt");  // never settles: the default, not a wrong value
   EXPECT_EQ(vault_.openHandles, 0);
+}
+
+// Without a key bound to the machine, values are still written (under the user's default
+// key), and the host is told once per process; a write that fails, or of an empty value,
+// tells nothing.
+TEST_F(VaultPreferencesTest, WritingWithoutAMachineBoundKeyTellsTheHostOnce) {
+  const std::string notice =
+      "encrypted values on this machine are protected by the user's default key only";
+  prefs::forgetDefaultKeyNoticeForTesting();
+  HostLogCapture log;
+  EXPECT_EQ(store().setValue(u"App", u"bound", u"v", true, true, true), PreferenceStore::kWritten);
+  EXPECT_FALSE(log.contains(brume::kLogWarn, notice));
+
+  vault_.machineBoundKey = false;
+  vault_.changeStatus = kKsmErrFailed;
+  EXPECT_EQ(store().setValue(u"App", u"k", u"v", true, true, true), PreferenceStore::kFailed);
+  EXPECT_FALSE(log.contains(brume::kLogWarn, notice));
+
+  vault_.changeStatus = kKsmSuccess;
+  // An empty value is stored as it is, under no key.
+  EXPECT_EQ(store().setValue(u"App", u"k", u"", true, true, true), PreferenceStore::kWritten);
+  EXPECT_FALSE(log.contains(brume::kLogWarn, notice));
+  EXPECT_EQ(store().setValue(u"App", u"k", u"first", true, true, true), PreferenceStore::kWritten);
+  EXPECT_EQ(store().setValue(u"App", u"k", u"second", true, true, true), PreferenceStore::kWritten);
+  EXPECT_EQ(vault_.values.at({"Mirv", "App", "default.k"}), "second");
+  int told = 0;
+  for (const LoggedLine& line : log.lines()) {
+    if (line.text == notice) {
+      EXPECT_EQ(line.level, brume::kLogWarn);
+      ++told;
+    }
+  }
+  EXPECT_EQ(told, 1);
+  prefs::forgetDefaultKeyNoticeForTesting();
 }
 
 }  // namespace

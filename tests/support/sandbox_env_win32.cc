@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/path.h"
+#include "support/fake_machine_facts_win32.h"
 #include "support/sandbox.h"
 
 namespace testsupport {
@@ -55,7 +56,92 @@ std::string folderOf(const Sandbox& sandbox, KnownFolder kind) {
   return sandbox.sysroot();
 }
 
+platform::Status notFound() {
+  return platform::Status::error(platform::ErrorKind::kNotFound, platform::errorCodeNotFound());
+}
+
+// Copies what |read| takes of the innermost sandbox's fake machine (none: no facts, and an
+// empty list or text) into the output. *handled is false when no sandbox is alive.
+template <typename Read>
+platform::Status fromFakeMachine(bool* handled, Read read) {
+  const Sandbox* sandbox = innermostSandbox();
+  *handled = sandbox != nullptr;
+  if (sandbox == nullptr) return platform::Status::ok();
+  std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
+  return read(findFakeMachineFacts(sandbox->sysroot()));
+}
+
 }  // namespace
+
+platform::Status SandboxEnv::machineFactsAvailable() {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [](const FakeMachineFacts* facts) {
+    return facts != nullptr && facts->available ? platform::Status::ok() : notFound();
+  });
+  return handled ? status : EnvWrapper::machineFactsAvailable();
+}
+
+platform::Status SandboxEnv::readDmiField(const std::string& name, std::string* value) {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    value->clear();
+    const std::optional<std::string>* field = nullptr;
+    if (facts != nullptr && name == "board_serial") field = &facts->boardSerial;
+    if (facts != nullptr && name == "product_serial") field = &facts->productSerial;
+    if (field == nullptr || !*field) return notFound();
+    *value = **field;
+    return platform::Status::ok();
+  });
+  return handled ? status : EnvWrapper::readDmiField(name, value);
+}
+
+platform::Status SandboxEnv::processorBrandString(std::string* brand) {
+  bool handled = false;
+  bool own = true;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    if (facts == nullptr || !facts->cpuModelName) return platform::Status::ok();
+    own = false;
+    *brand = *facts->cpuModelName;
+    return platform::Status::ok();
+  });
+  return handled && !own ? status : EnvWrapper::processorBrandString(brand);
+}
+
+platform::Status SandboxEnv::listPciNetDevices(std::vector<platform::PciNetDevice>* devices) {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    *devices = facts != nullptr ? facts->pciDevices : std::vector<platform::PciNetDevice>();
+    return platform::Status::ok();
+  });
+  return handled ? status : EnvWrapper::listPciNetDevices(devices);
+}
+
+platform::Status SandboxEnv::listNetInterfaces(std::vector<platform::NetInterface>* interfaces) {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    *interfaces = facts != nullptr ? facts->interfaces : std::vector<platform::NetInterface>();
+    return platform::Status::ok();
+  });
+  return handled ? status : EnvWrapper::listNetInterfaces(interfaces);
+}
+
+platform::Status SandboxEnv::listNetworkAdapters(std::vector<platform::NetworkAdapter>* adapters) {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    *adapters = facts != nullptr ? facts->adapters : std::vector<platform::NetworkAdapter>();
+    return platform::Status::ok();
+  });
+  return handled ? status : EnvWrapper::listNetworkAdapters(adapters);
+}
+
+platform::Status SandboxEnv::listBlockDevices(std::vector<platform::BlockDevice>* devices) {
+  bool handled = false;
+  platform::Status status = fromFakeMachine(&handled, [&](const FakeMachineFacts* facts) {
+    *devices = facts != nullptr ? facts->disks : std::vector<platform::BlockDevice>();
+    return platform::Status::ok();
+  });
+  return handled ? status : EnvWrapper::listBlockDevices(devices);
+}
 
 platform::Status SandboxEnv::knownFolder(KnownFolder kind, std::string* path) {
   const Sandbox* sandbox = innermostSandbox();

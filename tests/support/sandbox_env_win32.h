@@ -10,9 +10,12 @@
 //     sysroot/var/lib, and so on (docs/platform.md, "Folders");
 //   - a registry read of ROOT\subkey reads HKEY_CURRENT_USER\Software\TavPrefsTest\<the
 //     sandbox's folder name>\ROOT\subkey, the key that Sandbox::setRegistryValue writes.
+//   - the machine facts are those of the sandbox's fake machine (FakeMachine on its system
+//     root, fake_machine_facts_win32.h); a sandbox without one has none, as on Linux.
 // The folder and registry calls themselves are the backend's; everything else is forwarded
 // untouched. With no sandbox alive, everything is forwarded.
 #include <string>
+#include <vector>
 
 #include "platform/env_wrapper.h"
 
@@ -35,6 +38,14 @@ class SandboxEnv final : public platform::EnvWrapper {
                                      uint64_t queryBufferBytes) override;
   bool registryKeyExists(const std::string& root, const std::string& subkey,
                          platform::RegistryView view) override;
+
+  platform::Status machineFactsAvailable() override;
+  platform::Status readDmiField(const std::string& name, std::string* value) override;
+  platform::Status processorBrandString(std::string* brand) override;
+  platform::Status listPciNetDevices(std::vector<platform::PciNetDevice>* devices) override;
+  platform::Status listNetInterfaces(std::vector<platform::NetInterface>* interfaces) override;
+  platform::Status listNetworkAdapters(std::vector<platform::NetworkAdapter>* adapters) override;
+  platform::Status listBlockDevices(std::vector<platform::BlockDevice>* devices) override;
 };
 
 // The process's one SandboxEnv.

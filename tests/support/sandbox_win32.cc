@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/win32/win32_mutex_scope.h"
 #include "support/sandbox.h"
 #include "support/sandbox_env_win32.h"
 #include "support/sandbox_registry_win32.h"
@@ -133,12 +134,15 @@ Sandbox::Sandbox() : system_(std::make_unique<SystemState>()) {
   system_->outer = exchangeInnermostSandbox(this);
   if (system_->outer == nullptr) {
     system_->useSandboxEnv = std::make_unique<platform::ScopedEnvOverride>(&sandboxEnv());
+    // The log's mutex ("Korrin.log") and its kin are this sandbox's, not the session's.
+    platform::win32::setMutexNameScopeForTesting(fs::u8path(root_).filename().u8string());
   }
 }
 
 Sandbox::~Sandbox() {
   if (!system_->entered) return;
   exchangeInnermostSandbox(system_->outer);
+  if (system_->outer == nullptr) platform::win32::setMutexNameScopeForTesting("");
   system_->useSandboxEnv.reset();
   deleteRegistryTree(sandboxRegistryKey(*this));
   deleteRegistryKeyIfEmpty(kSandboxRegistryParent);

@@ -313,6 +313,7 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
     EXPECT_EQ(labelled(text.out, "file"), path);
     EXPECT_EQ(labelled(text.out, "per-user identity"), identity ? "on" : "off");
     EXPECT_EQ(labelled(text.out, "keys tried"), "a1 a2 u0 u1 default");
+    EXPECT_EQ(labelled(text.out, "machine-bound key"), "yes");
     EXPECT_EQ(labelled(text.out, "tables"),
               "ksm_data yes, ksm_data_v2 yes, ksm_meta yes, ksm_user no");
     EXPECT_EQ(labelled(text.out, "schema_version"), "1");
@@ -344,7 +345,8 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
     EXPECT_EQ(json.out.rfind("{\"file\":\"" + path +
                                  "\",\"userIdentity\":" + (identity ? "true" : "false") +
-                                 ",\"keys\":[\"a1\",\"a2\",\"u0\",\"u1\",\"default\"],",
+                                 ",\"keys\":[\"a1\",\"a2\",\"u0\",\"u1\",\"default\"],"
+                                 "\"machineBoundKey\":true,",
                              0),
               0u)
         << json.out;
@@ -510,6 +512,29 @@ TEST_F(TavvaultTest, TheFileIsOnlyRead) {
   EXPECT_EQ(folderState(folder), before);
 }
 
+// A machine whose facts cannot be read has no machine-bound key: the header says that its
+// values are protected by the user's default key alone, and they open with "default".
+TEST_F(TavvaultTest, WithoutMachineFactsTheHeaderNamesTheDefaultKeyOnly) {
+  const std::string path = sandbox().path("plain.db");
+  fs::remove_all(sandbox().sysroot() + "/sys");
+  const VaultKeys keys = keysOf(nullptr, false);
+  ASSERT_TRUE(keys.key2.empty());
+  {
+    TestVault vault(path, /*withUserTable=*/false);
+    vault.addRecord(kCurrent, "app", "secrets", "token", encryptedWith(keys.defaultKey, "x"));
+  }
+  const ToolRun text = tavvault({"inspect", "--file", path});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(labelled(text.out, "machine-bound key"),
+            "no: encrypted values on this machine are protected by the user's default key only");
+  std::string heading;
+  const std::vector<std::string> lines = recordLines(text.out, &heading);
+  ASSERT_EQ(lines.size(), 1u) << text.out;
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 9), "  default");
+  const ToolRun json = tavvault({"inspect", "--json", "--file", path});
+  EXPECT_NE(json.out.find("\"machineBoundKey\":false,"), std::string::npos) << json.out;
+}
+
 TEST_F(TavvaultTest, WithoutAVaultAtTheDefaultLocationNothingIsMade) {
   const ToolRun run = tavvault({"inspect"});
   EXPECT_EQ(run.exitCode, 1);
@@ -604,8 +629,7 @@ TEST_F(TavvaultTest, AMissingOrNonVaultFileFailsWithOneLineAndIsLeftAlone) {
 TEST_F(TavvaultTest, HelpAndUsageErrors) {
   const ToolRun help = tavvault({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.out.rfind("usage: tavvault inspect [--file PATH] [--json]\n", 0), 0u)
-      << help.out;
+  EXPECT_EQ(help.out.rfind("usage: tavvault inspect [--file PATH] [--json]\n", 0), 0u) << help.out;
   EXPECT_EQ(tavvault({"inspect", "--help"}).exitCode, 0);
 
   const ToolRun bare = tavvault({});

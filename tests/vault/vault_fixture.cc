@@ -20,7 +20,7 @@ platform::Status QuietEnv::userName(std::string* name) {
 
 VaultTest::VaultTest()
     : machine_(sandbox().sysroot()),
-      quiet_(&platform::defaultEnv()),
+      quiet_(&testsupport::baseEnv()),
       fault_(&quiet_),
       envOverride_(&fault_) {
   machine_.addPciNetDevice({"0000:00:03.0"});

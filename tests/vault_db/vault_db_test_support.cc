@@ -23,7 +23,11 @@ namespace vaultdbtest {
 namespace {
 
 // Past the faulty VFS: the tests' own view of the file never meets an injected fault.
+#ifdef _WIN32
+constexpr char kPlainVfs[] = "win32";
+#else
 constexpr char kPlainVfs[] = "unix";
+#endif
 
 // One connection of the test's own, closed at the end of its scope.
 class Connection {
@@ -141,7 +145,7 @@ void TestEnv::afterRemoval(const std::string& pathSubstring, std::function<void(
 // ---- VaultDbTest ----
 
 VaultDbTest::VaultDbTest()
-    : testEnv_(&platform::defaultEnv()), fault_(&testEnv_), envOverride_(&fault_) {
+    : testEnv_(&testsupport::baseEnv()), fault_(&testEnv_), envOverride_(&fault_) {
   buildMachine(MachineFacts());
   resetProcessState();
 }

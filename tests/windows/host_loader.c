@@ -12,7 +12,8 @@
  * folder LocalAppData, which the shell answers from its own settings (wine: the user folder
  * of its prefix) whatever those variables say; the run uses an application id of its own
  * there and removes its values, its document and the document's lock file at the end (the
- * vault file stays, as it stays for a host).
+ * vault file stays, as it stays for a host), all but one encrypted value, KEPT_KEY, which
+ * stays in the vault so that tavvault can be asked which key opens it.
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -26,6 +27,7 @@
 
 #define APP_ID L"HostLoaderCheck"
 #define DOCUMENT_NAME APP_ID L".default.prefs"
+#define KEPT_KEY L"kept-token"
 
 static const wchar_t kStartupDocument[] =
     L"<CommandLineArguments><appletID>host-loader</appletID>"
@@ -38,6 +40,9 @@ static const wchar_t kMethodNotFound[] = L"MethodNotFound";
 static const wchar_t kMethodNotFoundWarning[] = L"WARN: %s message is not defined";
 static const wchar_t kHostComponent[] = L"TavPrefsCoreExt";
 static const wchar_t kUnknownMessage[] = L"HostLoaderUnknownMessage";
+static const wchar_t kTextFormat[] = L"%s";
+static const wchar_t kDefaultKeyOnly[] =
+    L"encrypted values on this machine are protected by the user's default key only";
 
 static TavPrefsInitializeFunction g_initialize;
 static TavPrefsProcessMessageFunction g_processMessage;
@@ -49,6 +54,8 @@ static int g_warningLevel;
 static wchar_t g_warningComponent[64];
 static wchar_t g_warningFormat[64];
 static wchar_t g_warningName[64];
+/* Lines telling that values were written under the user's default key alone. */
+static int g_defaultKeyNotices;
 
 static int g_step;
 
@@ -108,6 +115,16 @@ static void __cdecl logCallback(int32_t level, const tavprefs_char* component,
     copyText(g_warningComponent, 64, component);
     g_warningLevel = level;
     ++g_warnings;
+  } else if (format != NULL && wcscmp(format, kTextFormat) == 0) {
+    va_list args;
+    const wchar_t* text;
+    va_start(args, format);
+    text = va_arg(args, const wchar_t*);
+    va_end(args);
+    if (text != NULL && wcscmp(text, kDefaultKeyOnly) == 0) {
+      printf("  log callback, level %d: %ls\n", (int)level, text);
+      ++g_defaultKeyNotices;
+    }
   }
 }
 
@@ -296,6 +313,12 @@ static int run(void) {
   body(request, 1024, L"token", L"<default>none</default>", 0);
   sendRequest(L"GetValue", request, answer, 1024, NULL);
   if (!checkText(answer, L"none", "the encrypted value is not a plain one")) return 0;
+  /* Kept for tavvault: under the machine-signature key, so the host was not told of the
+   * default key. */
+  if (!roundTrip(KEPT_KEY, L"kept s3cret", 1) ||
+      !check(g_defaultKeyNotices == 0, "no value was written under the default key alone")) {
+    return 0;
+  }
 
   g_step = 7;
   if (!clearValue(L"token", 1) || !clearValue(L"colour", 0) || !clearValue(L"greeting", 0)) {

@@ -1,12 +1,12 @@
 #include "extension_session.h"
 
-#include <dlfcn.h>
-
 #include "brumeutils/string_utils.h"
 #include "host_callbacks.h"
 #include "host_options.h"
+#include "library_loader.h"
 #include "library_location.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "startup_document.h"
 
 namespace {
@@ -21,7 +21,7 @@ const tavprefs_char* boundary(const std::u16string& text) {
 
 template <typename Function>
 bool lookUp(void* library, const char* name, Function& function, std::string& error) {
-  function = reinterpret_cast<Function>(dlsym(library, name));
+  function = reinterpret_cast<Function>(librarySymbol(library, name));
   if (function == nullptr) error = std::string("the extension has no export '") + name + "'";
   return function != nullptr;
 }
@@ -31,8 +31,7 @@ bool lookUp(void* library, const char* name, Function& function, std::string& er
 std::string executableFolder() {
   std::string executable;
   if (!platform::env().executablePath(&executable)) return std::string();
-  size_t slash = executable.rfind('/');
-  return slash == std::string::npos ? std::string() : executable.substr(0, slash);
+  return platform::parentFolder(executable);
 }
 
 std::unique_ptr<ExtensionSession> ExtensionSession::open(const HostOptions& options,
@@ -41,10 +40,10 @@ std::unique_ptr<ExtensionSession> ExtensionSession::open(const HostOptions& opti
   if (libraryPath.empty()) libraryPath = defaultLibraryPath();
 
   std::unique_ptr<ExtensionSession> session(new ExtensionSession());
-  session->library_ = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::string reason;
+  session->library_ = loadLibrary(libraryPath, reason);
   if (session->library_ == nullptr) {
-    const char* reason = dlerror();
-    error = "cannot load " + libraryPath + ": " + (reason ? reason : "unknown error");
+    error = "cannot load " + libraryPath + ": " + reason;
     if (options.libraryPath.empty()) error += " (give its path with --lib PATH)";
     return nullptr;
   }

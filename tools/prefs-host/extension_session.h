@@ -1,5 +1,5 @@
 #pragma once
-// One loaded and initialised extension, driven as a host application drives it: dlopen,
+// One loaded and initialised extension, driven as a host application drives it: loaded,
 // initialize() with the start-up document and the host's callbacks, processMessage() per
 // request, finalize() at the end. The library is never unloaded.
 #include <memory>

@@ -1,4 +1,4 @@
-// prefs-host: the host stand-in. Loads the extension with dlopen exactly as a host
+// prefs-host: the host stand-in. Loads the extension (dlopen, LoadLibraryW) exactly as a host
 // application does and offers its commands to a person.
 #include <iostream>
 #include <memory>

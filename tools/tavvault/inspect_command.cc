@@ -2,9 +2,9 @@
 
 #include "display_text.h"
 #include "exit_codes.h"
-#include "vault/ksm_location.h"
 #include "inspection.h"
 #include "report.h"
+#include "vault/ksm_location.h"
 
 namespace tavvault {
 

@@ -57,8 +57,10 @@ bool inspectVault(const std::string& path, bool userIdentityEnabled, VaultInspec
     inspection->userKeyRows.emplace_back(row, present);
   }
   // 4. This machine's and user's keys, by the extension's own code.
-  const KeyProbe probe(deriveMachineKeys(vault->connection(), userIdentityEnabled));
+  const VaultKeys keys = deriveMachineKeys(vault->connection(), userIdentityEnabled);
+  const KeyProbe probe(keys);
   inspection->keyNames = probe.names();
+  inspection->machineBoundKey = !keys.key2.empty();
   // 5. Every record and the key that opens it.
   for (const char* table : {kCurrentTable, kLegacyTable}) {
     if (!tablePresent(*inspection, table)) continue;

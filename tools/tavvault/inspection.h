@@ -24,6 +24,9 @@ struct VaultInspection {
   std::string path;  // the file read, links resolved
   bool userIdentityEnabled = false;
   std::vector<std::string> keyNames;  // the keys of this machine and user, in trial order
+  // Whether this machine and user have a machine-bound key (a2), which new values are
+  // written under; without one they are written under the user's default key alone.
+  bool machineBoundKey = false;
   // (table name, present), for ksm_data, ksm_data_v2, ksm_meta and ksm_user in that order.
   std::vector<std::pair<std::string, bool>> tables;
   // (row key, value or nullopt when absent) of ksm_meta: schema_version, then

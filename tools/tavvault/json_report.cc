@@ -43,7 +43,8 @@ void printJsonReport(const VaultInspection& inspection, std::ostream& out) {
   }
   out << "{\"file\":" << jsonQuoted(inspection.path)
       << ",\"userIdentity\":" << boolean(inspection.userIdentityEnabled) << ",\"keys\":[" << keys
-      << "],\"tables\":" << presenceObject(inspection.tables) << ",\"ksm_meta\":{" << versions
+      << "],\"machineBoundKey\":" << boolean(inspection.machineBoundKey)
+      << ",\"tables\":" << presenceObject(inspection.tables) << ",\"ksm_meta\":{" << versions
       << "},\"ksm_user\":" << presenceObject(inspection.userKeyRows) << ",\"records\":[" << records
       << "]}\n";
 }

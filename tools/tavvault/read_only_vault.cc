@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "platform/env.h"
+#include "platform/path.h"
 
 namespace tavvault {
 namespace {
@@ -19,16 +20,22 @@ struct StatementCloser {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
 
-// "file:///..." for an absolute |path|, every byte that is not unreserved or "/"
+// "file:///..." for an absolute |path|: its separators as "/", a Windows path's drive
+// after a "/" of its own ("file:///C:/..."), every other byte that is not unreserved
 // percent-encoded, so that no "?", "#" or "%" of the name is read as URI syntax.
 std::string readOnlyUri(const std::string& path) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string uri = "file://";
-  for (unsigned char c : path) {
+  if (path.empty() || !platform::isPathSeparator(path[0])) uri += '/';
+  for (size_t i = 0; i < path.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
+                       c == '-' || c == '.' || c == '_' || c == '~';
+    const bool drive = c == ':' && i == 1;
+    if (plain || drive) {
       uri += static_cast<char>(c);
+    } else if (platform::isPathSeparator(static_cast<char>(c))) {
+      uri += '/';
     } else {
       uri += '%';
       uri += kHex[c >> 4];

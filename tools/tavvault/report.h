@@ -10,7 +10,7 @@ namespace tavvault {
 void printTextReport(const VaultInspection& inspection, std::ostream& out);
 
 // One JSON object on one line:
-// {"file":..,"userIdentity":bool,"keys":[names],"tables":{name:bool,..},
+// {"file":..,"userIdentity":bool,"keys":[names],"machineBoundKey":bool,"tables":{name:bool,..},
 //  "ksm_meta":{"schema_version":text|null,"schema_compatibility_version":text|null},
 //  "ksm_user":{"UIDA":bool,"UIDB":bool},
 //  "records":[{"table":..,"domain":..,"subDomain":..,"key":..,"length":n,"openedBy":..},..]}

@@ -10,6 +10,8 @@ namespace tavvault {
 namespace {
 
 constexpr char kAbsent[] = "absent";
+constexpr char kDefaultKeyOnly[] =
+    "encrypted values on this machine are protected by the user's default key only";
 constexpr size_t kLabelWidth = 30;  // "schema_compatibility_version" and two blanks
 constexpr char kColumnGap[] = "  ";
 
@@ -60,6 +62,8 @@ void printTextReport(const VaultInspection& inspection, std::ostream& out) {
   std::string keys;
   for (const std::string& name : inspection.keyNames) keys += (keys.empty() ? "" : " ") + name;
   printLabelled(out, "keys tried", keys.empty() ? "none" : keys);
+  printLabelled(out, "machine-bound key",
+                inspection.machineBoundKey ? "yes" : std::string("no: ") + kDefaultKeyOnly);
   printLabelled(out, "tables", presence(inspection.tables));
   for (const auto& version : inspection.versions) {
     printLabelled(out, version.first, version.second ? printable(*version.second) : kAbsent);

@@ -435,6 +435,9 @@ class PosixEnv final : public Env {
   Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
     return posix::listNetInterfaces(sysroot(), interfaces);
   }
+  Status listNetworkAdapters(std::vector<NetworkAdapter>* adapters) override {
+    return posix::listNetworkAdapters(sysroot(), adapters);
+  }
   Status listBlockDevices(std::vector<BlockDevice>* devices) override {
     return posix::listBlockDevices(sysroot(), devices);
   }

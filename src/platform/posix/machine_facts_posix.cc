@@ -4,6 +4,7 @@
 //   processor name     CPUID leaves 0x80000002-4, else R/proc/cpuinfo "model name"
 //   PCI net devices    R/sys/bus/pci/devices/* of class 0x02xxxx
 //   interface table    R/sys/class/net/* of type 1 (ARPHRD_ETHER)
+//   adapter list       the same interfaces, named by their PCI device's instance ID
 //   disk drives        R/sys/block/* with a device link
 // A sysfs attribute's text is taken as read, less the one final newline the kernel adds.
 
@@ -43,6 +44,7 @@ constexpr const char* kScsiTypeOptical = "5";  // CD/DVD: not a disk drive
 constexpr unsigned char kVpdSerialPage = 0x80;
 constexpr size_t kVpdHeaderBytes = 4;
 constexpr size_t kMaxAttributeBytes = 64 * 1024;
+constexpr uint32_t kDeviceDisabledCode = 22;  // the configuration manager's "disabled"
 
 // ---- small readers ----
 // Every file and folder is reached through the backend's own Env: one reader, one lister
@@ -200,6 +202,21 @@ std::vector<uint8_t> parseMac(const std::string& text) {
     ++at;
   }
   return at == text.size() ? bytes : std::vector<uint8_t>();
+}
+
+// "AA:BB:CC:DD:EE:FF", as the management service writes an adapter's MAC address.
+std::string macAddressText(const std::vector<uint8_t>& mac) {
+  std::string text;
+  for (uint8_t byte : mac) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, text.empty() ? "%02X" : ":%02X", byte);
+    text += digits;
+  }
+  return text;
+}
+
+bool pciDeviceDisabled(const std::string& folder) {
+  return attribute(folder + "/enable") == std::optional<std::string>("0");
 }
 
 // ---- block devices ----
@@ -370,7 +387,7 @@ Status listPciNetDevices(const std::string& sysroot, std::vector<PciNetDevice>* 
     device.hardwareId = pciHardwareId(folder);
     device.instanceId = pciInstanceId(device.hardwareId, name);
     device.description = device.hardwareId;
-    device.disabled = attribute(folder + "/enable") == std::optional<std::string>("0");
+    device.disabled = pciDeviceDisabled(folder);
     devices->push_back(std::move(device));
   }
   return Status::ok();
@@ -400,6 +417,27 @@ Status listNetInterfaces(const std::string& sysroot, std::vector<NetInterface>* 
     byIndex.emplace(index.value_or(ULONG_MAX), std::move(row));
   }
   for (auto& entry : byIndex) interfaces->push_back(std::move(entry.second));
+  return Status::ok();
+}
+
+// The interface table again, each row named by the instance ID of the PCI device it belongs
+// to (none: no ID), disabled as that device is.
+Status listNetworkAdapters(const std::string& sysroot, std::vector<NetworkAdapter>* adapters) {
+  adapters->clear();
+  std::vector<NetInterface> rows;
+  Status status = listNetInterfaces(sysroot, &rows);
+  if (!status) return status;
+  for (const NetInterface& row : rows) {
+    NetworkAdapter adapter;
+    adapter.description = row.description;
+    if (!row.pciSlot.empty()) {
+      const std::string folder = pciFolder(sysroot, row.pciSlot);
+      adapter.pnpDeviceId = pciInstanceId(pciHardwareId(folder), row.pciSlot);
+      if (pciDeviceDisabled(folder)) adapter.errorCode = kDeviceDisabledCode;
+    }
+    adapter.macAddress = macAddressText(row.mac);
+    adapters->push_back(std::move(adapter));
+  }
   return Status::ok();
 }
 

@@ -1,7 +1,7 @@
 // The Win32 backend of platform::Env: the files, folders, rights and locks of
 // Win32FileEnv, and here the locations, the registry, the user, the OS, the process, time
-// and COM, each from the file of its own. Everything sits in an anonymous namespace except
-// the factory.
+// the machine facts and COM, each from the file of its own. Everything sits in an anonymous
+// namespace except the factory.
 #include <windows.h>
 
 #include "platform/backend_env.h"
@@ -14,6 +14,7 @@
 #include "platform/win32/win32_file_version.h"
 #include "platform/win32/win32_known_folders.h"
 #include "platform/win32/win32_local_time.h"
+#include "platform/win32/win32_machine_facts.h"
 #include "platform/win32/win32_os_facts.h"
 #include "platform/win32/win32_os_name.h"
 #include "platform/win32/win32_process.h"
@@ -24,11 +25,6 @@
 
 namespace platform {
 namespace {
-
-// The machine facts (WMI, SetupAPI, the IP helper, the disks, DMI, the processor's brand)
-// are not read on Windows yet: every call answers that they are not available, so that the
-// vault's keys fall back as on a machine whose facts cannot be read.
-Status noMachineFacts() { return win32::win32Error(ERROR_NOT_SUPPORTED); }
 
 class Win32Env final : public win32::Win32FileEnv {
  public:
@@ -61,31 +57,30 @@ class Win32Env final : public win32::Win32FileEnv {
 
   // ---- machine facts ----
 
-  Status machineFactsAvailable() override { return noMachineFacts(); }
+  Status machineFactsAvailable() override { return win32::machineFactsAvailable(); }
 
-  Status readDmiField(const std::string& /*name*/, std::string* value) override {
-    value->clear();
-    return noMachineFacts();
+  Status readDmiField(const std::string& name, std::string* value) override {
+    return win32::readDmiField(name, value);
   }
 
   Status processorBrandString(std::string* brand) override {
-    brand->clear();
-    return noMachineFacts();
+    return win32::processorBrandString(brand);
   }
 
   Status listPciNetDevices(std::vector<PciNetDevice>* devices) override {
-    devices->clear();
-    return noMachineFacts();
+    return win32::listPciNetDevices(devices);
   }
 
   Status listNetInterfaces(std::vector<NetInterface>* interfaces) override {
-    interfaces->clear();
-    return noMachineFacts();
+    return win32::listNetInterfaces(interfaces);
+  }
+
+  Status listNetworkAdapters(std::vector<NetworkAdapter>* adapters) override {
+    return win32::listNetworkAdapters(adapters);
   }
 
   Status listBlockDevices(std::vector<BlockDevice>* devices) override {
-    devices->clear();
-    return noMachineFacts();
+    return win32::listBlockDevices(devices);
   }
 
   // ---- user, OS, process, time ----

@@ -4,7 +4,11 @@
 #include <cstdint>
 #include <cwchar>
 
+#include <mutex>
+
 #include "platform/win32/win32_error.h"
+#include "platform/win32/win32_mutex_scope.h"
+#include "platform/win32/win32_text.h"
 
 namespace platform::win32 {
 namespace {
@@ -50,10 +54,35 @@ Status openMutex(const std::wstring& name, ScopedHandle* mutex) {
   return Status::ok();
 }
 
+struct MutexNameScope {
+  std::mutex mu;
+  std::wstring scope;  // GUARDED_BY(mu)
+};
+
+MutexNameScope& mutexNameScope() {
+  static MutexNameScope* scope = new MutexNameScope();
+  return *scope;
+}
+
+std::wstring scopeOfMutexNames() {
+  MutexNameScope& names = mutexNameScope();
+  std::lock_guard<std::mutex> lock(names.mu);
+  return names.scope;
+}
+
 }  // namespace
 
+void setMutexNameScopeForTesting(const std::string& scope) {
+  std::wstring wide;
+  if (!toWide(scope, &wide)) wide.clear();
+  MutexNameScope& names = mutexNameScope();
+  std::lock_guard<std::mutex> lock(names.mu);
+  names.scope = wide;
+}
+
 std::wstring mutexNameFor(const std::wstring& lockName) {
-  std::wstring name = lockName;
+  std::wstring name = scopeOfMutexNames();
+  name = name.empty() ? lockName : name + L"\\" + lockName;
   const size_t suffix = std::wcslen(kLockSuffix);
   if (name.size() > suffix && name.compare(name.size() - suffix, suffix, kLockSuffix) == 0) {
     name.resize(name.size() - suffix);
