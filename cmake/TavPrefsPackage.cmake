@@ -29,6 +29,9 @@ foreach(component runtime dev tools)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${${component}_package} COMPONENT ${component})
 endforeach()
+# The message catalogue goes with the boundary header, for the host's developers.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/messages.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${dev_package} COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavprefs)

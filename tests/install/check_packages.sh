@@ -57,6 +57,7 @@ holds "$dev" '^\./usr/include/tavprefs/extension\.h$'
 holds "$dev" '/pkgconfig/tavprefs\.pc$'
 holds "$dev" '/cmake/TavPrefs/TavPrefsConfig\.cmake$'
 holds "$dev" '/cmake/TavPrefs/TavPrefsTargets\.cmake$'
+holds "$dev" '^\./usr/share/doc/libtavprefscoreext-dev/messages\.md$'
 for program in prefs-host tavconfig-sign tavvault; do
   holds "$tools" "^\./usr/bin/$program\$"
   holds "$tools" "^\./usr/share/man/man1/$program\.1\.gz\$"
