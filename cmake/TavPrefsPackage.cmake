@@ -37,13 +37,18 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavprefs)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${TAVPREFS_PACKAGE_CONTACT})
-set(CPACK_STRIP_FILES ON)
+# The binaries are stripped by the Debian generator itself as it moves their debugging
+# information into the -dbgsym packages (CPACK_DEBIAN_<COMPONENT>_DEBUGINFO_PACKAGE); a
+# strip before it would leave it none to move.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# One source for all packages, so that tools see them as the build of one source.
+set(CPACK_DEBIAN_PACKAGE_SOURCE tavprefs)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${runtime_package})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
@@ -58,9 +63,16 @@ signature of the host's configuration document and writes its own
 rotating diagnostic log.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# ldconfig through a trigger, not through maintainer scripts (cmake/TavPrefsDebRepack.cmake).
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/triggers)
+# ldconfig through a trigger, not through maintainer scripts (cmake/TavPrefsDebRepack.cmake);
+# the symbols file names the three exports, the only ones the library has.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/triggers
+    ${CMAKE_SOURCE_DIR}/packaging/symbols)
+set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
 set(CPACK_TAVPREFS_RUNTIME_PACKAGE ${runtime_package})
+# Multi-Arch: same (the 32-bit host's i386 packages install beside the amd64 ones).
+set(CPACK_TAVPREFS_MULTIARCH_SAME_PACKAGES ${runtime_package} ${runtime_package}-dbgsym
+    ${dev_package})
+set(CPACK_TAVPREFS_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/TavPrefsDebRepack.cmake)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${dev_package})
@@ -76,6 +88,7 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${tools_package})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 # prefs-host loads the library with dlopen, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${runtime_package} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "tools of the TavPrefsCoreExt preferences extension
 prefs-host loads the extension as a host application does, sends it
 requests and prints its log file as UTF-8 text; tavconfig-sign makes the
