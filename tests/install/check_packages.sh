@@ -3,8 +3,8 @@
 # names, versions and dependencies (the Debian runtime packages of SQLite, Crypto++ and
 # pugixml, and the library package by exact version), Multi-Arch, the library's symbols
 # file against its exports, what each one holds (no file in two of them), that every binary
-# is stripped, hardened (relocations read-only and bound at start, programs
-# position-independent) and has its debugging file in a -dbgsym package, and that the
+# is stripped, hardened (stack protector, relocations read-only and bound at start,
+# programs position-independent) and has its debugging file in a -dbgsym package, and that the
 # programs run from a scratch root the packages are extracted into with `dpkg -x`:
 # prefs-host finds the extracted library by itself.
 #
@@ -101,6 +101,7 @@ for binary in "$library" "$root"/usr/bin/*; do
   readelf -S "$binary" | grep -qE ' \.(symtab|debug_info|comment) ' && fail "$name is not stripped"
   readelf -l "$binary" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
   readelf -d "$binary" | grep -qE 'FLAGS.*BIND_NOW' || fail "$name is not bound at start"
+  nm -D "$binary" | grep -q ' U __stack_chk_fail' || fail "$name has no stack protector"
   id=$(readelf -n "$binary" | awk '/Build ID:/ { print $3 }')
   [ -f "$debug_root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
     fail "no debugging file of $name (build id '$id') in the -dbgsym packages"
