@@ -6,9 +6,9 @@
 # - the packages of CPACK_TAVPREFS_MULTIARCH_SAME_PACKAGES are "Multi-Arch: same";
 # - the binaries lose their .comment section (the compilers' names and versions), as the
 #   stripped binaries of a Debian package do;
-# - a -dbgsym package's debugging files are not executable, its documentation folder is a
-#   link to that of the package it belongs to, and it names the source of the others, as
-#   Debian's own -dbgsym packages have it;
+# - a -dbgsym package's debugging files are not executable, and its documentation folder is
+#   a link to that of the package it belongs to (of the same source), as Debian's own
+#   -dbgsym packages have them;
 # - md5sums is written anew for what the package now holds;
 # - every file's time is SOURCE_DATE_EPOCH, or the time of the changelog's top entry when
 #   it is not set, and dpkg-deb takes its archive times from it: two builds of one source
@@ -50,12 +50,6 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     string(REGEX REPLACE "-dbgsym$" "" owner ${package_name})
     file(MAKE_DIRECTORY ${tree}/usr/share/doc)
     file(CREATE_LINK ${owner} ${tree}/usr/share/doc/${package_name} SYMBOLIC)
-    file(READ ${tree}/DEBIAN/control control)
-    if(NOT control MATCHES "\nSource:")
-      string(REGEX REPLACE "^(Package: [^\n]*)" "\\1\nSource: ${CPACK_DEBIAN_PACKAGE_SOURCE}"
-             control "${control}")
-      file(WRITE ${tree}/DEBIAN/control "${control}")
-    endif()
   else()
     file(GLOB_RECURSE files LIST_DIRECTORIES false ${tree}/usr/*)
     foreach(file IN LISTS files)

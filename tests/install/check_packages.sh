@@ -96,18 +96,39 @@ head -1 "$scratch/symbols" | grep -qx 'libTavPrefsCoreExt\.so\.1 libtavprefscore
   fail "the symbols file is not for libTavPrefsCoreExt.so.1: $(head -1 "$scratch/symbols")"
 echo "ok: the symbols file lists the exports"
 
+# The packages' architecture is that of the binaries (a 32-bit build makes i386 packages).
+case $(readelf -h "$library" | sed -n 's/^ *Machine: *//p') in
+  "Intel 80386") machine_architecture=i386 ;;
+  "Advanced Micro Devices X86-64") machine_architecture=amd64 ;;
+  *) machine_architecture="" ;;
+esac
+if [ -n "$machine_architecture" ]; then
+  for deb in "$runtime" "$dev" "$tools" "$runtime_dbgsym" "$tools_dbgsym"; do
+    [ "$(dpkg-deb -f "$deb" Architecture)" = "$machine_architecture" ] ||
+      fail "$(basename "$deb") is not of the binaries' architecture $machine_architecture"
+  done
+  echo "ok: the packages are $machine_architecture, as the binaries"
+fi
+
+# (Each listing is read whole before it is searched: grep -q ending a pipe early would
+# fail the pipe.)
 for binary in "$library" "$root"/usr/bin/*; do
   name=$(basename "$binary")
-  readelf -S "$binary" | grep -qE ' \.(symtab|debug_info|comment) ' && fail "$name is not stripped"
-  readelf -l "$binary" | grep -q GNU_RELRO || fail "$name has no read-only relocations"
-  readelf -d "$binary" | grep -qE 'FLAGS.*BIND_NOW' || fail "$name is not bound at start"
-  nm -D "$binary" | grep -q ' U __stack_chk_fail' || fail "$name has no stack protector"
+  sections=$(readelf -S "$binary")
+  segments=$(readelf -l "$binary")
+  dynamic=$(readelf -d "$binary")
+  symbols=$(nm -D "$binary")
+  grep -qE ' \.(symtab|debug_info|comment) ' <<<"$sections" && fail "$name is not stripped"
+  grep -q GNU_RELRO <<<"$segments" || fail "$name has no read-only relocations"
+  grep -qE 'FLAGS.*BIND_NOW' <<<"$dynamic" || fail "$name is not bound at start"
+  grep -q ' U __stack_chk_fail' <<<"$symbols" || fail "$name has no stack protector"
   id=$(readelf -n "$binary" | awk '/Build ID:/ { print $3 }')
   [ -f "$debug_root/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug" ] ||
     fail "no debugging file of $name (build id '$id') in the -dbgsym packages"
 done
 for program in "$root"/usr/bin/*; do
-  readelf -h "$program" | grep -q 'Type: *DYN' || fail "$(basename "$program") is not position-independent"
+  header=$(readelf -h "$program")
+  grep -q 'Type: *DYN' <<<"$header" || fail "$(basename "$program") is not position-independent"
 done
 echo "ok: the binaries are stripped and hardened, their debugging files are in the -dbgsym packages"
 export HOME=$scratch/home XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
