@@ -29,18 +29,36 @@ foreach(component runtime dev tools)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${changelog_gz}
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${${component}_package} COMPONENT ${component})
 endforeach()
+# The message catalogue goes with the boundary header, for the host's developers.
+install(FILES ${CMAKE_SOURCE_DIR}/docs/messages.md
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${dev_package} COMPONENT dev)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavprefs)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${TAVPREFS_PACKAGE_CONTACT})
-set(CPACK_STRIP_FILES ON)
+# The binaries are stripped by the Debian generator itself as it moves their debugging
+# information into the -dbgsym packages (CPACK_DEBIAN_<COMPONENT>_DEBUGINFO_PACKAGE); a
+# strip before it would leave it none to move.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime dev tools)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The packages' architecture is that of the binaries, told by their multiarch folder: a
+# 32-bit build on a 64-bit machine makes i386 packages, which install beside the amd64 ones.
+if(CMAKE_LIBRARY_ARCHITECTURE)
+  execute_process(COMMAND dpkg-architecture -t${CMAKE_LIBRARY_ARCHITECTURE} -qDEB_HOST_ARCH
+                  OUTPUT_VARIABLE package_architecture OUTPUT_STRIP_TRAILING_WHITESPACE
+                  ERROR_QUIET RESULT_VARIABLE asked)
+  if(asked EQUAL 0 AND package_architecture)
+    set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${package_architecture})
+  endif()
+endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# One source for all packages, so that tools see them as the build of one source.
+set(CPACK_DEBIAN_PACKAGE_SOURCE tavprefs)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${runtime_package})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
@@ -55,9 +73,16 @@ signature of the host's configuration document and writes its own
 rotating diagnostic log.")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
-# ldconfig through a trigger, not through maintainer scripts (cmake/TavPrefsDebRepack.cmake).
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/triggers)
+# ldconfig through a trigger, not through maintainer scripts (cmake/TavPrefsDebRepack.cmake);
+# the symbols file names the three exports, the only ones the library has.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/packaging/triggers
+    ${CMAKE_SOURCE_DIR}/packaging/symbols)
+set(CPACK_DEBIAN_RUNTIME_DEBUGINFO_PACKAGE ON)
 set(CPACK_TAVPREFS_RUNTIME_PACKAGE ${runtime_package})
+# Multi-Arch: same (the 32-bit host's i386 packages install beside the amd64 ones).
+set(CPACK_TAVPREFS_MULTIARCH_SAME_PACKAGES ${runtime_package} ${runtime_package}-dbgsym
+    ${dev_package})
+set(CPACK_TAVPREFS_CHANGELOG ${CMAKE_SOURCE_DIR}/packaging/changelog)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/TavPrefsDebRepack.cmake)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME ${dev_package})
@@ -73,6 +98,7 @@ set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME ${tools_package})
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
 # prefs-host loads the library with dlopen, which dpkg-shlibdeps cannot see.
 set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "${runtime_package} (= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_TOOLS_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_TOOLS_DESCRIPTION "tools of the TavPrefsCoreExt preferences extension
 prefs-host loads the extension as a host application does, sends it
 requests and prints its log file as UTF-8 text; tavconfig-sign makes the

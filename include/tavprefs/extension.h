@@ -10,6 +10,9 @@
  * that cannot be allocated reaches the host as the static empty text.
  *
  * Plain C; usable from C and C++. Includes no other header of the project.
+ *
+ * The messages, their bodies and answers: docs/messages.md (installed as
+ * share/doc/libtavprefscoreext-dev/messages.md).
  */
 #ifndef TAVPREFS_EXTENSION_H_
 #define TAVPREFS_EXTENSION_H_

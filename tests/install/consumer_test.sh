@@ -55,7 +55,7 @@ real=$(readlink "$libdir/$soname")
 objdump -p "$libdir/$real" | grep -qE "SONAME +$soname\$" || fail "the library's SONAME is not $soname"
 for file in include/tavprefs/extension.h bin/prefs-host bin/tavconfig-sign bin/tavvault \
             share/man/man1/prefs-host.1.gz share/man/man1/tavconfig-sign.1.gz \
-            share/man/man1/tavvault.1.gz; do
+            share/man/man1/tavvault.1.gz share/doc/libtavprefscoreext-dev/messages.md; do
   [ -f "$prefix/$file" ] || fail "$file is not installed"
 done
 [ -f "$libdir/cmake/TavPrefs/TavPrefsConfig.cmake" ] || fail "no CMake package"
