@@ -632,10 +632,11 @@ TEST_F(TavvaultTest, HelpAndUsageErrors) {
   EXPECT_EQ(help.out.rfind("usage: tavvault inspect [--file PATH] [--json]\n", 0), 0u) << help.out;
   EXPECT_EQ(tavvault({"inspect", "--help"}).exitCode, 0);
 
+  // The whole usage is for --help; a mistake gets one line.
   const ToolRun bare = tavvault({});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_EQ(bare.out, "");
-  EXPECT_EQ(bare.err, help.out);
+  EXPECT_EQ(bare.err, "tavvault: no command given (see tavvault --help)\n");
 
   const std::string file = sandbox().path("tmp/ksm.db");
   const std::vector<std::vector<std::string>> usage = {

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <ostream>
+
 #include "exit_codes.h"
 
 namespace {
@@ -36,4 +38,14 @@ const Command* findCommand(const std::string& name) {
 
 int exitCodeForAnswer(const std::string& answer) {
   return answer == kFailureAnswer ? kExitFailure : kExitOk;
+}
+
+void reportUsageError(CommandContext& context, const std::string& command,
+                      const std::string& error) {
+  if (context.line > 0) {
+    context.err << "prefs-host shell: line " << context.line << ": " << command << ": " << error
+                << "\n";
+  } else {
+    context.err << "prefs-host " << command << ": " << error << " (see prefs-host --help)\n";
+  }
 }

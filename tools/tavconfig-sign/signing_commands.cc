@@ -8,6 +8,7 @@
 #include <cryptopp/sha.h>
 
 #include "brumeutils/string_utils.h"
+#include "common/standard_output.h"
 #include "platform/env.h"
 #include "prefs/config_signature.h"
 #include "prefs/config_signing_key.h"
@@ -128,6 +129,14 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
         << "wrote " << publicPath << " (public key)\n"
         << "ConfigSigningKey setting (HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume):\n"
         << base64(publicDer, true);
+    // The setting is the point of the pair: when it cannot be shown the pair goes too, so
+    // that running keygen again is not refused by the files of this failed run.
+    if (!toolcli::flushOutput(out, err, "tavconfig-sign")) {
+      platform::env().removeFile(privatePath);
+      platform::env().removeFile(publicPath);
+      err << "tavconfig-sign: removed " << privatePath << " and " << publicPath << "\n";
+      return 1;
+    }
     return 0;
   } catch (const CryptoPP::Exception& e) {
     err << "tavconfig-sign: key generation failed: " << e.what() << "\n";
