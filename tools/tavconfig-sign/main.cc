@@ -16,7 +16,8 @@ constexpr int kUsageError = 2;
 constexpr char kProgram[] = "tavconfig-sign";
 
 constexpr char kUsage[] =
-    "usage: tavconfig-sign keygen --private FILE --public FILE\n"
+    "usage: tavconfig-sign keygen [--setting-only] --private FILE --public FILE\n"
+    "       tavconfig-sign setting PUBLIC\n"
     "       tavconfig-sign sign [--whole] --private FILE CONFIG\n"
     "       tavconfig-sign verify --public FILE CONFIG\n"
     "       tavconfig-sign --help | --version\n"
@@ -25,7 +26,8 @@ constexpr char kUsage[] =
     "        (private: PKCS #8, public: SubjectPublicKeyInfo) and prints the Base64 text\n"
     "        for the ConfigSigningKey setting under\n"
     "        HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume; existing files are not\n"
-    "        overwritten\n"
+    "        overwritten. With --setting-only it prints that text alone, on one line\n"
+    "setting prints the ConfigSigningKey text of the public key file PUBLIC again\n"
     "sign    writes the signature document beside CONFIG (TavConfig.xml -> TavConfig.sig).\n"
     "        With --whole the signature covers every byte of CONFIG and its length\n"
     "        (SHA-256; recommended): a checker that knows only the sampled form refuses\n"
@@ -51,6 +53,7 @@ struct Arguments {
   std::string privatePath;
   std::string publicPath;
   bool whole = false;
+  bool settingOnly = false;
   std::vector<std::string> operands;
 };
 
@@ -61,6 +64,8 @@ bool parseArguments(const std::vector<std::string>& args, Arguments* parsed, std
         toolcli::takeValue(args, &i, "--public", &parsed->publicPath, error)) {
     } else if (toolcli::takeFlag(arg, "--whole", error)) {
       parsed->whole = true;
+    } else if (toolcli::takeFlag(arg, "--setting-only", error)) {
+      parsed->settingOnly = true;
     } else if (toolcli::looksLikeOption(arg)) {
       *error = "unknown option " + arg;
     } else {
@@ -91,11 +96,24 @@ int run(std::vector<std::string> args) {
   if (!parseArguments(args, &parsed, &error)) return usageError(error);
 
   if (parsed.whole && command != "sign") return usageError("--whole belongs to sign");
+  if (parsed.settingOnly && command != "keygen") {
+    return usageError("--setting-only belongs to keygen");
+  }
   if (command == "keygen") {
     if (parsed.privatePath.empty() || parsed.publicPath.empty() || !parsed.operands.empty()) {
       return usageError("keygen needs --private FILE and --public FILE");
     }
-    return tavconfig_sign::keygen(parsed.privatePath, parsed.publicPath, std::cout, std::cerr);
+    const tavconfig_sign::KeygenOutput output = parsed.settingOnly
+                                                    ? tavconfig_sign::KeygenOutput::kSettingOnly
+                                                    : tavconfig_sign::KeygenOutput::kReport;
+    return tavconfig_sign::keygen(parsed.privatePath, parsed.publicPath, output, std::cout,
+                                  std::cerr);
+  }
+  if (command == "setting") {
+    if (!parsed.privatePath.empty() || !parsed.publicPath.empty() || parsed.operands.size() != 1) {
+      return usageError("setting needs one PUBLIC key file");
+    }
+    return tavconfig_sign::setting(parsed.operands[0], std::cout, std::cerr);
   }
   if (command == "sign") {
     if (parsed.privatePath.empty() || !parsed.publicPath.empty() || parsed.operands.size() != 1) {
