@@ -13,8 +13,8 @@ constexpr char kFailureAnswer[] = "Failure";
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
       {"send", "NAME [BODY]", "send one message; print the answer", 1, 2, &runSend},
-      {"shell", "", "read stdin, one a line: 'NAME BODY' or one of the commands below", 0, 0,
-       &runShell},
+      {"shell", "", "read stdin, one a line: 'MESSAGE BODY', 'send NAME BODY' or a command below",
+       0, 0, &runShell},
       {"get", "APP KEY [--default TEXT] [--encrypted] [--global]", "GetValue", 2, 16, &runGet},
       {"set", "APP KEY VALUE [--encrypted] [--global] [--no-persist]", "SetValue", 3, 16, &runSet},
       {"clear", "APP KEY [--encrypted] [--global]", "ClearValue", 2, 16, &runClear},

@@ -116,8 +116,8 @@ std::string usageText() {
   }
   text +=
       "\n"
-      "In the preference commands, \"--\" ends the options: a value after it may start\n"
-      "with \"--\".\n"
+      "Every option with a value may be written --name VALUE or --name=VALUE. In the\n"
+      "preference commands, \"--\" ends the options: a value after it may start with \"--\".\n"
       "\n"
       "log reads the file the extension writes, $TMPDIR/Quillane/Pexa/Korrin.log (/tmp/ when\n"
       "TMPDIR is unset), or --file PATH, without loading the extension:\n"
