@@ -213,7 +213,8 @@ TEST_F(PrefsHostCommandsTest, ShellKeepsThePersonAndTheQueue) {
                            "GetValue <tavprefs><appID>app</appID><key>k</key></tavprefs>\n"
                            "clear app k\n"
                            "get app k --default gone\n");
-  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The first line, sent before the person is known, is the last that failed.
+  EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out,
             "Failure\nSuccess\nqueued value\nSuccess\na \"quoted\" <value>\nqueued value\n"
             "Success\ngone\n");

@@ -38,8 +38,9 @@ TEST_F(PrefsHostTest, LoadsTheLibraryNamedByLib) {
 }
 
 TEST_F(PrefsHostTest, ShellAnswersEachRequestLineInOneProcess) {
-  HostRun r = run({"--log-level", "20", "shell"},
-                  "First <tavprefs/>\n# a comment\n\n   \nSecond\r\n  # indented comment\n");
+  HostRun r =
+      run({"--log-level", "20", "shell"},
+          "send First <tavprefs/>\n# a comment\n\n   \nsend Second\r\n  # indented comment\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "\n\n");
   EXPECT_THAT(r.err, HasSubstr("WARN: First message is not defined"));
@@ -84,6 +85,7 @@ TEST_F(PrefsHostTest, PersonBeforeTheCommandIsSetFirst) {
   EXPECT_EQ(sent.out, "10\n") << sent.err;
   HostRun nobody = run({"--log-level", "70", "get", "app", "size"});
   EXPECT_EQ(nobody.out, "\n") << nobody.err;
+  EXPECT_EQ(nobody.exitCode, 4);
 }
 
 // A fresh profile: prefs-host makes nothing itself, so that it shows what a host sees; the

@@ -49,7 +49,10 @@ TEST_F(KeygenRightsTest, ThePrivateKeyIsTheOwnersAloneFromItsCreation) {
   const std::string publicKey = sandbox().path("tmp/signing.pub.der");
   std::ostringstream out;
   std::ostringstream err;
-  ASSERT_EQ(tavconfig_sign::keygen(privateKey, publicKey, out, err), 0) << err.str();
+  ASSERT_EQ(tavconfig_sign::keygen(privateKey, publicKey, tavconfig_sign::KeygenOutput::kReport,
+                                   out, err),
+            0)
+      << err.str();
 
   ASSERT_EQ(recording.opened.size(), 2u);
   EXPECT_EQ(recording.opened[0].path, privateKey);
@@ -63,7 +66,9 @@ TEST_F(KeygenRightsTest, ThePrivateKeyIsTheOwnersAloneFromItsCreation) {
   recording.opened.clear();
   const std::string before = sandbox().readFile("tmp/signing.der");
   std::ostringstream again;
-  EXPECT_EQ(tavconfig_sign::keygen(privateKey, publicKey, out, again), 1);
+  EXPECT_EQ(tavconfig_sign::keygen(privateKey, publicKey, tavconfig_sign::KeygenOutput::kReport,
+                                   out, again),
+            1);
   EXPECT_NE(again.str().find(privateKey + " exists; it is not overwritten"), std::string::npos)
       << again.str();
   EXPECT_TRUE(recording.opened.empty());

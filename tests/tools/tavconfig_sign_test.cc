@@ -173,4 +173,56 @@ TEST_F(TavconfigSignTest, MissingFilesFailWithoutWritingASignature) {
   EXPECT_FALSE(sandbox().exists("tmp/TavConfig.sig"));
 }
 
+// --setting-only prints what goes into the setting and nothing else; "setting" prints the
+// same text again from the public key file.
+TEST_F(TavconfigSignTest, TheSettingAloneAndAgainFromThePublicKey) {
+  const std::string publicKey = sandbox().path("tmp/k.pub.der");
+  const ToolRun keygen = sign({"keygen", "--setting-only", "--private", sandbox().path("tmp/k.der"),
+                               "--public=" + publicKey});
+  ASSERT_EQ(keygen.exitCode, 0) << keygen.err;
+  ASSERT_FALSE(keygen.out.empty());
+  EXPECT_EQ(keygen.out.find('\n'), keygen.out.size() - 1) << keygen.out;
+  prefs::ConfigSigningKey fromSetting;
+  prefs::ConfigSigningKey fromFile;
+  ASSERT_TRUE(prefs::decodeConfigSigningKey(keygen.out, &fromSetting));
+  ASSERT_TRUE(prefs::decodeConfigSigningKeyDer(sandbox().readFile("tmp/k.pub.der"), &fromFile));
+  EXPECT_EQ(fromSetting.modulus, fromFile.modulus);
+
+  const ToolRun again = sign({"setting", publicKey});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, keygen.out);
+  EXPECT_EQ(sign({"setting", "--setting-only", publicKey}).exitCode, 2);
+  EXPECT_EQ(sign({"setting"}).exitCode, 2);
+  EXPECT_EQ(sign({"sign", "--setting-only", "--private", "a", "c.xml"}).exitCode, 2);
+}
+
+// A refusal says what was wrong with which file.
+TEST_F(TavconfigSignTest, ErrorsSayWhatWasWrong) {
+  sandbox().writeFile("tmp/TavConfig.xml", "<x/>");
+  sandbox().writeFile("tmp/bad.der", "not a key");
+  const std::string config = sandbox().path("tmp/TavConfig.xml");
+  const std::string bad = sandbox().path("tmp/bad.der");
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"sign", "--private", bad, config},
+       bad + " is not an RSA private key in DER form (PKCS #8)"},
+      {{"verify", "--public", bad, config},
+       bad + " is not an RSA public key in DER form (SubjectPublicKeyInfo)"},
+      {{"setting", bad}, bad + " is not an RSA public key in DER form (SubjectPublicKeyInfo)"},
+      {{"setting", sandbox().path("tmp/none.der")},
+       "cannot read " + sandbox().path("tmp/none.der") + ": No such file or directory"},
+      {{"keygen", "--private", sandbox().path("tmp/k.der"), "--public",
+        sandbox().path("tmp/no-folder/k.pub.der")},
+       "cannot write " + sandbox().path("tmp/no-folder/k.pub.der") + ": No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    const ToolRun run = sign(c.args);
+    EXPECT_EQ(run.exitCode, 1) << c.args[0];
+    EXPECT_EQ(run.err, "tavconfig-sign: " + c.says + "\n");
+  }
+}
+
 }  // namespace

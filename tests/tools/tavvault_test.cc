@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -353,10 +354,10 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
     EXPECT_NE(json.out.find("\"tables\":{\"ksm_data\":true,\"ksm_data_v2\":true,"
                             "\"ksm_meta\":true,\"ksm_user\":false}"),
               std::string::npos);
-    EXPECT_NE(json.out.find("\"ksm_meta\":{\"schema_version\":\"1\","
+    EXPECT_NE(json.out.find("\"schemaVersions\":{\"schema_version\":\"1\","
                             "\"schema_compatibility_version\":\"1\"}"),
               std::string::npos);
-    EXPECT_NE(json.out.find("\"ksm_user\":{\"UIDA\":false,\"UIDB\":false}"), std::string::npos);
+    EXPECT_NE(json.out.find("\"userKeyRows\":{\"UIDA\":false,\"UIDB\":false}"), std::string::npos);
     std::string records;
     for (const WrittenRecord& entry : written) {
       const RecordCase& record = *entry.record;
@@ -375,7 +376,17 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
   }
   const std::string log = sandbox().readFile("tmp/Quillane/Pexa/Korrin.log");
   const std::u16string logText(reinterpret_cast<const char16_t*>(log.data()), log.size() / 2);
-  EXPECT_NE(brume::utf16ToUtf8(logText).find("key2 found"), std::string::npos);
+  const std::string logLines = brume::utf16ToUtf8(logText);
+  EXPECT_NE(logLines.find("key2 found"), std::string::npos);
+  // The keys that do not open a record are reported, but as the normal case they are here.
+  std::istringstream lines(logLines);
+  size_t trialLines = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("CryptEngine") == std::string::npos) continue;
+    ++trialLines;
+    EXPECT_EQ(line.find("WARN"), std::string::npos) << line;
+  }
+  EXPECT_GT(trialLines, 0u) << logLines;
 }
 
 struct SwitchCase {
@@ -456,7 +467,7 @@ TEST_F(TavvaultTest, WithPerUserIdentityKey1AndKey2ComeFromTheUserTable) {
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_NE(json.out.find(std::string("\"userIdentity\":") + (c.on ? "true" : "false")),
               std::string::npos);
-    EXPECT_NE(json.out.find("\"ksm_user\":{\"UIDA\":true,\"UIDB\":true}"), std::string::npos);
+    EXPECT_NE(json.out.find("\"userKeyRows\":{\"UIDA\":true,\"UIDB\":true}"), std::string::npos);
     for (const auto& record : expected) {
       EXPECT_NE(json.out.find("\"key\":\"" + record.first +
                               "\",\"length\":" + std::to_string(storedLength[record.first]) +
@@ -632,10 +643,11 @@ TEST_F(TavvaultTest, HelpAndUsageErrors) {
   EXPECT_EQ(help.out.rfind("usage: tavvault inspect [--file PATH] [--json]\n", 0), 0u) << help.out;
   EXPECT_EQ(tavvault({"inspect", "--help"}).exitCode, 0);
 
+  // The whole usage is for --help; a mistake gets one line.
   const ToolRun bare = tavvault({});
   EXPECT_EQ(bare.exitCode, 2);
   EXPECT_EQ(bare.out, "");
-  EXPECT_EQ(bare.err, help.out);
+  EXPECT_EQ(bare.err, "tavvault: no command given (see tavvault --help)\n");
 
   const std::string file = sandbox().path("tmp/ksm.db");
   const std::vector<std::vector<std::string>> usage = {

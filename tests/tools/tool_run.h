@@ -17,4 +17,9 @@ using testsupport::readAll;
 ToolRun runTool(const testsupport::Sandbox& sandbox, const std::string& program,
                 const std::vector<std::string>& args);
 
+// The same with standard output on a device that is always full (/dev/full), as a full
+// disk or a closed pipe would leave it. POSIX only.
+ToolRun runToolWithFullOutput(const testsupport::Sandbox& sandbox, const std::string& program,
+                              const std::vector<std::string>& args);
+
 }  // namespace tooltest

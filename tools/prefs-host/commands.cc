@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <ostream>
+
 #include "exit_codes.h"
 
 namespace {
@@ -11,8 +13,8 @@ constexpr char kFailureAnswer[] = "Failure";
 const std::vector<Command>& commandTable() {
   static const std::vector<Command> table = {
       {"send", "NAME [BODY]", "send one message; print the answer", 1, 2, &runSend},
-      {"shell", "", "read stdin, one a line: 'NAME BODY' or one of the commands below", 0, 0,
-       &runShell},
+      {"shell", "", "read stdin, one a line: 'MESSAGE BODY', 'send NAME BODY' or a command below",
+       0, 0, &runShell},
       {"get", "APP KEY [--default TEXT] [--encrypted] [--global]", "GetValue", 2, 16, &runGet},
       {"set", "APP KEY VALUE [--encrypted] [--global] [--no-persist]", "SetValue", 3, 16, &runSet},
       {"clear", "APP KEY [--encrypted] [--global]", "ClearValue", 2, 16, &runClear},
@@ -36,4 +38,14 @@ const Command* findCommand(const std::string& name) {
 
 int exitCodeForAnswer(const std::string& answer) {
   return answer == kFailureAnswer ? kExitFailure : kExitOk;
+}
+
+void reportUsageError(CommandContext& context, const std::string& command,
+                      const std::string& error) {
+  if (context.line > 0) {
+    context.err << "prefs-host shell: line " << context.line << ": " << command << ": " << error
+                << "\n";
+  } else {
+    context.err << "prefs-host " << command << ": " << error << " (see prefs-host --help)\n";
+  }
 }

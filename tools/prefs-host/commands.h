@@ -15,7 +15,13 @@ struct CommandContext {
   std::istream& in;
   std::ostream& out;  // answers
   std::ostream& err;  // diagnostics
+  int line = 0;       // inside "shell": the number of the line being run
 };
+
+// Prints a usage error of |command| on context.err: with the line number inside "shell",
+// with a pointer to --help otherwise.
+void reportUsageError(CommandContext& context, const std::string& command,
+                      const std::string& error);
 
 using CommandFunction = int (*)(CommandContext& context, const std::vector<std::string>& args);
 using StandaloneFunction = int (*)(const std::vector<std::string>& args, std::ostream& out,
@@ -56,6 +62,7 @@ int runPerson(CommandContext& context, const std::vector<std::string>& args);
 int runConfigPath(CommandContext& context, const std::vector<std::string>& args);
 // log_command.cc: prints the extension's log file; never loads the extension.
 int runLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// Runs |line| when it is one of the preference commands above with its arguments (words,
-// quoted with '...' or "..."); false when it is not.
-bool runPreferenceLine(CommandContext& context, const std::string& line);
+// Runs |line| when its first word is one of the preference commands above (its words
+// quoted with '...' or "..."), setting |status| to the command's exit code; false when it
+// is not such a line.
+bool runPreferenceLine(CommandContext& context, const std::string& line, int* status);

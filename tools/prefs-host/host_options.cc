@@ -1,30 +1,14 @@
 #include "host_options.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "commands.h"
+#include "common/command_line.h"
 
 namespace {
-
-// "--name=value" or "--name value"; true when |arg| is the option |name|.
-bool takeValue(const std::string& name, const std::string& arg, int argc, char** argv, int& index,
-               std::string& value, std::string& error) {
-  if (arg == name) {
-    if (index + 1 >= argc) {
-      error = "option " + name + " needs a value";
-      return true;
-    }
-    value = argv[++index];
-    return true;
-  }
-  if (arg.compare(0, name.size() + 1, name + "=") == 0) {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  return false;
-}
 
 bool parseLevel(const std::string& text, int& level) {
   if (text.empty()) return false;
@@ -41,38 +25,41 @@ bool parseLevel(const std::string& text, int& level) {
 ParsedOptions parseHostOptions(int argc, char** argv) {
   HostOptions options;
   std::string error;
-  int index = 1;
-  for (; index < argc && error.empty(); ++index) {
-    const std::string arg = argv[index];
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  size_t index = 0;
+  for (; index < args.size() && error.empty(); ++index) {
+    const std::string& arg = args[index];
     std::string level;
     if (arg == "--help" || arg == "-h") {
       options.help = true;
-    } else if (arg == "--high-dpi") {
+    } else if (toolcli::takeFlag(arg, "--version", &error)) {
+      options.version = true;
+    } else if (toolcli::takeFlag(arg, "--high-dpi", &error)) {
       options.highDPI = true;
-    } else if (takeValue("--lib", arg, argc, argv, index, options.libraryPath, error) ||
-               takeValue("--applet-id", arg, argc, argv, index, options.appletID, error) ||
-               takeValue("--applet-version", arg, argc, argv, index, options.appletVersion,
-                         error) ||
-               takeValue("--instance-id", arg, argc, argv, index, options.appletInstanceID,
-                         error) ||
-               takeValue("--applet-dir", arg, argc, argv, index, options.appletDIR, error) ||
-               takeValue("--person", arg, argc, argv, index, options.personGuid, error)) {
-    } else if (takeValue("--log-level", arg, argc, argv, index, level, error)) {
+    } else if (toolcli::takeValue(args, &index, "--lib", &options.libraryPath, &error) ||
+               toolcli::takeValue(args, &index, "--applet-id", &options.appletID, &error) ||
+               toolcli::takeValue(args, &index, "--applet-version", &options.appletVersion,
+                                  &error) ||
+               toolcli::takeValue(args, &index, "--instance-id", &options.appletInstanceID,
+                                  &error) ||
+               toolcli::takeValue(args, &index, "--applet-dir", &options.appletDIR, &error) ||
+               toolcli::takeValue(args, &index, "--person", &options.personGuid, &error)) {
+    } else if (toolcli::takeValue(args, &index, "--log-level", &level, &error)) {
       if (error.empty() && !parseLevel(level, options.logLevel)) {
         error = "--log-level needs a number from 0 to 1000, not '" + level + "'";
       }
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (toolcli::looksLikeOption(arg)) {
       error = "unknown option '" + arg + "'";
     } else {
       break;  // the command; everything after it belongs to the command
     }
   }
-  if (error.empty() && !options.help) {
-    if (index >= argc) {
+  if (error.empty() && !options.help && !options.version) {
+    if (index >= args.size()) {
       error = "no command given";
     } else {
-      options.command = argv[index];
-      options.arguments.assign(argv + index + 1, argv + argc);
+      options.command = args[index];
+      options.arguments.assign(args.begin() + static_cast<std::ptrdiff_t>(index) + 1, args.end());
       const Command* command = findCommand(options.command);
       if (command == nullptr) {
         error = "unknown command '" + options.command + "'";
@@ -115,6 +102,7 @@ std::string usageText() {
       "  --person GUID           send SetPersonGuid with GUID before the command\n"
       "  --log-level N           print host log lines of level N and above (default 20;\n"
       "                          10 TRACE, 20 DEBUG, 30 INFO, 40 WARN, 50 ERROR, 60 FATAL)\n"
+      "  --version               the version of this program and of the library\n"
       "  -h, --help              this text\n"
       "\n"
       "Commands:\n";
@@ -128,8 +116,8 @@ std::string usageText() {
   }
   text +=
       "\n"
-      "In the preference commands, \"--\" ends the options: a value after it may start\n"
-      "with \"--\".\n"
+      "Every option with a value may be written --name VALUE or --name=VALUE. In the\n"
+      "preference commands, \"--\" ends the options: a value after it may start with \"--\".\n"
       "\n"
       "log reads the file the extension writes, $TMPDIR/Quillane/Pexa/Korrin.log (/tmp/ when\n"
       "TMPDIR is unset), or --file PATH, without loading the extension:\n"
@@ -139,8 +127,14 @@ std::string usageText() {
       "  --follow     keep printing what is written, across rotations, until interrupted;\n"
       "               --interval MS sets how often it looks (default 250)\n"
       "\n"
+      "In shell, each line is a message name and its body (GetValue <tavprefs>...),\n"
+      "\"send NAME BODY\" for any name, or a preference command with its arguments; other\n"
+      "words are refused with the line's number. Lines starting with # are skipped.\n"
+      "\n"
       "Exit codes: 0 done, 1 the extension answered \"Failure\" (log: the file is missing,\n"
-      "unreadable, not a log file or damaged), 2 usage error, 3 the extension could not be\n"
-      "loaded or initialised.\n";
+      "unreadable, not a log file or damaged; any command: stdout cannot be written),\n"
+      "2 usage error, 3 the extension could not be loaded or initialised, 4 get: no value\n"
+      "is stored and no --default was given (a stored value that reads \"Failure\" exits\n"
+      "0). shell exits with the code of the last line that failed, 0 when none did.\n";
   return text;
 }

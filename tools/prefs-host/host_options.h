@@ -1,5 +1,6 @@
 #pragma once
-// prefs-host's command line: global options, then a command and its arguments.
+// prefs-host's command line: global options ("--name VALUE" or "--name=VALUE"), then a
+// command and its arguments.
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ struct HostOptions {
   // message without a handler at level 20, so the default shows it.
   int logLevel = 20;
   bool help = false;
+  bool version = false;
   std::string command;
   std::vector<std::string> arguments;
 };

@@ -5,11 +5,17 @@
 #include <string>
 
 #include "commands.h"
+#include "common/standard_output.h"
+#include "common/tool_version.h"
 #include "exit_codes.h"
 #include "extension_session.h"
 #include "host_options.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+constexpr char kProgram[] = "prefs-host";
+
+int run(int argc, char** argv) {
   ParsedOptions parsed = parseHostOptions(argc, argv);
   if (!parsed.options) {
     std::cerr << "prefs-host: " << parsed.error << " (see prefs-host --help)\n";
@@ -18,6 +24,10 @@ int main(int argc, char** argv) {
   const HostOptions& options = *parsed.options;
   if (options.help) {
     std::cout << usageText();
+    return kExitOk;
+  }
+  if (options.version) {
+    std::cout << toolcli::versionText(kProgram);
     return kExitOk;
   }
   const Command* command = findCommand(options.command);
@@ -36,4 +46,11 @@ int main(int argc, char** argv) {
     if (status != kExitOk) return status;
   }
   return command->run(context, options.arguments);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(argc, argv);
+  return toolcli::finishOutput(status, std::cout, std::cerr, kProgram);
 }

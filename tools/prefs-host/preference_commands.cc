@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "common/command_line.h"
 #include "exit_codes.h"
 #include "extension_session.h"
 #include "startup_document.h"
@@ -41,43 +42,35 @@ std::string element(const char* name, const std::string& value) {
 
 std::string body(const std::string& elements) { return "<tavprefs>" + elements + "</tavprefs>"; }
 
-// Splits |args| into operands and options; false (with |error|) for an option the command
-// does not take, a missing option value, or the wrong number of operands. After "--"
-// every word is an operand, so that a value may start with "--".
+// Splits |args| into operands and options ("--name VALUE" or "--name=VALUE"); false (with |error|)
+// for an option the command does not take, a missing option value, or the wrong number of operands.
+// After "--" every word is an operand, so that a value may start with "--".
 bool parseRequest(const std::vector<std::string>& args, const OptionSet& allowed,
                   size_t operandCount, PreferenceRequest* request, std::string* error) {
   bool optionsEnded = false;
-  for (size_t i = 0; i < args.size(); ++i) {
+  for (size_t i = 0; i < args.size() && error->empty(); ++i) {
     const std::string& arg = args[i];
-    const bool hasValue = i + 1 < args.size();
     if (optionsEnded) {
       request->operands.push_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--person" || (arg == "--default" && allowed.defaultValue)) {
-      if (!hasValue) {
-        *error = arg + " needs a value";
-        return false;
-      }
-      if (arg == "--person") {
-        request->personGuid = args[++i];
-      } else {
-        request->defaultValue = args[++i];
-        request->hasDefault = true;
-      }
-    } else if (arg == "--encrypted" && allowed.encrypted) {
+    } else if (toolcli::takeValue(args, &i, "--person", &request->personGuid, error)) {
+    } else if (allowed.defaultValue &&
+               toolcli::takeValue(args, &i, "--default", &request->defaultValue, error)) {
+      request->hasDefault = true;
+    } else if (allowed.encrypted && toolcli::takeFlag(arg, "--encrypted", error)) {
       request->encrypted = true;
-    } else if (arg == "--global" && allowed.global) {
+    } else if (allowed.global && toolcli::takeFlag(arg, "--global", error)) {
       request->global = true;
-    } else if (arg == "--no-persist" && allowed.noPersist) {
+    } else if (allowed.noPersist && toolcli::takeFlag(arg, "--no-persist", error)) {
       request->noPersist = true;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       *error = "unknown option '" + arg + "'";
-      return false;
     } else {
       request->operands.push_back(arg);
     }
   }
+  if (!error->empty()) return false;
   if (request->operands.size() != operandCount) {
     *error = "expected " + std::to_string(operandCount) + " argument(s), got " +
              std::to_string(request->operands.size());
@@ -86,31 +79,39 @@ bool parseRequest(const std::vector<std::string>& args, const OptionSet& allowed
   return true;
 }
 
-// Sends "SetPersonGuid" when asked for, then |message|; prints the answer.
-int sendRequest(CommandContext& context, const PreferenceRequest& request, const char* message,
-                const std::string& requestBody) {
-  if (!request.personGuid.empty()) {
-    const int status = sendPersonGuid(context, request.personGuid);
-    if (status != kExitOk) return status;
-  }
-  const std::string answer = context.session.send(message, requestBody);
-  context.out << answer << "\n";
-  context.out.flush();
+// The exit code of a command for the extension's |answer|: 1 for "Failure".
+int answerStatus(const PreferenceRequest& /*request*/, const std::string& answer) {
   return exitCodeForAnswer(answer);
 }
 
-// Parses, builds the body with |build| and sends; usage errors exit with 2.
-template <typename Build>
+// Sends "SetPersonGuid" when asked for, then |message|; prints the answer.
+template <typename Status>
+int sendRequest(CommandContext& context, const PreferenceRequest& request, const char* message,
+                const std::string& requestBody, Status status) {
+  if (!request.personGuid.empty()) {
+    const int personStatus = sendPersonGuid(context, request.personGuid);
+    if (personStatus != kExitOk) return personStatus;
+  }
+  const std::string answer = context.session.send(message, requestBody);
+  context.out << answer << "\n";
+  // A program driving the shell reads each answer before it writes the next request.
+  if (context.line > 0) context.out.flush();
+  return status(request, answer);
+}
+
+// Parses, builds the body with |build|, sends and returns status(request, answer); usage
+// errors exit with 2.
+template <typename Build, typename Status = decltype(&answerStatus)>
 int runPreference(CommandContext& context, const std::vector<std::string>& args,
                   const char* command, const OptionSet& allowed, size_t operandCount,
-                  const char* message, Build build) {
+                  const char* message, Build build, Status status = &answerStatus) {
   PreferenceRequest request;
   std::string error;
   if (!parseRequest(args, allowed, operandCount, &request, &error)) {
-    context.err << "prefs-host " << command << ": " << error << " (see prefs-host --help)\n";
+    reportUsageError(context, command, error);
     return kExitUsage;
   }
-  return sendRequest(context, request, message, body(build(request)));
+  return sendRequest(context, request, message, body(build(request)), status);
 }
 
 std::string flags(const PreferenceRequest& r) {
@@ -158,12 +159,23 @@ bool splitWords(const std::string& line, std::vector<std::string>* words) {
 
 }  // namespace
 
+// "GetValue" answers "Failure" only for an empty application or key; any other answer is
+// the value, which may itself be the text "Failure". A value is never empty (it is removed
+// instead), so an empty answer without a default means nothing is stored.
+int getStatus(const PreferenceRequest& request, const std::string& answer) {
+  if (answer.empty() && !request.hasDefault) return kExitNotFound;
+  const bool refused = request.operands[0].empty() || request.operands[1].empty();
+  return refused ? exitCodeForAnswer(answer) : kExitOk;
+}
+
 int runGet(CommandContext& context, const std::vector<std::string>& args) {
-  return runPreference(context, args, "get", OptionSet{true, true, true, false}, 2, "GetValue",
-                       [](const PreferenceRequest& r) {
-                         return element("appID", r.operands[0]) + element("key", r.operands[1]) +
-                                (r.hasDefault ? element("default", r.defaultValue) : "") + flags(r);
-                       });
+  return runPreference(
+      context, args, "get", OptionSet{true, true, true, false}, 2, "GetValue",
+      [](const PreferenceRequest& r) {
+        return element("appID", r.operands[0]) + element("key", r.operands[1]) +
+               (r.hasDefault ? element("default", r.defaultValue) : "") + flags(r);
+      },
+      &getStatus);
 }
 
 int runSet(CommandContext& context, const std::vector<std::string>& args) {
@@ -216,15 +228,17 @@ bool isPreferenceCommand(CommandFunction run) {
 
 }  // namespace
 
-bool runPreferenceLine(CommandContext& context, const std::string& line) {
-  std::vector<std::string> words;
-  if (!splitWords(line, &words) || words.empty()) {
-    // Not a command line of ours (perhaps a raw message body with a quote in it).
-    return false;
-  }
-  const Command* command = findCommand(words.front());
+bool runPreferenceLine(CommandContext& context, const std::string& line, int* status) {
+  const std::string first = line.substr(0, line.find_first_of(" \t"));
+  const Command* command = findCommand(first);
   if (command == nullptr || !isPreferenceCommand(command->run)) return false;
+  std::vector<std::string> words;
+  if (!splitWords(line, &words)) {
+    reportUsageError(context, first, "a quote is not closed");
+    *status = kExitUsage;
+    return true;
+  }
   words.erase(words.begin());
-  command->run(context, words);
+  *status = command->run(context, words);
   return true;
 }

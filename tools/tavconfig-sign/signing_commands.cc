@@ -8,6 +8,7 @@
 #include <cryptopp/sha.h>
 
 #include "brumeutils/string_utils.h"
+#include "common/standard_output.h"
 #include "platform/env.h"
 #include "prefs/config_signature.h"
 #include "prefs/config_signing_key.h"
@@ -43,9 +44,41 @@ const char* statusMeaning(int status) {
   }
 }
 
+// What went wrong with a file, in the words a person reads.
+const char* statusWords(const platform::Status& status) {
+  switch (status.kind()) {
+    case platform::ErrorKind::kNone:
+      return "done";
+    case platform::ErrorKind::kNotFound:
+      return "No such file or directory";
+    case platform::ErrorKind::kAccessDenied:
+      return "Permission denied";
+    case platform::ErrorKind::kAlreadyExists:
+      return "File exists";
+    case platform::ErrorKind::kNotEmpty:
+      return "Directory not empty";
+    case platform::ErrorKind::kNotADirectory:
+      return "Not a directory";
+    case platform::ErrorKind::kIsADirectory:
+      return "Is a directory";
+    case platform::ErrorKind::kTimedOut:
+      return "Timed out";
+    case platform::ErrorKind::kNoSpace:
+      return "No space left on device";
+    case platform::ErrorKind::kInvalidArgument:
+      return "not a regular file, or too large";
+    case platform::ErrorKind::kIoError:
+      return "Input/output error";
+    case platform::ErrorKind::kUnsupported:
+      return "not supported here";
+  }
+  return "unknown error";
+}
+
 bool readWholeFile(const std::string& path, std::string* bytes, std::ostream& err) {
-  if (platform::env().readFile(path, bytes).isOk()) return true;
-  err << "tavconfig-sign: cannot read " << path << "\n";
+  const platform::Status read = platform::env().readFile(path, bytes);
+  if (read.isOk()) return true;
+  err << "tavconfig-sign: cannot read " << path << ": " << statusWords(read) << "\n";
   return false;
 }
 
@@ -64,12 +97,14 @@ bool writeKeyFile(const std::string& path, const std::string& bytes, bool isPriv
     err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
     return false;
   }
-  if (opened.isOk() && file->append(bytes).isOk() && file->sync().isOk() && file->close().isOk()) {
-    return true;
-  }
+  platform::Status written = opened;
+  if (written.isOk()) written = file->append(bytes);
+  if (written.isOk()) written = file->sync();
+  if (written.isOk()) written = file->close();
+  if (written.isOk()) return true;
   // A key file cut short is not a key: it goes rather than being left to be mistaken for one.
   if (opened.isOk()) env.removeFile(path);
-  err << "tavconfig-sign: cannot write " << path << "\n";
+  err << "tavconfig-sign: cannot write " << path << ": " << statusWords(written) << "\n";
   return false;
 }
 
@@ -97,8 +132,8 @@ bool writeSignatureDocument(const std::string& configPath, uint64_t fileSize,
 
 }  // namespace
 
-int keygen(const std::string& privatePath, const std::string& publicPath, std::ostream& out,
-           std::ostream& err) {
+int keygen(const std::string& privatePath, const std::string& publicPath, KeygenOutput output,
+           std::ostream& out, std::ostream& err) {
   for (const std::string& path : {privatePath, publicPath}) {
     if (platform::env().exists(path)) {
       err << "tavconfig-sign: " << path << " exists; it is not overwritten\n";
@@ -124,10 +159,22 @@ int keygen(const std::string& privatePath, const std::string& publicPath, std::o
       platform::env().removeFile(privatePath);
       return 1;
     }
-    out << "wrote " << privatePath << " (private key, keep it secret)\n"
-        << "wrote " << publicPath << " (public key)\n"
-        << "ConfigSigningKey setting (HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume):\n"
-        << base64(publicDer, true);
+    if (output == KeygenOutput::kSettingOnly) {
+      out << base64(publicDer, false) << "\n";
+    } else {
+      out << "wrote " << privatePath << " (private key, keep it secret)\n"
+          << "wrote " << publicPath << " (public key)\n"
+          << "ConfigSigningKey setting (HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnell\\Brume):\n"
+          << base64(publicDer, true);
+    }
+    // The setting is the point of the pair: when it cannot be shown the pair goes too, so
+    // that running keygen again is not refused by the files of this failed run.
+    if (!toolcli::flushOutput(out, err, "tavconfig-sign")) {
+      platform::env().removeFile(privatePath);
+      platform::env().removeFile(publicPath);
+      err << "tavconfig-sign: removed " << privatePath << " and " << publicPath << "\n";
+      return 1;
+    }
     return 0;
   } catch (const CryptoPP::Exception& e) {
     err << "tavconfig-sign: key generation failed: " << e.what() << "\n";
@@ -172,6 +219,10 @@ int sign(const std::string& privatePath, const std::string& configPath, prefs::S
         rng, reinterpret_cast<const CryptoPP::byte*>(digest.data()), digest.size(), nullptr, 0,
         reinterpret_cast<CryptoPP::byte*>(&signature[0]));
     signature.resize(length);
+  } catch (const CryptoPP::BERDecodeErr&) {
+    err << "tavconfig-sign: " << privatePath
+        << " is not an RSA private key in DER form (PKCS #8)\n";
+    return 1;
   } catch (const CryptoPP::Exception& e) {
     err << "tavconfig-sign: cannot sign with " << privatePath << ": " << e.what() << "\n";
     return 1;
@@ -186,12 +237,26 @@ int verify(const std::string& publicPath, const std::string& configPath, std::os
   if (!readWholeFile(publicPath, &publicDer, err)) return 1;
   prefs::ConfigSigningKey key;
   if (!prefs::decodeConfigSigningKeyDer(publicDer, &key)) {
-    err << "tavconfig-sign: " << publicPath << " is not a DER RSA public key\n";
+    err << "tavconfig-sign: " << publicPath
+        << " is not an RSA public key in DER form (SubjectPublicKeyInfo)\n";
     return 1;
   }
   const int status = prefs::checkConfigSignatureWithKey(brume::toNative(configPath), &key);
   out << "status " << status << ": " << statusMeaning(status) << "\n";
   return status == prefs::kSignatureValid ? 0 : 1;
+}
+
+int setting(const std::string& publicPath, std::ostream& out, std::ostream& err) {
+  std::string publicDer;
+  if (!readWholeFile(publicPath, &publicDer, err)) return 1;
+  prefs::ConfigSigningKey key;
+  if (!prefs::decodeConfigSigningKeyDer(publicDer, &key)) {
+    err << "tavconfig-sign: " << publicPath
+        << " is not an RSA public key in DER form (SubjectPublicKeyInfo)\n";
+    return 1;
+  }
+  out << base64(publicDer, false) << "\n";
+  return 0;
 }
 
 }  // namespace tavconfig_sign

@@ -1,4 +1,5 @@
-// The program's form: one JSON object on one line.
+// The program's form: one JSON object on one line. Its own keys are camelCase; the keys
+// of "tables", "schemaVersions" and "userKeyRows" are the names the file uses.
 #include <string>
 
 #include "display_text.h"
@@ -44,9 +45,9 @@ void printJsonReport(const VaultInspection& inspection, std::ostream& out) {
   out << "{\"file\":" << jsonQuoted(inspection.path)
       << ",\"userIdentity\":" << boolean(inspection.userIdentityEnabled) << ",\"keys\":[" << keys
       << "],\"machineBoundKey\":" << boolean(inspection.machineBoundKey)
-      << ",\"tables\":" << presenceObject(inspection.tables) << ",\"ksm_meta\":{" << versions
-      << "},\"ksm_user\":" << presenceObject(inspection.userKeyRows) << ",\"records\":[" << records
-      << "]}\n";
+      << ",\"tables\":" << presenceObject(inspection.tables) << ",\"schemaVersions\":{" << versions
+      << "},\"userKeyRows\":" << presenceObject(inspection.userKeyRows) << ",\"records\":["
+      << records << "]}\n";
 }
 
 }  // namespace tavvault

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "brumeutils/log_levels.h"
 #include "crypto/crypt_engine.h"
+#include "log/logger.h"
 #include "vault/db/ksd_decryption.h"
 
 namespace tavvault {
@@ -18,6 +20,22 @@ void wipe(String& text) {
   std::fill(text.begin(), text.end(), '\0');
   text.clear();
 }
+
+// A key that does not open a record is what this tool looks for, not a fault: while keys
+// are tried, the engine's WARN lines reach the user's log as DEBUG lines.
+class TrialLogger : public Logger {
+ public:
+  explicit TrialLogger(Logger& target) : target_(target) {}
+  bool levelEnabled(int level) const override { return target_.levelEnabled(demoted(level)); }
+  void writeMessage(int level, const NativeString& tag, const NativeString& text) override {
+    target_.writeMessage(demoted(level), tag, text);
+  }
+
+ private:
+  static int demoted(int level) { return level == brume::kLogWarn ? brume::kLogDebug : level; }
+
+  Logger& target_;  // the process logger outside the trials; outlives this object
+};
 
 // One engine per key, as the vault's own tries do.
 bool opens(const String& key, const String& stored) {
@@ -51,6 +69,8 @@ std::vector<std::string> KeyProbe::names() const {
 
 std::string KeyProbe::openerOf(const String& stored) const {
   if (stored.empty()) return kOpenedByEmpty;
+  TrialLogger trialLogger(processLogger());
+  ScopedProcessLoggerOverride demoteTrialWarnings(&trialLogger);
   for (const NamedKey& key : keys_) {
     if (opens(key.key, stored)) return key.name;
   }

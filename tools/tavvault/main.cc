@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/standard_output.h"
+#include "common/tool_version.h"
 #include "display_text.h"
 #include "exit_codes.h"
 #include "inspect_command.h"
@@ -14,7 +17,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: tavvault inspect [--file PATH] [--json]\n"
-    "       tavvault --help\n"
+    "       tavvault --help | --version\n"
     "\n"
     "inspect  reads the vault file without changing it and prints its schema version\n"
     "         rows, which vault tables it has, whether the user key rows UIDA and UIDB\n"
@@ -29,8 +32,12 @@ constexpr char kUsage[] =
     "         (the local one, or the roaming one with per-user identity on), which is\n"
     "         never moved or restored by this command\n"
     "--json   prints one JSON object instead of aligned lines\n"
+    "Options take their value as --file PATH or --file=PATH.\n"
     "\n"
-    "exit status: 0 inspected, 1 missing, unreadable or not a vault file, 2 usage error\n";
+    "exit status: 0 inspected, 1 missing, unreadable or not a vault file (or standard\n"
+    "output cannot be written), 2 usage error\n";
+
+constexpr char kProgram[] = "tavvault";
 
 int usageError(const std::string& message) {
   std::cerr << "tavvault: " << tavvault::printable(message) << " (see tavvault --help)\n";
@@ -47,20 +54,19 @@ bool parseInspect(const std::vector<std::string>& args, InspectArguments* parsed
                   std::string* error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--file") {
-      if (i + 1 >= args.size()) {
-        *error = "--file needs a path";
-        return false;
-      }
+    std::string path;
+    if (toolcli::takeValue(args, &i, "--file", &path, error)) {
+      if (!error->empty()) return false;
       if (parsed->havePath) {
         *error = "--file given twice";
         return false;
       }
-      parsed->path = args[++i];
+      parsed->path = path;
       parsed->havePath = true;
-    } else if (arg == "--json") {
+    } else if (toolcli::takeFlag(arg, "--json", error)) {
+      if (!error->empty()) return false;
       parsed->json = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (toolcli::looksLikeOption(arg)) {
       *error = "unknown option " + arg;
       return false;
     } else {
@@ -75,20 +81,18 @@ bool parseInspect(const std::vector<std::string>& args, InspectArguments* parsed
   return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int run(std::vector<std::string> args) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return tavvault::kExitOk;
     }
+    if (arg == "--version") {
+      std::cout << toolcli::versionText(kProgram);
+      return tavvault::kExitOk;
+    }
   }
-  if (args.empty()) {
-    std::cerr << kUsage;
-    return tavvault::kExitUsage;
-  }
+  if (args.empty()) return usageError("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
   if (command != "inspect") return usageError("unknown command " + command);
@@ -102,4 +106,11 @@ int main(int argc, char** argv) {
     return tavvault::kExitFailed;
   }
   return tavvault::inspect(parsed.path, parsed.json, std::cout, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int status = run(std::vector<std::string>(argv + 1, argv + argc));
+  return toolcli::finishOutput(status, std::cout, std::cerr, kProgram);
 }
