@@ -39,6 +39,14 @@
 
 namespace testsupport {
 
+// The system's own SQLite VFS, which is never a FaultySqliteVfs: a test's own view of a file
+// past any injected fault.
+#ifdef _WIN32
+inline constexpr char kSystemSqliteVfs[] = "win32";
+#else
+inline constexpr char kSystemSqliteVfs[] = "unix";
+#endif
+
 class FaultySqliteVfs {
  public:
   enum class Op {

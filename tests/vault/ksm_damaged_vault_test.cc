@@ -40,7 +40,7 @@ KsmResult read(KsmLibRef* ref, const std::string& key, std::string* value) {
 // One integer of |sql| on the file at |path| (past the code under test).
 int queryInt(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix");
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, testsupport::kSystemSqliteVfs);
   sqlite3_stmt* statement = nullptr;
   int value = -1;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
@@ -125,7 +125,8 @@ TEST_F(KsmDamagedVaultTest, AWalFileLeftBesideTheVaultIsCheckpointedAtTheOpen) {
   ksm_closeIdleSessions();
   {
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(localVaultPath().c_str(), &other, SQLITE_OPEN_READWRITE, "unix"),
+    ASSERT_EQ(sqlite3_open_v2(localVaultPath().c_str(), &other, SQLITE_OPEN_READWRITE,
+                              testsupport::kSystemSqliteVfs),
               SQLITE_OK);
     int done = 0;
     sqlite3_db_config(other, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, &done);

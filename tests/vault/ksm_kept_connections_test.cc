@@ -128,7 +128,7 @@ TEST_F(KeptConnectionTest, AFileRestoredInPlaceWithAnotherSchemaIsOpenedAfresh) 
 // Connections kept on the file are closed before it is deleted (here, found no database
 // while another handle was open) and before it is moved to the roaming folder: an open
 // handle blocks both on Windows.
-TEST_F(KeptConnectionTest, KeptConnectionsAreClosedBeforeTheFileIsDeletedOrMoved) {
+TEST_F(KeptConnectionTest, KeptConnectionsAreClosedBeforeTheFileIsDeleted) {
   const std::string path = localVaultPath();
   ASSERT_EQ(setValue("default.a", "1"), kKsmSuccess);
   KsmLibRef* first = ksm_createLibRef();
@@ -149,7 +149,12 @@ TEST_F(KeptConnectionTest, KeptConnectionsAreClosedBeforeTheFileIsDeletedOrMoved
   EXPECT_EQ(ksm_setValueForKey(second, kDomain, kApp, "default.b", "2"), kKsmSuccess);
   EXPECT_EQ(keptAtDelete, 0);
   ASSERT_EQ(ksm_freeLibRef(&second), 0);
+  ASSERT_EQ(ksd_idleConnectionCount(path), 1);
+}
 
+TEST_F(KeptConnectionTest, KeptConnectionsAreClosedBeforeTheFileIsMoved) {
+  const std::string path = localVaultPath();
+  ASSERT_EQ(setValue("default.a", "1"), kKsmSuccess);
   ASSERT_EQ(ksd_idleConnectionCount(path), 1);
   setUserIdentitySwitch("1");
   int keptAtMove = -1;

@@ -16,6 +16,12 @@ uint32_t modeOf(const std::string& path) {
   return platform::defaultEnv().pathInfo(path).mode & 0777;
 }
 
+// Whether this system changes an item's rights when asked: wine answers success and leaves
+// them as they were.
+bool rightsCanBeNarrowed(const std::string& probe) {
+  return platform::defaultEnv().setPermissions(probe, 0700) && modeOf(probe) == 0700u;
+}
+
 void openAndFreeAHandle() {
   KsmLibRef* ref = ksm_createLibRef();
   ASSERT_NE(ref, nullptr);
@@ -25,6 +31,10 @@ void openAndFreeAHandle() {
 
 TEST_F(KsmOwnerOnlyFoldersTest, WideFoldersOfOursAreNarrowedOnceWithALine) {
   platform::Env& real = platform::defaultEnv();
+  sandbox().makeDirectories("probe");
+  if (!rightsCanBeNarrowed(sandbox().path("probe"))) {
+    GTEST_SKIP() << "this system leaves an item's rights as they were (wine)";
+  }
   sandbox().makeDirectories("data/Varnell/Brume");
   const std::string maker = sandbox().path("data/Varnell");
   const std::string vault = sandbox().path("data/Varnell/Brume");
@@ -54,14 +64,18 @@ TEST_F(KsmOwnerOnlyFoldersTest, WideFoldersOfOursAreNarrowedOnceWithALine) {
   EXPECT_EQ(log().countContaining("could be used by other users"), 3);
 }
 
-TEST_F(KsmOwnerOnlyFoldersTest, FoldersThatAreNotOursAreLeftAlone) {
+TEST_F(KsmOwnerOnlyFoldersTest, AFolderOfAnotherNameIsLeftAlone) {
   platform::Env& real = platform::defaultEnv();
-  // A folder of another name, and a link where the maker's folder would be.
   sandbox().makeDirectories("elsewhere/Other");
   const std::string other = sandbox().path("elsewhere/Other");
   ASSERT_TRUE(real.setPermissions(other, 0755));
   ksm_keepVaultFoldersOwnerOnly(other);
   EXPECT_EQ(modeOf(other), 0755u);
+  EXPECT_EQ(log().countContaining("could be used by other users"), 0);
+}
+
+TEST_F(KsmOwnerOnlyFoldersTest, AMakersFolderThatIsALinkIsLeftAlone) {
+  platform::Env& real = platform::defaultEnv();
   sandbox().makeDirectories("elsewhere/Target/Brume");
   sandbox().makeSymlink(sandbox().path("elsewhere/Target"), "elsewhere/Varnell");
   ASSERT_TRUE(real.setPermissions(sandbox().path("elsewhere/Target"), 0755));

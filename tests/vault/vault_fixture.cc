@@ -45,7 +45,7 @@ void VaultTest::newProcess() {
   ksm_forgetCheckedVaultFoldersForTesting();
 }
 
-std::string VaultTest::localVaultPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }
+std::string VaultTest::localVaultPath() { return sandbox().path("data/Varnell/Brume/ksm.db"); }
 
 void VaultTest::setUserIdentitySwitch(const std::string& text) {
   sandbox().setRegistryValue("HKEY_LOCAL_MACHINE",

@@ -14,6 +14,7 @@
 #include "crypto/crypt_engine.h"
 #include "crypto/disk_identity.h"
 #include "crypto/vault_crypt_settings.h"
+#include "support/faulty_sqlite_vfs.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
@@ -22,20 +23,13 @@
 namespace vaultdbtest {
 namespace {
 
-// Past the faulty VFS: the tests' own view of the file never meets an injected fault.
-#ifdef _WIN32
-constexpr char kPlainVfs[] = "win32";
-#else
-constexpr char kPlainVfs[] = "unix";
-#endif
-
 // One connection of the test's own, closed at the end of its scope.
 class Connection {
  public:
   explicit Connection(const std::string& path, bool create = false) {
     if (create) std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int result = sqlite3_open_v2(path.c_str(), &db_, flags, kPlainVfs);
+    const int result = sqlite3_open_v2(path.c_str(), &db_, flags, testsupport::kSystemSqliteVfs);
     EXPECT_EQ(result, SQLITE_OK) << path << ": " << sqlite3_errstr(result);
   }
   ~Connection() { sqlite3_close_v2(db_); }

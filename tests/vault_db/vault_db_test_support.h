@@ -90,7 +90,7 @@ class VaultDbTest : public testsupport::SandboxTest {
   void resetProcessState();
 
   // <data>/Varnell/Brume/ksm.db.
-  std::string dbPath() { return sandbox().dataHome() + "/Varnell/Brume/ksm.db"; }
+  std::string dbPath() { return sandbox().path("data/Varnell/Brume/ksm.db"); }
   // ksd_initDbWithPath on dbPath().
   KsdStatus openVault(KsdSession& session, bool createIfMissing = true,
                       bool userIdentityEnabled = false);
