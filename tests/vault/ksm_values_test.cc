@@ -206,6 +206,22 @@ TEST_F(KsmValuesTest, LegacyOnlyValueUnderKey1IsReturnedAndRewrittenUnderKey2) {
             raw.value("ksm_data_v2", kDomain, kApp, "default.old"));
 }
 
+// A value whose legacy copy is gone (an older writer deleted it there alone) is read and
+// written again, which puts the copy back.
+TEST_F(KsmValuesTest, ACurrentOnlyValueGetsItsLegacyCopyBack) {
+  Handle handle;
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.k", "secret"), 0);
+  RawVault(localVaultPath()).exec("DELETE FROM ksm_data WHERE key = 'default.k'");
+  ASSERT_EQ(RawVault(localVaultPath()).value("ksm_data", kDomain, kApp, "default.k"), "(none)");
+  std::string value;
+  EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
+  EXPECT_EQ(value, "secret");
+  RawVault raw(localVaultPath());
+  EXPECT_EQ(raw.value("ksm_data", kDomain, kApp, "default.k"),
+            raw.value("ksm_data_v2", kDomain, kApp, "default.k"));
+}
+
 TEST_F(KsmValuesTest, WhenTheTablesDisagreeTheLegacyValueWins) {
   Handle handle;
   ASSERT_TRUE(handle);
