@@ -5,6 +5,7 @@
 
 #include "crypto/crypt_engine.h"
 #include "crypto/crypt_result.h"
+#include "crypto/hex_text.h"
 
 namespace {
 
@@ -87,5 +88,24 @@ void BM_CryptHashString(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CryptHashString);
+
+}  // namespace
+
+namespace {
+
+// The hex text of a large stored value: 1 MiB of bytes each way.
+void BM_HexEncode(benchmark::State& state) {
+  const String bytes(static_cast<size_t>(state.range(0)), '\xa7');
+  for (auto _ : state) benchmark::DoNotOptimize(hexEncodeUpper(bytes));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HexEncode)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+
+void BM_HexDecode(benchmark::State& state) {
+  const String text = hexEncodeUpper(String(static_cast<size_t>(state.range(0)), '\xa7'));
+  for (auto _ : state) benchmark::DoNotOptimize(hexDecodeUpper(text));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_HexDecode)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -76,7 +76,7 @@ int PreferenceStore::copyValue(const NativeString& appID, const NativeString& ke
                                const NativeString& defaultValue, NativeString& out, bool encrypted,
                                bool global) {
   hostLog(brume::kLogTrace, u"", kCopyValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0);
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<PreferenceStoreLock> guard(lock_);
   // Without a person GUID a non-global read uses the empty scope and so finds nothing.
   if (!global && !personGuid_.empty()) replayPendingLocked();
   const NativeString scope = scopeFor(global);
@@ -95,7 +95,7 @@ int PreferenceStore::setValue(const NativeString& appID, const NativeString& key
                               NativeString value, bool encrypted, bool persist, bool global) {
   hostLog(brume::kLogTrace, u"", kSetValueLine, appID.c_str(), key.c_str(), encrypted ? 1 : 0,
           persist ? 1 : 0);
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<PreferenceStoreLock> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kQueueing);
     pendingRequests_.push_back(
@@ -109,7 +109,7 @@ int PreferenceStore::setValue(const NativeString& appID, const NativeString& key
 int PreferenceStore::clearValue(const NativeString& appID, const NativeString& key, bool encrypted,
                                 bool global) {
   hostLog(brume::kLogTrace, u"", kClearValueLine, appID.c_str(), key.c_str());
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<PreferenceStoreLock> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kIgnoring);
     return kFailed;
@@ -119,7 +119,7 @@ int PreferenceStore::clearValue(const NativeString& appID, const NativeString& k
 }
 
 void PreferenceStore::processPendingRequests(bool execute) {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<PreferenceStoreLock> guard(lock_);
   if (!execute) {
     pendingRequests_.clear();
     return;
@@ -146,7 +146,7 @@ bool PreferenceStore::setPersonGuid(const NativeString& personGuid) {
     hostLog(brume::kLogWarn, u"", kRefusedPersonGuid, personGuid.c_str());
     return false;
   }
-  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::lock_guard<PreferenceStoreLock> guard(lock_);
   personGuid_ = personGuid;
   return true;
 }

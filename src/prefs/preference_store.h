@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "brumeutils/strings.h"
+#include "prefs/preference_store_lock.h"
 
 namespace prefs {
 
@@ -75,7 +76,7 @@ class PreferenceStore {
   void replayPendingLocked();
 
   const NativeString lockName_;
-  std::recursive_mutex lock_;
+  PreferenceStoreLock lock_;
   NativeString personGuid_;                      // GUARDED_BY(lock_)
   std::deque<PendingSetValue> pendingRequests_;  // GUARDED_BY(lock_)
 };

@@ -6,6 +6,7 @@
 #include "log/logger.h"
 #include "vault/db/ksd_decryption.h"
 #include "vault/db/ksd_key_store.h"
+#include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_records.h"
 #include "vault/ksm_api.h"
 #include "vault/ksm_lib_ref.h"
@@ -106,6 +107,25 @@ KsmResult deliver(const String& result, char** value, uint32_t* size, const char
   return kKsmErrBufferTooSmall;
 }
 
+// Steps 1-2: the rows of both tables; the legacy select's status.
+KsdStatus selectBoth(KsmLibRef* ref, const char* domain, const char* subDomain, const char* key,
+                     KsmRecordList& data, KsmRecordList& dataOld) {
+  Logger& log = processLogger();
+  const std::vector<String> columns{"value"};
+  bool retried = false;
+  const KsdStatus status = ksm_withOneRetry(
+      ref,
+      [&] {
+        return ksd_getRecordsWithFields(ref->session, columns, domain, subDomain, key, data, true);
+      },
+      kReadRetry, &retried);
+  if (status != kKsdSuccess && retried) log.info(kTag, "%s", kReadRetryFailed);
+  const KsdStatus oldStatus =
+      ksd_getRecordsWithFields(ref->session, columns, domain, subDomain, key, dataOld, false);
+  if (oldStatus != kKsdSuccess) log.info(kTag, "%s", kLegacyReadFailed);
+  return oldStatus;
+}
+
 }  // namespace
 
 KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* subDomain,
@@ -126,36 +146,35 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
   }
   pending.clear();
   Logger& log = processLogger();
-  const std::vector<String> columns{"value"};
   KsmRecordList data, dataOld;
   KsdStatus oldStatus = kKsdSuccess;
-  int reconciled = 0;
+  bool rewrite = false;
   {
+    // The selects see one state of the file under SQLite's shared lock alone.
+    KsmReadTransaction snapshot(ref->session, KsmReadTransaction::kSnapshot);
+    if (!snapshot.active()) {
+      log.warn(kTag, kNoReadTransaction, snapshot.beginStatus());
+      return kKsmErrFailed;
+    }
+    oldStatus = selectBoth(ref, domain, subDomain, key, data, dataOld);
+    // A file moved aside meanwhile is followed by the immediate transaction.
+    rewrite = ksm_reconciliationRewrites(data, dataOld) || ksd_sessionFileMoved(ref->session);
+    snapshot.end();
+  }
+  if (rewrite) {
+    data.clear();
+    dataOld.clear();
     // The selects and the rewrites of the reconciliation see one state of the file: no
     // other process's delete or newer write lands between them.
-    KsmReadTransaction transaction(ref->session);
+    KsmReadTransaction transaction(ref->session, KsmReadTransaction::kForRewrite);
     // Without it the reconciliation could undo another process's change: no read then.
     if (!transaction.active()) {
       log.warn(kTag, kNoReadTransaction, transaction.beginStatus());
       return kKsmErrFailed;
     }
-    // 1.
-    bool retried = false;
-    const KsdStatus status = ksm_withOneRetry(
-        ref,
-        [&] {
-          return ksd_getRecordsWithFields(ref->session, columns, domain, subDomain, key, data,
-                                          true);
-        },
-        kReadRetry, &retried);
-    if (status != kKsdSuccess && retried) log.info(kTag, "%s", kReadRetryFailed);
-    // 2.
-    oldStatus =
-        ksd_getRecordsWithFields(ref->session, columns, domain, subDomain, key, dataOld, false);
-    if (oldStatus != kKsdSuccess) log.info(kTag, "%s", kLegacyReadFailed);
+    oldStatus = selectBoth(ref, domain, subDomain, key, data, dataOld);
     // 3.
-    reconciled = compareAndCorrectDBEntries(ref, data, dataOld);
-    if (reconciled != 0) log.warn(kTag, "%s", kReconcileFailed);
+    if (compareAndCorrectDBEntries(ref, data, dataOld) != 0) log.warn(kTag, "%s", kReconcileFailed);
     transaction.end();
   }
   // 4.

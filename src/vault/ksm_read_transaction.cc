@@ -9,8 +9,16 @@ constexpr char kReadTransaction[] = "getValueTransaction";
 
 }  // namespace
 
-KsmReadTransaction::KsmReadTransaction(KsdSession& session) : session_(session) {
+KsmReadTransaction::KsmReadTransaction(KsdSession& session, Kind kind) : session_(session) {
   beginStatus_ = kKsdErrNotInitialized;
+  if (kind == kSnapshot) {
+    if (session.connection == nullptr) return;
+    beginStatus_ = ksd_beginTransaction(session, kKsdBeginVerb, kReadTransaction);
+    if (beginStatus_ != kKsdSuccess) return;
+    connection_ = session.connection;
+    session.inOuterTransaction = true;
+    return;
+  }
   for (int attempt = 0; attempt < kKsdMaxFileFollows; ++attempt) {
     if (session.connection == nullptr) return;
     beginStatus_ = ksd_beginTransaction(session, kKsdBeginImmediateVerb, kReadTransaction);

@@ -1,5 +1,7 @@
 #include "vault/ksm_reconcile.h"
 
+#include <vector>
+
 #include "log/logger.h"
 #include "vault/db/ksd_crypt_tries.h"
 #include "vault/db/ksd_records.h"
@@ -31,6 +33,27 @@ bool sameName(const KsmRecord& a, const KsmRecord& b) {
 }
 
 }  // namespace
+
+bool ksm_reconciliationRewrites(const KsmRecordList& data, const KsmRecordList& dataOld) {
+  // The same pairing as the match scan: each legacy row takes the first current row of its
+  // name not yet taken.
+  std::vector<bool> taken(data.size());
+  for (size_t di = 0; di < data.size(); ++di) taken[di] = data[di].considered;
+  for (const KsmRecord& o : dataOld) {
+    size_t di = 0;
+    while (di < data.size() && (taken[di] || !sameName(data[di], o))) ++di;
+    if (di == data.size()) {
+      if (!o.considered) return true;  // the legacy-only scan rewrites it
+      continue;
+    }
+    if (o.value != data[di].value) return true;
+    taken[di] = true;
+  }
+  for (bool t : taken) {
+    if (!t) return true;
+  }
+  return false;
+}
 
 int compareAndCorrectDBEntries(KsmLibRef* ref, KsmRecordList& data, KsmRecordList& dataOld) {
   Logger& log = processLogger();

@@ -10,3 +10,7 @@
 // data's records carry the plain text where it was decrypted, and the legacy-only rows
 // are appended to |data|. 0, or -1 when a step failed (the read goes on).
 int compareAndCorrectDBEntries(KsmLibRef* ref, KsmRecordList& data, KsmRecordList& dataOld);
+
+// True when compareAndCorrectDBEntries would write a record for these rows: a name in both
+// tables with different values, or a name in one table alone. It changes nothing.
+bool ksm_reconciliationRewrites(const KsmRecordList& data, const KsmRecordList& dataOld);

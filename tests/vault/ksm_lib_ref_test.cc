@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,23 @@ int collectStatements(unsigned /*type*/, void* context, void* statement, void* s
   return 0;
 }
 
+// The statements of one size call of |key| on |ref|'s connection.
+std::vector<std::string> statementsOfARead(KsmLibRef* ref, const char* key,
+                                           KsmResult expected = kKsmSuccess) {
+  std::vector<std::string> statements;
+  sqlite3_trace_v2(ref->session.connection, SQLITE_TRACE_STMT, collectStatements, &statements);
+  uint32_t size = 0;
+  EXPECT_EQ(ksm_getValueForKey(ref, "Mirv", "app", key, nullptr, &size), expected);
+  sqlite3_trace_v2(ref->session.connection, 0, nullptr, nullptr);
+  return statements;
+}
+
+constexpr char kSnapshotBegin[] = "BEGIN TRANSACTION \"getValueTransaction\"";
+constexpr char kRewriteBegin[] = "BEGIN IMMEDIATE TRANSACTION \"getValueTransaction\"";
+constexpr char kReadEnd[] = "END TRANSACTION \"getValueTransaction\"";
+
+bool isSelect(const std::string& statement) { return statement.rfind("SELECT", 0) == 0; }
+
 TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
   KsmLibRef* ref = ksm_createLibRef();
   ASSERT_NE(ref, nullptr);
@@ -117,22 +135,47 @@ TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
     RawVault raw(localVaultPath());
     raw.insert("ksm_data", "Mirv", "app", "default.k", encryptUnder(vaultKeys().key1, "v"));
   }
-  std::vector<std::string> statements;
-  sqlite3_trace_v2(ref->session.connection, SQLITE_TRACE_STMT, collectStatements, &statements);
-  uint32_t size = 0;
-  EXPECT_EQ(ksm_getValueForKey(ref, "Mirv", "app", "default.k", nullptr, &size), 0);
-  sqlite3_trace_v2(ref->session.connection, 0, nullptr, nullptr);
+  const std::vector<std::string> statements = statementsOfARead(ref, "default.k");
   ksm_freeLibRef(&ref);
 
-  ASSERT_GE(statements.size(), 4u);
-  EXPECT_EQ(statements.front(), "BEGIN IMMEDIATE TRANSACTION \"getValueTransaction\"");
-  EXPECT_EQ(statements.back(), "END TRANSACTION \"getValueTransaction\"");
+  // The snapshot's selects, then both selects again and the rewrite under the write lock.
+  const auto begin = std::find(statements.begin(), statements.end(), kRewriteBegin);
+  ASSERT_NE(begin, statements.end()) << ::testing::PrintToString(statements);
+  ASSERT_EQ(statements.front(), kSnapshotBegin);
+  for (auto it = statements.begin(); it != begin; ++it) {
+    EXPECT_TRUE(*it == kSnapshotBegin || *it == kReadEnd || isSelect(*it)) << *it;
+  }
+  const std::vector<std::string> rewrite(begin, statements.end());
+  EXPECT_EQ(rewrite.back(), kReadEnd);
   int writes = 0;
-  for (const std::string& statement : statements) {
+  size_t selectsBeforeWrite = 0;
+  for (const std::string& statement : rewrite) {
     EXPECT_EQ(statement.find("setValueTransaction"), std::string::npos) << statement;
+    EXPECT_NE(statement, kSnapshotBegin);
     if (statement.rfind("INSERT OR REPLACE INTO ksm_data_v2", 0) == 0) ++writes;
+    if (isSelect(statement) && writes == 0) ++selectsBeforeWrite;
   }
   EXPECT_EQ(writes, 1) << ::testing::PrintToString(statements);
+  EXPECT_GE(selectsBeforeWrite, 2u) << ::testing::PrintToString(rewrite);
+  EXPECT_EQ(std::count(rewrite.begin(), rewrite.end(), kReadEnd), 1);
+}
+
+// A read with nothing to reconcile takes no write lock: readers of other processes go on.
+TEST_F(KsmLibRefTest, AReadWithNothingToReconcileIsOneSnapshot) {
+  KsmLibRef* ref = ksm_createLibRef();
+  ASSERT_NE(ref, nullptr);
+  ASSERT_EQ(ksm_setValueForKey(ref, "Mirv", "app", "default.k", "v"), 0);
+  for (const char* key : {"default.k", "default.none"}) {
+    const std::vector<std::string> statements = statementsOfARead(
+        ref, key, std::string(key) == "default.k" ? kKsmSuccess : kKsmErrNoRecord);
+    ASSERT_GE(statements.size(), 4u) << key;
+    EXPECT_EQ(statements.front(), kSnapshotBegin) << key;
+    EXPECT_EQ(statements.back(), kReadEnd) << key;
+    for (size_t i = 1; i + 1 < statements.size(); ++i) {
+      EXPECT_TRUE(isSelect(statements[i])) << statements[i];
+    }
+  }
+  ksm_freeLibRef(&ref);
 }
 
 // A write answered "Success" survives a crash of the process or the machine: the rollback

@@ -128,12 +128,17 @@ TEST_F(KsmValuesTest, ThePlainTextKeptBetweenTheTwoCallsIsWiped) {
   }
 }
 
-// A read that cannot take its transaction (the write lock stays elsewhere past the
-// runner's retries) fails: its reconciliation must not run outside one.
+// While another process holds the write lock past the runner's retries, a read that must
+// rewrite records cannot take its transaction and fails: its reconciliation must not run
+// outside one. A read with nothing to rewrite needs only the shared lock and answers.
 TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
   {
     Handle writer;
     ASSERT_EQ(ksm_setValueForKey(writer.get(), kDomain, kApp, "default.k", "secret"), 0);
+  }
+  {
+    RawVault raw(localVaultPath());
+    raw.insert("ksm_data", kDomain, kApp, "default.old", encryptUnder(vaultKeys().key2, "old"));
   }
   ksm_closeIdleSessions();
   testsupport::FaultySqliteVfs vfs;
@@ -143,18 +148,23 @@ TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
     vfs.holdLockElsewhere("ksm.db");
     quiet().sleptMillis = 0;
     uint32_t size = 0;
-    EXPECT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.k", nullptr, &size),
+    EXPECT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.old", nullptr, &size),
               kKsmErrFailed);
     EXPECT_GE(quiet().sleptMillis, 6 * 500);
     EXPECT_TRUE(log().contains(
         "40 KSM: Failed in beginning the read transaction in ksm_getValueForKey with error as: "
         "14"));
-    vfs.clear();
     std::string value;
     EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
     EXPECT_EQ(value, "secret");
+    vfs.clear();
+    EXPECT_EQ(read(handle.get(), "default.old", &value), 0);
+    EXPECT_EQ(value, "old");
   }
   ksm_closeIdleSessions();  // no connection outlives the file system it was opened through
+  RawVault raw(localVaultPath());
+  EXPECT_EQ(decryptUnder(vaultKeys().key2, raw.value("ksm_data_v2", kDomain, kApp, "default.old")),
+            "old");
 }
 
 TEST_F(KsmValuesTest, StoredValueIsTheCipherTextUnderKey2AndAnEmptyValueIsStoredAsIs) {
@@ -194,6 +204,22 @@ TEST_F(KsmValuesTest, LegacyOnlyValueUnderKey1IsReturnedAndRewrittenUnderKey2) {
             "from before");
   EXPECT_EQ(raw.value("ksm_data", kDomain, kApp, "default.old"),
             raw.value("ksm_data_v2", kDomain, kApp, "default.old"));
+}
+
+// A value whose legacy copy is gone (an older writer deleted it there alone) is read and
+// written again, which puts the copy back.
+TEST_F(KsmValuesTest, ACurrentOnlyValueGetsItsLegacyCopyBack) {
+  Handle handle;
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.k", "secret"), 0);
+  RawVault(localVaultPath()).exec("DELETE FROM ksm_data WHERE key = 'default.k'");
+  ASSERT_EQ(RawVault(localVaultPath()).value("ksm_data", kDomain, kApp, "default.k"), "(none)");
+  std::string value;
+  EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
+  EXPECT_EQ(value, "secret");
+  RawVault raw(localVaultPath());
+  EXPECT_EQ(raw.value("ksm_data", kDomain, kApp, "default.k"),
+            raw.value("ksm_data_v2", kDomain, kApp, "default.k"));
 }
 
 TEST_F(KsmValuesTest, WhenTheTablesDisagreeTheLegacyValueWins) {
