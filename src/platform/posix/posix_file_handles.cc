@@ -15,7 +15,8 @@
 namespace platform::posix {
 namespace {
 
-constexpr int kLockPollMillis = 10;
+constexpr int kLockPollMillis = 10;  // the longest wait between two tries of a held lock
+constexpr int kLockFirstWaitMicros = 20;
 
 constexpr size_t kCopyChunkBytes = 64 * 1024;
 
@@ -98,11 +99,17 @@ Status flockWithin(int fd, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  // Most locks are held for a line or one statement: the first waits are short and only
+  // a lock that stays held is polled at the full interval, so a waiter is not put to
+  // sleep for far longer than the holder needs.
+  std::chrono::microseconds wait(kLockFirstWaitMicros);
+  const std::chrono::microseconds longestWait{std::chrono::milliseconds(kLockPollMillis)};
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return posixError(errno);
     if (Clock::now() >= deadline) return posixError(ETIMEDOUT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kLockPollMillis));
+    std::this_thread::sleep_for(wait);
+    wait = std::min(wait * 2, longestWait);
   }
   return Status::ok();
 }
