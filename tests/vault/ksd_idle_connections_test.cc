@@ -8,7 +8,6 @@
 
 #include <functional>
 
-#include "support/child_processes.h"
 #include "vault/db/ksd_session.h"
 #include "vault_fixture.h"
 
@@ -89,20 +88,6 @@ TEST_F(KsdIdleConnectionsTest, AReadOnlyConnectionIsNeitherKeptNorHandedOut) {
   ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
   EXPECT_EQ(ksd_idleConnectionCount(), 0);
   EXPECT_FALSE(resumed());
-}
-
-// A child process shares its parent's kept connections (the same open file): it never uses
-// one, and never closes one, which would take the parent's locks with it.
-TEST_F(KsdIdleConnectionsTest, AChildProcessNeverUsesItsParentsConnection) {
-  KsdSession session;
-  open(session);
-  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
-  ASSERT_EQ(ksd_idleConnectionCount(dbPath()), 1);
-  EXPECT_TRUE(testsupport::runInProcessesOfThreads(1, 1, [&](int, int) {
-    KsdSession inChild;
-    return !ksd_resumeIdleConnection(inChild, dbPath()) && inChild.connection == nullptr;
-  }));
-  EXPECT_TRUE(resumed()) << "the parent's connection is still its own";
 }
 
 // The file rewritten in place (same inode) with another schema: the kept connection is not

@@ -1,9 +1,10 @@
 #include "platform/win32/win32_interface_table.h"
 
 // The IP helper's types need the sockets headers, and those come before <windows.h>.
-#include <windows.h>
 #include <winsock2.h>
 #include <ws2tcpip.h>
+
+#include <windows.h>
 
 #include <iphlpapi.h>
 
