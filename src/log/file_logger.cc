@@ -16,6 +16,16 @@ constexpr int kVerbosity = 4;
 
 constexpr size_t kKeptTextUnits = 8192;
 
+// The thread's message, reused line after line. A line written from within the target
+// while it is in use, or after the thread's objects are gone (code that logs while the
+// process exits), gets one of its own.
+thread_local bool t_inUse = false;
+struct ThreadMessage {
+  LogMessage message;
+  ~ThreadMessage() { t_inUse = true; }
+};
+thread_local ThreadMessage t_message;
+
 constexpr int kSwitchLevels[] = {kLogTrace, kLogDebug, kLogInfo, kLogWarn, kLogError, kLogFatal};
 
 // Index of |level| among the six switches, or -1.
@@ -41,14 +51,10 @@ bool FileLogger::levelEnabled(int level) const {
 }
 
 void FileLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
-  // One message per thread, reused line after line so that its fields keep their room. A
-  // line written while the thread's message is in use (from within the target) gets one of
-  // its own.
-  thread_local LogMessage t_message;
-  thread_local bool t_inUse = false;
+  // The thread's message keeps the room of its fields from one line to the next.
   LogMessage nested;
   const bool reuse = !t_inUse;
-  LogMessage& message = reuse ? t_message : nested;
+  LogMessage& message = reuse ? t_message.message : nested;
   if (reuse) t_inUse = true;
   message.level = level;
   // Asked on every line: a forked child is another process with an id of its own.
