@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -113,6 +114,46 @@ class LineFloor {
   const std::string bytes_;
 };
 
+// The floor of a writer that keeps its files open: flock, one append write, unlock. With
+// |checkName|, also the one look at the log's name that tells a kept file is still the log
+// (a stat of the name without following a link), which every line of the log makes.
+class HeldFilesFloor {
+ public:
+  HeldFilesFloor(const std::string& folder, size_t lineBytes, bool checkName)
+      : checkName_(checkName),
+        lockPath_(folder + (checkName ? "/checked.log.lock" : "/held.log.lock")),
+        path_(folder + (checkName ? "/checked.log" : "/held.log")),
+        bytes_(lineBytes, 'x'),
+        lock_(::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)),
+        fd_(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600)) {}
+  ~HeldFilesFloor() {
+    if (fd_ >= 0) ::close(fd_);
+    if (lock_ >= 0) ::close(lock_);
+    ::unlink(path_.c_str());
+    ::unlink(lockPath_.c_str());
+  }
+
+  bool write() {
+    if (lock_ < 0 || fd_ < 0 || ::flock(lock_, LOCK_EX) != 0) return false;
+    struct stat named;
+    if (checkName_ && ::fstatat(AT_FDCWD, path_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      ::flock(lock_, LOCK_UN);
+      return false;
+    }
+    const bool written =
+        ::write(fd_, bytes_.data(), bytes_.size()) == static_cast<ssize_t>(bytes_.size());
+    return ::flock(lock_, LOCK_UN) == 0 && written;
+  }
+
+ private:
+  const bool checkName_;
+  const std::string lockPath_;
+  const std::string path_;
+  const std::string bytes_;
+  const int lock_;
+  const int fd_;
+};
+
 // One written line and its floor in turn in one loop, so that both meet the same state of
 // the machine; counters op_us, floor_us and their ratio.
 void BM_LoggerLineBesideFloor(benchmark::State& state) {
@@ -127,23 +168,38 @@ void BM_LoggerLineBesideFloor(benchmark::State& state) {
   line();
   const uint64_t sizeAfter = logFileSize();
   if (sizeAfter <= sizeBefore) return state.SkipWithError("the line did not reach the log");
-  LineFloor floor(fileLogger->target().logFolder(), static_cast<size_t>(sizeAfter - sizeBefore));
+  const size_t lineBytes = static_cast<size_t>(sizeAfter - sizeBefore);
+  LineFloor floor(fileLogger->target().logFolder(), lineBytes);
+  HeldFilesFloor heldFloor(fileLogger->target().logFolder(), lineBytes, false);
+  HeldFilesFloor checkedFloor(fileLogger->target().logFolder(), lineBytes, true);
   using Clock = std::chrono::steady_clock;
-  Clock::duration spent{}, floorSpent{};
+  Clock::duration spent{}, floorSpent{}, heldSpent{}, checkedSpent{};
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     line();
     const Clock::time_point middle = Clock::now();
     if (!floor.write()) return state.SkipWithError("the floor failed");
+    const Clock::time_point held = Clock::now();
+    if (!heldFloor.write()) return state.SkipWithError("the held-files floor failed");
+    const Clock::time_point checked = Clock::now();
+    if (!checkedFloor.write()) return state.SkipWithError("the checked floor failed");
     spent += middle - start;
-    floorSpent += Clock::now() - middle;
+    floorSpent += held - middle;
+    heldSpent += checked - held;
+    checkedSpent += Clock::now() - checked;
   }
   const double n = static_cast<double>(state.iterations());
   const double us = std::chrono::duration<double, std::micro>(spent).count() / n;
   const double floorUs = std::chrono::duration<double, std::micro>(floorSpent).count() / n;
+  const double heldUs = std::chrono::duration<double, std::micro>(heldSpent).count() / n;
   state.counters["op_us"] = us;
   state.counters["floor_us"] = floorUs;
   state.counters["ratio"] = us / floorUs;
+  state.counters["held_floor_us"] = heldUs;
+  state.counters["held_ratio"] = us / heldUs;
+  const double checkedUs = std::chrono::duration<double, std::micro>(checkedSpent).count() / n;
+  state.counters["checked_floor_us"] = checkedUs;
+  state.counters["checked_ratio"] = us / checkedUs;
   state.counters["line_bytes"] = static_cast<double>(sizeAfter - sizeBefore);
 }
 BENCHMARK(BM_LoggerLineBesideFloor)->Unit(benchmark::kMicrosecond);

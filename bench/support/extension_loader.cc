@@ -23,6 +23,20 @@ Request::Request(Text name, Text body) : name_(std::move(name)), body_(std::move
   record_.messageBody = wide(body_);
 }
 
+namespace {
+
+// The host's log function, as a host passes one: it is handed every line and keeps those
+// at its level (none here, so that only the extension's side is timed).
+void TAVPREFS_CALL hostLog(int32_t level, const tavprefs_char* component,
+                           const tavprefs_char* className, const tavprefs_char* context1,
+                           const tavprefs_char* context2, const tavprefs_char* format, ...) {
+  static volatile int32_t lines = 0;
+  lines = lines + 1;
+  (void)level, (void)component, (void)className, (void)context1, (void)context2, (void)format;
+}
+
+}  // namespace
+
 Extension& Extension::get() {
   static Extension* extension = load();
   return *extension;
@@ -70,6 +84,7 @@ Extension* Extension::load() {
       u"<appletInstanceID>bench-1</appletInstanceID><appletDIR>/tmp</appletDIR>"
       u"<isHighDPI>0</isHighDPI></CommandLineArguments>";
   HostInitRecord record = {};
+  record.logCallback = hostLog;
   if (initialize == nullptr || initialize(wide(startup), &record) != 1) {
     extension->processMessage = nullptr;
   }

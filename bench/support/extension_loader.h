@@ -1,7 +1,8 @@
 #pragma once
 // The built library as a host meets it: loaded with dlopen from TAVPREFS_LIBRARY_PATH and
 // initialised once for the process, then reached only through processMessage. The host
-// gives no callbacks, so the lines the extension sends it are dropped. The preference
+// passes a log function, as a real host does, which is handed every line the extension
+// sends it and keeps none; it gives no send callback. The preference
 // documents' folder is made before, as the host's installation makes it.
 #include <string>
 

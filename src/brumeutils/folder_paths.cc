@@ -133,12 +133,16 @@ bool downloadsFolder(NativeString& path) {
 
 bool FileUtils::getShellFolderPath(int csidl, NativeString& path) {
   std::optional<String> folder = shellFolder(csidl & ~kCsidlFlagMask);
-  if (!folder || folder->empty()) return false;
-  if (folder->size() > platform::pathRootLength(*folder) &&
-      platform::isPathSeparator(folder->back())) {
-    folder->pop_back();
+  return folder && shellFolderPathOf(std::move(*folder), path);
+}
+
+bool FileUtils::shellFolderPathOf(String folder, NativeString& path) {
+  if (folder.empty()) return false;
+  if (folder.size() > platform::pathRootLength(folder) &&
+      platform::isPathSeparator(folder.back())) {
+    folder.pop_back();
   }
-  NativeString native = toNative(*folder);
+  NativeString native = toNative(folder);
   if (!fitsMaxPath(native)) return false;
   path = std::move(native);
   return true;

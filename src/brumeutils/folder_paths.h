@@ -79,6 +79,8 @@ class FileUtils {
   // trailing separator removed. False for a number without a known folder or a path of 260
   // units or more.
   static bool getShellFolderPath(int csidl, NativeString& path);
+  // getShellFolderPath of |folder|, a known folder as the Env gave it.
+  static bool shellFolderPathOf(String folder, NativeString& path);
   // The temporary folder, with its final separator.
   static bool getTempFolder(NativeString& path);
   // The folder of |kind| (a FolderKind; see the folder table); kinds not listed fail.

@@ -36,22 +36,30 @@ bool argumentIsWide(const Spec& spec) {
   return upper ? !outputWide : outputWide;
 }
 
+// Appends to a text it is given, so that a caller can reuse one buffer for many lines.
 template <typename CharT>
 class Writer {
  public:
   using Text = std::basic_string<CharT>;
 
+  explicit Writer(Text& out) : out_(out) {}
+
   Text& text() { return out_; }
 
-  void appendRaw(const CharT* begin, const CharT* end) { out_.append(begin, end); }
-
-  // Appends |body| (already in the output's form) padded to the directive's width.
-  void appendPadded(const Spec& spec, const Text& body) {
+  // Appends text already in the output's form padded to the directive's width, without a
+  // copy of its own.
+  void appendPadded(const Spec& spec, std::basic_string_view<CharT> body) {
     const size_t width = static_cast<size_t>(spec.width);
     const size_t padding = body.size() < width ? width - body.size() : 0;
     if (!spec.left) out_.append(padding, CharT(' '));
-    out_ += body;
+    out_.append(body.data(), body.size());
     if (spec.left) out_.append(padding, CharT(' '));
+  }
+
+  void appendRaw(const CharT* begin, const CharT* end) { out_.append(begin, end); }
+
+  void appendPadded(const Spec& spec, const Text& body) {
+    appendPadded(spec, std::basic_string_view<CharT>(body));
   }
 
   // ASCII text from snprintf, already padded by it.
@@ -60,7 +68,7 @@ class Writer {
   }
 
  private:
-  Text out_;
+  Text& out_;
 };
 
 // Converts narrow or wide source text into the output's form.
@@ -109,6 +117,9 @@ void writeString(const Spec& spec, Args& args, Writer<CharT>& writer) {
           kNullText.substr(0, spec.precision < 0 ? kNullText.size() : spec.precision));
     } else {
       std::u16string_view view = boundedView(s, spec.precision);
+      if constexpr (std::is_same_v<CharT, char16_t>) {
+        return writer.appendPadded(spec, view);
+      }
       // A pair cut by the precision is dropped rather than turned into U+FFFD.
       if (!sameKind && spec.precision >= 0) view = view.substr(0, utf16CompletePrefix(view));
       body = toOutput<CharT>(view);
@@ -120,6 +131,9 @@ void writeString(const Spec& spec, Args& args, Writer<CharT>& writer) {
           kNullText.substr(0, spec.precision < 0 ? kNullText.size() : spec.precision));
     } else {
       std::string_view view = boundedView(s, spec.precision);
+      if constexpr (std::is_same_v<CharT, char>) {
+        return writer.appendPadded(spec, view);
+      }
       if (!sameKind && spec.precision >= 0) view = view.substr(0, utf8CompletePrefix(view));
       body = toOutput<CharT>(view);
     }
@@ -201,9 +215,9 @@ void writeDirective(const CharT* directiveStart, const CharT*& p, Args& args,
 }
 
 template <typename CharT>
-std::basic_string<CharT> formatWith(const CharT* format, va_list list) {
-  Writer<CharT> writer;
-  if (format == nullptr) return writer.text();
+void formatInto(std::basic_string<CharT>& out, const CharT* format, va_list list) {
+  Writer<CharT> writer(out);
+  if (format == nullptr) return;
   Args args;
   va_copy(args.list, list);
   try {
@@ -221,7 +235,13 @@ std::basic_string<CharT> formatWith(const CharT* format, va_list list) {
     // string): the text written so far is kept.
   }
   va_end(args.list);
-  return std::move(writer.text());
+}
+
+template <typename CharT>
+std::basic_string<CharT> formatWith(const CharT* format, va_list list) {
+  std::basic_string<CharT> out;
+  formatInto(out, format, list);
+  return out;
 }
 
 }  // namespace
@@ -245,5 +265,13 @@ String formatNarrow(const char* format, ...) {
 }
 
 String formatNarrowV(const char* format, va_list args) { return formatWith(format, args); }
+
+void appendFormatWideV(NativeString& out, const char16_t* format, va_list args) {
+  formatInto(out, format, args);
+}
+
+void appendFormatNarrowV(String& out, const char* format, va_list args) {
+  formatInto(out, format, args);
+}
 
 }  // namespace brume

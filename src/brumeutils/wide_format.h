@@ -16,5 +16,8 @@ NativeString formatWide(const char16_t* format, ...);
 NativeString formatWideV(const char16_t* format, va_list args);
 String formatNarrow(const char* format, ...) __attribute__((format(printf, 1, 2)));
 String formatNarrowV(const char* format, va_list args);
+// The same, appended to |out| (a buffer kept for many lines needs no allocation of its own).
+void appendFormatWideV(NativeString& out, const char16_t* format, va_list args);
+void appendFormatNarrowV(String& out, const char* format, va_list args);
 
 }  // namespace brume

@@ -14,6 +14,18 @@ constexpr char kBuildVersion[] = "10.0.0.254";
 constexpr char kVerbosityLine[] = "Logging Level verbosity Set  to %d";
 constexpr int kVerbosity = 4;
 
+constexpr size_t kKeptTextUnits = 8192;
+
+// The thread's message, reused line after line. A line written from within the target
+// while it is in use, or after the thread's objects are gone (code that logs while the
+// process exits), gets one of its own.
+thread_local bool t_inUse = false;
+struct ThreadMessage {
+  LogMessage message;
+  ~ThreadMessage() { t_inUse = true; }
+};
+thread_local ThreadMessage t_message;
+
 constexpr int kSwitchLevels[] = {kLogTrace, kLogDebug, kLogInfo, kLogWarn, kLogError, kLogFatal};
 
 // Index of |level| among the six switches, or -1.
@@ -39,16 +51,26 @@ bool FileLogger::levelEnabled(int level) const {
 }
 
 void FileLogger::writeMessage(int level, const NativeString& tag, const NativeString& text) {
-  LogMessage message;
+  // The thread's message keeps the room of its fields from one line to the next.
+  LogMessage nested;
+  const bool reuse = !t_inUse;
+  LogMessage& message = reuse ? t_message.message : nested;
+  if (reuse) t_inUse = true;
   message.level = level;
   // Asked on every line: a forked child is another process with an id of its own.
-  message.processId = decimalField(platform::env().processId());
-  message.component = kComponent;
-  message.module = kModule;
-  message.tag = tag;
-  message.text = text;
+  assignDecimalField(platform::env().processId(), &message.processId);
+  message.component.assign(kComponent);
+  message.module.assign(kModule);
+  message.tag.assign(tag);
+  message.text.assign(text);
+  message.field1.clear();
+  message.field2.clear();
   message.redacted = true;  // by Logger::writeRedacted, before the cut
   target_.write(std::move(message));
+  if (!reuse) return;
+  t_inUse = false;
+  // A rare long message does not keep its room for the thread's life.
+  if (message.text.capacity() > kKeptTextUnits) NativeString().swap(message.text);
 }
 
 }  // namespace brume

@@ -1,6 +1,7 @@
 #include "log/log_line.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "brumeutils/utf.h"
 #include "brumeutils/wide_format.h"
@@ -30,6 +31,12 @@ NativeString logTimestamp(int64_t micros) {
 }
 
 NativeString LogTimestamps::at(int64_t micros) {
+  NativeString stamp;
+  assign(micros, &stamp);
+  return stamp;
+}
+
+void LogTimestamps::assign(int64_t micros, NativeString* stamp) {
   int64_t second = micros / 1000000;
   int64_t remainder = micros % 1000000;
   if (remainder < 0) {
@@ -41,12 +48,10 @@ NativeString LogTimestamps::at(int64_t micros) {
     second_ = second;
   }
   const int millisecond = static_cast<int>(remainder / 1000);
-  NativeString stamp = dateTime_;
-  stamp += u':';
-  stamp += static_cast<char16_t>(u'0' + millisecond / 100);
-  stamp += static_cast<char16_t>(u'0' + millisecond / 10 % 10);
-  stamp += static_cast<char16_t>(u'0' + millisecond % 10);
-  return stamp;
+  const char16_t millis[] = {u':', static_cast<char16_t>(u'0' + millisecond / 100),
+                             static_cast<char16_t>(u'0' + millisecond / 10 % 10),
+                             static_cast<char16_t>(u'0' + millisecond % 10)};
+  stamp->assign(dateTime_).append(millis, 4);
 }
 
 NativeString formatLogLine(const LogMessage& fields) {
@@ -74,13 +79,69 @@ NativeString formatLogLine(const LogMessage& fields) {
 }
 
 NativeString decimalField(uint64_t value) {
+  NativeString field;
+  assignDecimalField(value, &field);
+  return field;
+}
+
+void assignDecimalField(uint64_t value, NativeString* field) {
   char16_t digits[20];
   char16_t* start = digits + 20;
   do {
     *--start = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value != 0);
-  return NativeString(start, digits + 20);
+  field->assign(start, digits + 20);
+}
+
+namespace {
+
+// Appends |count| units of |text| as little-endian bytes at |out|, which has room for them.
+char* putUtf16Le(const char16_t* text, size_t count, char* out) {
+  if (littleEndianHost()) {
+    std::memcpy(out, text, count * 2);
+    return out + count * 2;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    *out++ = static_cast<char>(text[i] & 0xFF);
+    *out++ = static_cast<char>((text[i] >> 8) & 0xFF);
+  }
+  return out;
+}
+
+template <size_t N>
+char* putUtf16Le(const char16_t (&text)[N], char* out) {
+  return putUtf16Le(text, N - 1, out);
+}
+
+char* putUtf16Le(const NativeString& text, char* out) {
+  return putUtf16Le(text.data(), text.size(), out);
+}
+
+}  // namespace
+
+void appendLogLineUtf16Le(const LogMessage& fields, std::string* bytes) {
+  const NativeString* const rest[] = {&fields.processId, &fields.component, &fields.module,
+                                      &fields.tag,       &fields.field1,    &fields.field2,
+                                      &fields.threadId,  &fields.text};
+  const char16_t* const level = logLevelName(fields.level);
+  const size_t levelSize = std::char_traits<char16_t>::length(level);
+  constexpr size_t kSeparator = std::size(kLogSeparator) - 1;
+  size_t units = fields.timestamp.size() + kSeparator + 2 + levelSize + 2;
+  for (const NativeString* field : rest) units += kSeparator + field->size();
+  const size_t start = bytes->size();
+  bytes->resize(start + units * 2);
+  char* out = &(*bytes)[start];
+  out = putUtf16Le(fields.timestamp, out);
+  out = putUtf16Le(kLogSeparator, out);
+  out = putUtf16Le(u"[", out);
+  out = putUtf16Le(level, levelSize, out);
+  out = putUtf16Le(u"]", out);
+  for (const NativeString* field : rest) {
+    out = putUtf16Le(kLogSeparator, out);
+    out = putUtf16Le(*field, out);
+  }
+  putUtf16Le(kLogLineEnd, out);
 }
 
 void appendUtf16LeBytes(const NativeString& text, std::string* bytes) {

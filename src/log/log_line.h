@@ -24,6 +24,8 @@ NativeString logTimestamp(int64_t micros);
 class LogTimestamps {
  public:
   NativeString at(int64_t micros);
+  // The same into |stamp|, whose room is reused.
+  void assign(int64_t micros, NativeString* stamp);
 
  private:
   int64_t second_ = 0;
@@ -33,8 +35,12 @@ class LogTimestamps {
 // timestamp | [LEVEL] | pid | NIM | KSM | tag |  |  | thread | message, and the line end.
 NativeString formatLogLine(const LogMessage& fields);
 
+// The same line appended to |bytes| as UTF-16 little-endian bytes, with no text of its own.
+void appendLogLineUtf16Le(const LogMessage& fields, std::string* bytes);
+
 // The decimal digits of |value|, for the process and thread fields.
 NativeString decimalField(uint64_t value);
+void assignDecimalField(uint64_t value, NativeString* field);
 
 // |text| as UTF-16 little-endian bytes (no byte-order mark), returned or appended.
 std::string utf16LeBytes(const NativeString& text);

@@ -27,6 +27,8 @@ constexpr char kLockSuffix[] = ".lock";
 constexpr platform::Access kFileAccess = platform::Access::kOwnerOnly;
 // A message is cut to this many characters before its line is built.
 constexpr size_t kMaxLineMessageLength = 4095;
+// Room kept for the next line: a line of the longest message with its header and fields.
+constexpr size_t kKeptLineBytes = 64 * 1024;
 // To the host's log, when the log folder is ours but others may enter it.
 constexpr char16_t kClassName[] = u"LogTargetDefault";
 constexpr char16_t kFolderNotPrivate[] =
@@ -157,13 +159,15 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   // 4. One write: the mark when the log is empty (new, emptied, or left without it by a
   //    failed write), the header after a rotation, the line.
   completeLine(message);
-  const NativeString line = formatLogLine(message);
-  std::string bytes;
-  bytes.reserve(2 + 2 * ((rotated_ ? header_.size() : 0) + line.size()));
+  std::string& bytes = lineBytes_;
+  bytes.clear();
   if (info.size == 0) bytes.assign(kUtf16LeBom, 2);
   if (rotated_) appendUtf16LeBytes(header_, &bytes);
-  appendUtf16LeBytes(line, &bytes);
-  if (!file->append(bytes)) {
+  appendLogLineUtf16Le(message, &bytes);
+  const bool written = static_cast<bool>(file->append(bytes));
+  // A rare long line does not keep its room for the writer's life.
+  if (bytes.capacity() > kKeptLineBytes) std::string().swap(bytes);
+  if (!written) {
     file.reset();  // opened afresh for the next line
     return false;
   }
@@ -285,9 +289,9 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
 void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
   if (!message.redacted) message.level = redactMessage(message.text, message.level);
-  message.timestamp = timestamps_.at(env.nowMicros());
+  timestamps_.assign(env.nowMicros(), &message.timestamp);
   message.tag = escapeControlCharacters(std::move(message.tag));
-  message.threadId = decimalField(env.threadId());
+  assignDecimalField(env.threadId(), &message.threadId);
   cutMessage(message.text);
   message.text = escapeControlCharacters(std::move(message.text));
 }

@@ -102,6 +102,7 @@ class LogTargetDefault : public LogTargetBase {
   bool rotationChecked_ = false;     // GUARDED_BY(mu_)
   int64_t lastRotationCheckMs_ = 0;  // GUARDED_BY(mu_)
   LogTimestamps timestamps_;         // GUARDED_BY(mu_)
+  std::string lineBytes_;            // GUARDED_BY(mu_): the bytes of one line, reused
 };
 
 }  // namespace brume

@@ -1,6 +1,7 @@
 #include "prefs/document_names.h"
 
 #include <iterator>
+#include <mutex>
 #include <string>
 
 #include "brumeutils/folder_paths.h"
@@ -44,16 +45,51 @@ constexpr char16_t kNoFolder[] = u"Could not make the preference folder %s";
 constexpr char16_t kRefusedName[] =
     u"Refused preference document for application id '%s' and scope '%s': not a file name";
 
+// The documents' folder as last made from the local application-data folder, which the
+// Env is asked for on every operation: a changed environment or known folder gives a
+// changed answer, and the folder is made again from it.
+struct FolderMemo {
+  std::mutex mu;
+  bool valid = false;
+  std::string appData;
+  bool found = false;
+  NativeString folder;
+};
+
+FolderMemo& folderMemo() {
+  static FolderMemo* const memo = new FolderMemo();  // never destroyed: used while exiting
+  return *memo;
+}
+
 // getPrefsFilePath into |out|, which may have room reserved for more.
 bool prefsFolderInto(NativeString& out) {
-  NativeString appData;
-  if (!brume::FileUtils::getFolderPath(brume::kFolderLocalAppData, appData)) {
+  std::string appData;
+  bool found = static_cast<bool>(
+      platform::env().knownFolder(platform::KnownFolder::kLocalAppData, &appData));
+  const size_t start = out.size();
+  if (found) {
+    FolderMemo& memo = folderMemo();
+    std::lock_guard<std::mutex> hold(memo.mu);
+    if (!memo.valid || memo.appData != appData) {
+      NativeString native;
+      memo.found = brume::FileUtils::shellFolderPathOf(appData, native);
+      memo.folder.clear();
+      if (memo.found) {
+        memo.folder = platform::joinPath(platform::joinPath(native, kMakerFolder), kBrumeFolder);
+        memo.folder.append(1, static_cast<char16_t>(platform::pathSeparator()));
+      }
+      memo.appData = std::move(appData);
+      memo.valid = true;
+    }
+    found = memo.found;
+    if (found) out.append(memo.folder);
+  }
+  // Outside the memo's lock: the host's callback may come back.
+  if (!found) {
     hostLog(brume::kLogTrace, u"", kNoAppDataFolder);
     return false;
   }
-  out.append(platform::joinPath(platform::joinPath(appData, kMakerFolder), kBrumeFolder));
-  out.append(1, static_cast<char16_t>(platform::pathSeparator()));
-  hostLog(brume::kLogTrace, u"", kFolderLine, out.c_str());
+  hostLog(brume::kLogTrace, u"", kFolderLine, out.c_str() + start);
   return true;
 }
 

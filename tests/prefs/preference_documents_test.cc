@@ -199,6 +199,56 @@ TEST_F(PreferenceDocumentsTest, WithoutTheAppDataFolderEveryOperationFails) {
   EXPECT_TRUE(log.contains(10, "Failed in getting path for appdata folder"));
 }
 
+// The documents' folder follows the environment and the known folder from one operation to
+// the next, also back to one used before.
+TEST_F(PreferenceDocumentsTest, EachOperationUsesTheFolderOfTheEnvironmentAsItIsThen) {
+  // Answers |folder_| for the local application data while it is set.
+  class MovedAppData : public platform::EnvWrapper {
+   public:
+    using EnvWrapper::EnvWrapper;
+    std::string folder;
+    platform::Status knownFolder(platform::KnownFolder kind, std::string* path) override {
+      if (kind != platform::KnownFolder::kLocalAppData || folder.empty()) {
+        return EnvWrapper::knownFolder(kind, path);
+      }
+      *path = folder;
+      return platform::Status::ok();
+    }
+  };
+  MovedAppData moved(&platform::env());
+  platform::ScopedEnvOverride use(&moved);
+  struct Step {
+    const char* dataHome;  // XDG_DATA_HOME below the sandbox, nullptr for none
+    const char* home;      // HOME below the sandbox
+    const char* known;     // the known folder's answer below the sandbox, nullptr for the Env's
+    const char* document;  // where the write lands, below the sandbox
+  };
+  const Step steps[] = {
+      {"one", "home", nullptr, "one/Varnell/Brume/A.default.prefs"},
+      {"two", "home", nullptr, "two/Varnell/Brume/A.default.prefs"},
+      {nullptr, "home", nullptr, "home/.local/share/Varnell/Brume/A.default.prefs"},
+      {nullptr, "other", nullptr, "other/.local/share/Varnell/Brume/A.default.prefs"},
+      {"one", "home", "known", "known/Varnell/Brume/A.default.prefs"},
+      {"one", "home", nullptr, "one/Varnell/Brume/A.default.prefs"},
+  };
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.document);
+    if (step.dataHome != nullptr) {
+      sandbox().setEnv("XDG_DATA_HOME", sandbox().path(step.dataHome));
+    } else {
+      sandbox().unsetEnv("XDG_DATA_HOME");
+    }
+    sandbox().setEnv("HOME", sandbox().path(step.home));
+    moved.folder = step.known != nullptr ? sandbox().path(step.known) : "";
+    const std::string value = "v" + std::to_string(++n);
+    ASSERT_TRUE(storePreference(u"A", u"default", u"k", N(value)));
+    EXPECT_EQ(sandbox().readFile(step.document),
+              "<prefs><property key=\"k\">" + value + "</property></prefs>");
+    EXPECT_EQ(readBack("A", "default", "k"), value);
+  }
+}
+
 // A fresh profile has no folder: a read or a removal makes nothing, the first write makes
 // every missing folder, the owner's alone, and the document in it.
 TEST_F(PreferenceDocumentsTest, TheFirstWriteOfAFreshProfileMakesTheFolderOwnerOnly) {
