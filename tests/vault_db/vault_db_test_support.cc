@@ -18,7 +18,6 @@
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
-#include "vault/ksm_key_set.h"
 
 namespace vaultdbtest {
 namespace {
@@ -178,9 +177,16 @@ KsdStatus VaultDbTest::openVault(KsdSession& session, bool createIfMissing,
   return ksd_initDbWithPath(session, dbPath(), createIfMissing);
 }
 
-void VaultDbTest::fillKeySet(bool userIdentityEnabled) {
-  KsdSession closed;
-  ksm_generateKeySet(closed, userIdentityEnabled);
+void VaultDbTest::fillKeySet() {
+  CryptEngine engine;
+  VaultKeys keys;
+  if (fillDiskSerialListIfEmpty(/*usbOnly=*/false)) {
+    engine.generateUserKey(diskSerials().back(), keys.key1);
+  }
+  if (!engine.generateMachineSignatureKey(keys.key2, /*rawSignature=*/false)) keys.key2.clear();
+  if (engine.generateKey3List(keys.key3List)) keys.key3SerialCount = diskSerials().size();
+  if (!engine.generateDefaultKey(keys.defaultKey)) keys.defaultKey.clear();
+  setVaultKeys(keys);
 }
 
 // ---- the database file ----

@@ -94,8 +94,10 @@ class VaultDbTest : public testsupport::SandboxTest {
   // ksd_initDbWithPath on dbPath().
   KsdStatus openVault(KsdSession& session, bool createIfMissing = true,
                       bool userIdentityEnabled = false);
-  // Fills the key set as a handle does: ksm_generateKeySet with a closed session.
-  void fillKeySet(bool userIdentityEnabled = false);
+  // Fills the process-wide key set with the keys of this machine and user, derived with the
+  // crypto layer as a handle's key set holds them (the manager's own filling is tested
+  // with the vault).
+  void fillKeySet();
 
  private:
   std::optional<testsupport::FakeMachine> machine_;

@@ -1,14 +1,10 @@
 // Saving: the bytes written, and that a failed save never leaves a half-written document.
-#include <algorithm>
-#include <ios>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "brumeutils/log_levels.h"
 #include "platform/env.h"
 #include "platform/fault_injection_env.h"
-#include "support/ended_process.h"
 #include "xml_test_support.h"
 
 namespace xmltest {
@@ -72,34 +68,53 @@ TEST_F(XmlWriteTest, ValuesRoundTrip) {
   }
 }
 
-// A failure at any step leaves the old document whole and no temporary file behind.
-TEST_F(XmlWriteTest, FailureAtAnyStepKeepsTheOldFile) {
+// A save that fails, before the rename or in the folder sync after it, is logged once and
+// leaves no temporary file; the atomic writer's own tests cover each of its steps.
+TEST_F(XmlWriteTest, AFailedSaveIsLoggedOnce) {
+  const std::string kNew = "<prefs><property key=\"a\">new</property></prefs>";
   struct Case {
-    Op op;
-    ErrorKind kind;
+    const char* name;
+    void (*plant)(platform::FaultInjectionEnv& fault, const std::string& folder);
+    std::string left;  // what the file holds afterwards
   };
-  const Case cases[] = {{Op::kOpenWritable, ErrorKind::kAccessDenied},
-                        {Op::kAppend, ErrorKind::kNoSpace},
-                        {Op::kSync, ErrorKind::kIoError},
-                        {Op::kClose, ErrorKind::kIoError},
-                        {Op::kRename, ErrorKind::kAccessDenied}};
+  const Case cases[] = {
+      {"no space",
+       [](platform::FaultInjectionEnv& fault, const std::string&) {
+         fault.failAlways(Op::kAppend, ErrorKind::kNoSpace);
+       },
+       kOld},
+      {"rename refused",
+       [](platform::FaultInjectionEnv& fault, const std::string&) {
+         fault.failAlways(Op::kRename, ErrorKind::kAccessDenied);
+       },
+       kOld},
+      {"read-only",
+       [](platform::FaultInjectionEnv& fault, const std::string&) {
+         fault.reportReadOnly("A.default.prefs");
+       },
+       kOld},
+      {"folder sync",
+       [](platform::FaultInjectionEnv& fault, const std::string& folder) {
+         fault.failAlways(Op::kSyncDirectory, ErrorKind::kIoError, folder);
+       },
+       kNew},
+  };
   for (const Case& c : cases) {
+    sandbox().writeFile("Brume/A.default.prefs", kOld);
     platform::FaultInjectionEnv fault(&testsupport::baseEnv());
     platform::ScopedEnvOverride use(&fault);
-    fault.failAlways(c.op, c.kind);
+    c.plant(fault, sandbox().path("Brume"));
     sink_.entries.clear();
-    EXPECT_FALSE(parser_.writeXMLToFile(u16(path_))) << static_cast<int>(c.op);
-    EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld) << static_cast<int>(c.op);
-    EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"})
-        << static_cast<int>(c.op);
-    ASSERT_EQ(sink_.entries.size(), 1u) << sink_.dump();
-    EXPECT_EQ(sink_.entries[0].level, kLogError);
-    EXPECT_EQ(sink_.entries[0].text, writeFailedMessage());
+    EXPECT_FALSE(parser_.writeXMLToFile(u16(path_))) << c.name;
+    EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), c.left) << c.name;
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"}) << c.name;
+    ASSERT_EQ(sink_.entries.size(), 1u) << c.name << "\n" << sink_.dump();
+    EXPECT_EQ(sink_.entries[0].level, kLogError) << c.name;
+    EXPECT_EQ(sink_.entries[0].text, writeFailedMessage()) << c.name;
   }
   // With the faults gone the same parser writes.
   ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
-            "<prefs><property key=\"a\">new</property></prefs>");
+  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kNew);
 }
 
 TEST_F(XmlWriteTest, TheCarriageReturnOfATextIsWrittenAsAReference) {
@@ -109,110 +124,6 @@ TEST_F(XmlWriteTest, TheCarriageReturnOfATextIsWrittenAsAReference) {
             "<prefs><property key=\"a\">a&#13;b&#13;\nc</property></prefs>");
 }
 
-// The new file replaces the old one with the old one's permissions, as a write in place
-// would keep them. The temporary file is made with them, so that no copy of a private
-// document is ever readable by others, and no permission call is needed.
-TEST_F(XmlWriteTest, TheReplacedFileKeepsItsPermissions) {
-  for (const uint32_t mode : {0600u, 0640u, 0644u}) {
-    ASSERT_TRUE(platform::env().setPermissions(path_, mode));
-    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
-    platform::ScopedEnvOverride use(&fault);
-    ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-    EXPECT_EQ(platform::env().pathInfo(path_).mode, mode) << std::oct << mode;
-    EXPECT_EQ(fault.callCount(Op::kSetPermissions), 0) << std::oct << mode;
-  }
-  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
-            "<prefs><property key=\"a\">new</property></prefs>");
-}
-
-// Bits the creation mask takes from a new file are given back by one call; when that call
-// fails, the old file stays.
-TEST_F(XmlWriteTest, BitsTheCreationMaskTakesAreGivenBack) {
-  constexpr uint32_t kGroupWritable = 0664;
-  platform::PathInfo groupWritable;
-  groupWritable.type = platform::PathType::kFile;
-  groupWritable.mode = kGroupWritable;
-  std::unique_ptr<platform::WritableFile> probe;
-  bool rightsComplete = false;
-  ASSERT_TRUE(platform::env().openReplacement(sandbox().path("probe"), path_, groupWritable, &probe,
-                                              &rightsComplete));
-  if (rightsComplete) GTEST_SKIP() << "no creation mask to meet";
-  ASSERT_TRUE(platform::env().setPermissions(path_, kGroupWritable));
-  {
-    platform::FaultInjectionEnv fault(&testsupport::baseEnv());
-    platform::ScopedEnvOverride use(&fault);
-    fault.failOnce(Op::kSetPermissions, ErrorKind::kAccessDenied);
-    EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
-    EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld);
-    ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-    EXPECT_EQ(fault.callCount(Op::kSetPermissions), 2);
-  }
-  EXPECT_EQ(platform::env().pathInfo(path_).mode, kGroupWritable);
-}
-
-// After the rename the folder is synced, so that the new document is the one the disk
-// holds after a crash. A failed sync fails the save, although the new bytes are in place.
-TEST_F(XmlWriteTest, TheFolderIsSyncedAfterTheRename) {
-  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
-  platform::ScopedEnvOverride use(&fault);
-  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(fault.callCount(Op::kSyncDirectory), 1);
-
-  fault.clear();
-  fault.failOnce(Op::kRename, ErrorKind::kAccessDenied);
-  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(fault.callCount(Op::kSyncDirectory), 0);
-
-  fault.clear();
-  fault.failAlways(Op::kSyncDirectory, ErrorKind::kIoError, sandbox().path("Brume"));
-  sink_.entries.clear();
-  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(fault.injectedCount(Op::kSyncDirectory), 1);
-  EXPECT_TRUE(sink_.contains(kLogError, writeFailedMessage())) << sink_.dump();
-  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"),
-            "<prefs><property key=\"a\">new</property></prefs>");
-  EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"});
-}
-
-// Temporary files of this document left by processes that no longer run go with the next
-// write; those of a running process, of other documents, and other names stay.
-TEST_F(XmlWriteTest, TemporaryFilesOfEndedWritersAreRemoved) {
-  const std::string ended = std::to_string(testsupport::endedProcessId());
-  const std::string running = std::to_string(platform::env().processId());
-  const std::vector<std::string> kept = {
-      "A.default.prefs.tmp-" + running + "-7", "B.default.prefs.tmp-" + ended + "-1",
-      "A.default.prefs.tmp-" + ended + "-x", "A.default.prefs.damaged"};
-  for (const std::string& name : kept) sandbox().writeFile("Brume/" + name, "kept");
-  sandbox().writeFile("Brume/A.default.prefs.tmp-" + ended + "-3", "<prefs><prop");
-  sandbox().writeFile("Brume/A.default.prefs.tmp-" + ended + "-4", "");
-  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-  std::vector<std::string> expected = kept;
-  expected.push_back("A.default.prefs");
-  std::sort(expected.begin(), expected.end());
-  std::vector<std::string> entries = folderEntries();
-  std::sort(entries.begin(), entries.end());
-  EXPECT_EQ(entries, expected);
-}
-
-TEST_F(XmlWriteTest, ATemporaryNameInUseIsSkipped) {
-  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
-  platform::ScopedEnvOverride use(&fault);
-  fault.failOnce(Op::kOpenWritable, ErrorKind::kAlreadyExists);
-  ASSERT_TRUE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(fault.callCount(Op::kOpenWritable), 2);
-  EXPECT_EQ(folderEntries(), std::vector<std::string>{"A.default.prefs"});
-}
-
-TEST_F(XmlWriteTest, AReadOnlyFileIsNotReplaced) {
-  platform::FaultInjectionEnv fault(&testsupport::baseEnv());
-  platform::ScopedEnvOverride use(&fault);
-  fault.reportReadOnly("A.default.prefs");
-  EXPECT_FALSE(parser_.writeXMLToFile(u16(path_)));
-  EXPECT_EQ(sandbox().readFile("Brume/A.default.prefs"), kOld);
-  EXPECT_TRUE(sink_.contains(kLogError, writeFailedMessage())) << sink_.dump();
-  EXPECT_EQ(fault.callCount(Op::kOpenWritable), 0);
-}
-
 TEST_F(XmlWriteTest, MissingFolderFails) {
   const std::string path = sandbox().path("absent/A.default.prefs");
   EXPECT_FALSE(parser_.writeXMLToFile(u16(path)));
@@ -220,16 +131,6 @@ TEST_F(XmlWriteTest, MissingFolderFails) {
   EXPECT_TRUE(sink_.contains(kLogError,
                              "Caught exception while writing xml data to a file at path :" + path))
       << sink_.dump();
-}
-
-TEST_F(XmlWriteTest, ASymbolicLinkIsWrittenThrough) {
-  sandbox().writeFile("Brume/real.prefs", kOld);
-  sandbox().makeSymlink(sandbox().path("Brume/real.prefs"), "Brume/link.prefs");
-  ASSERT_TRUE(parser_.writeXMLToFile(u16(sandbox().path("Brume/link.prefs"))));
-  EXPECT_EQ(sandbox().readFile("Brume/real.prefs"),
-            "<prefs><property key=\"a\">new</property></prefs>");
-  EXPECT_EQ(platform::env().pathInfo(sandbox().path("Brume/link.prefs")).type,
-            platform::PathType::kSymlink);
 }
 
 TEST_F(XmlParserTest, CreatesANewFile) {

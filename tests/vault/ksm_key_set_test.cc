@@ -8,7 +8,7 @@
 #include "crypto/crypt_engine.h"
 #include "vault/db/ksd_crypt_tries.h"
 #include "vault/db/ksd_key_store.h"
-#include "vault_db_test_support.h"
+#include "vault_db/vault_db_test_support.h"
 
 namespace {
 
@@ -26,16 +26,23 @@ String defaultKey() {
   return key;
 }
 
-using KsmKeySetTest = VaultDbTest;
+class KsmKeySetTest : public VaultDbTest {
+ protected:
+  // Fills the key set as a handle does: ksm_generateKeySet with a closed session.
+  void generateKeySet(bool userIdentityEnabled = false) {
+    KsdSession closed;
+    ksm_generateKeySet(closed, userIdentityEnabled);
+  }
+};
 
 TEST_F(KsmKeySetTest, EachKeyIsDerivedOnceAndKept) {
   const String key2 = machineSignatureKey();
-  fillKeySet();
+  generateKeySet();
   MachineFacts changed;  // hardware changes in the process do not count until the next one
   changed.mac = "02:00:00:00:00:99";
   changed.disks = {{"sda", "OTHER-DISK"}};
   buildMachine(changed);
-  fillKeySet();
+  generateKeySet();
 
   const VaultKeys keys = vaultKeys();
   EXPECT_EQ(keys.key1, userKeyOf("WD-FIXED-0002"));
@@ -80,7 +87,7 @@ TEST_F(KsmKeySetTest, NoFixedDiskLeavesKey1Empty) {
   MachineFacts facts;
   facts.disks = {{"sdc", "USB-1", std::nullopt, /*usb=*/true}};
   buildMachine(facts);
-  fillKeySet();
+  generateKeySet();
   const VaultKeys keys = vaultKeys();
   EXPECT_EQ(keys.key1, "");
   EXPECT_EQ(keys.key2, machineSignatureKey());
@@ -94,7 +101,7 @@ TEST_F(KsmKeySetTest, MachineWithoutSignatureEncryptsWithTheDefaultKey) {
   MachineFacts facts;
   facts.answers = false;
   buildMachine(facts);
-  fillKeySet();
+  generateKeySet();
   const VaultKeys keys = vaultKeys();
   EXPECT_EQ(keys.key2, "");
   EXPECT_EQ(keys.defaultKey, defaultKey());
@@ -107,8 +114,8 @@ TEST_F(KsmKeySetTest, MachineWithoutSignatureEncryptsWithTheDefaultKey) {
 
 TEST_F(KsmKeySetTest, UnusableSettingsDeriveNoKeyAtAll) {
   setVaultSetting(kKeyDerivationTextValue, "not usable");
-  fillKeySet();
-  fillKeySet(/*userIdentityEnabled=*/true);
+  generateKeySet();
+  generateKeySet(/*userIdentityEnabled=*/true);
   const VaultKeys keys = vaultKeys();
   EXPECT_EQ(keys.key1, "");
   EXPECT_EQ(keys.key2, "");
