@@ -80,13 +80,13 @@ int AppletMessageManager::initWithParams(const NativeString& initXml,
   // 3. The start-up document; an unreadable one reads as all values empty.
   brume::XMLParser parser;
   parser.initWithXMLString(initXml);
-  // 4. and 5.
+  // 4. and 5. The applet's identity and folder from the start-up document.
   appletID_ = readStartupValue(parser, kAppletIdQuery);
   appletVersion_ = readStartupValue(parser, kAppletVersionQuery);
   appletInstanceID_ = readStartupValue(parser, kAppletInstanceIdQuery);
   appletDIR_ = readStartupValue(parser, kAppletDirQuery);
   isHighDPI_ = readStartupValue(parser, kIsHighDpiQuery) == kHighDpiOn;
-  // 6.
+  // 6. Initialised.
   return 1;
 }
 

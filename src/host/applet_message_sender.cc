@@ -54,14 +54,14 @@ const NativeString& AppletMessageManager::sendMessage(NativeString& answer,
   if (request.senderAppletVersion.empty()) request.senderAppletVersion = appletVersion_;
   if (request.senderInstanceID.empty()) request.senderInstanceID = appletInstanceID_;
   answer.clear();
-  // 2.
+  // 2. Without the host's send callback nothing is sent: an empty answer.
   if (hostCallbacks_.sendCallback == nullptr) return answer;
-  // 3.
+  // 3. The request goes to the host as a record; the host's own function releases its reply.
   HostRequestRecord* record = request.fillRecord();
   HostReleaseFunction release = nullptr;
   const tavprefs_char* text = hostCallbacks_.sendCallback(record, &release);
   const HostReply reply(text, release);
-  // 4.
+  // 4. The answer is the reply's text, copied.
   if (reply.text != nullptr) answer = copyBoundaryText(reply.text);
   return answer;
 }
@@ -142,7 +142,7 @@ const NativeString& AppletMessageManager::sendToRelation(NativeString& answer,
                                                          const MessageRequest& request) {
   // 1. Asked again on every send while the host has named no relation.
   if (relativeName_.empty()) askForRelation();
-  // 2.
+  // 2. The request goes to the related applet.
   MessageRequest related = request;
   related.targetAppletID = relativeName_;
   related.targetAppletVersion = relativeVersion_;

@@ -36,12 +36,12 @@ AppletMessageManager& processorFor(const MessageRequest& request) {
 }  // namespace
 
 int32_t extensionInitialize(const tavprefs_char* initXml, const HostInitRecord* record) {
-  // 1.
+  // 1. Without a start-up text or an init record nothing starts.
   if (initXml == nullptr || record == nullptr) return 0;
-  // 2. and 3.
+  // 2. and 3. Lines go to the host from now on; the call is logged with its text.
   brume::setHostLogFunction(asHostLogFunction(record->logCallback));
   logBoundaryText(kInitializeCalled, initXml);
-  // 4.
+  // 4. The default processor initialises from a copy of the text.
   try {
     return defaultProcessor().initWithParams(copyBoundaryText(initXml), record);
   } catch (...) {
@@ -54,13 +54,13 @@ const tavprefs_char* extensionProcessMessage(const HostRequestRecord* request,
   // 1. Without a release slot an allocated answer could never be freed.
   if (!isValidRecord(request) || releaseOut == nullptr) return invalidArgumentsAnswer();
   try {
-    // 2.
+    // 2. The request read from the host's record.
     const MessageRequest message = MessageRequest::fromRecord(*request);
-    // 3. and 4.
+    // 3. and 4. Its processor dispatches it.
     MessageResult result;
     processorFor(message).dispatchMessage(message.messageName, message.messageBody, result,
                                           message);
-    // 5. and 6.
+    // 5. and 6. The answer handed to the host, with the function that releases it.
     return handAnswerToHost(result, releaseOut);
   } catch (...) {
     // Nothing may unwind into the host; a request that ran out of memory answers "".
@@ -70,11 +70,11 @@ const tavprefs_char* extensionProcessMessage(const HostRequestRecord* request,
 }
 
 int32_t extensionFinalize(const tavprefs_char* text) {
-  // 1.
+  // 1. No text, nothing to finish.
   if (text == nullptr) return 0;
-  // 2.
+  // 2. The call is logged with its text.
   logBoundaryText(kFinalizeCalled, text);
-  // 3.
+  // 3. The default processor shuts down.
   try {
     return defaultProcessor().shutdown(copyBoundaryText(text));
   } catch (...) {

@@ -150,7 +150,7 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   std::unique_ptr<platform::WritableFile>& file = log_;
   PathInfo info;
   if (!keptLogStillThere(&info) && !openLog(&file, &info)) return false;
-  // 3.
+  // 3. The rotation check: a file at its size limit is rotated before the line goes in.
   if (rotationDue) {
     rotationChecked_ = true;
     lastRotationCheckMs_ = nowMs;

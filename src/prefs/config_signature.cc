@@ -81,7 +81,7 @@ int checkConfigSignatureWithKey(const NativeString& configPath, const ConfigSign
   }
   const int status = runSignatureCheck(request);
 
-  // 6. Result.
+  // 6. A signature that does not check out is logged with its status.
   if (status != kSignatureValid) {
     hostLog(brume::kLogWarn, u"", kValidationFailed, static_cast<unsigned long>(status));
   }

@@ -34,7 +34,7 @@ int checkConfigSignature(const NativeString& configPath);
 // The same check against |key| in place of the configured key (null: no key).
 int checkConfigSignatureWithKey(const NativeString& configPath, const ConfigSigningKey* key);
 
-// True exactly when checkConfigSignature() gives 0.
+// True exactly when checkConfigSignature() gives kSignatureValid.
 bool verifyConfigSignature(const NativeString& configPath);
 
 }  // namespace prefs

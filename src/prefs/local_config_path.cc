@@ -29,12 +29,12 @@ bool findLocalConfigXml(NativeString& path) {
   const bool haveFolder = productFolder(folder) && !folder.empty();
   const NativeString candidate = platform::joinPath(folder, kConfigFileName);
 
-  // 3. Present?
+  // 3. The file must be there.
   if (!haveFolder || !platform::env().exists(brume::toUtf8(candidate))) {
     hostLog(brume::kLogTrace, kProcessorClass, kNotPresent);
     return false;
   }
-  // 4. Signed?
+  // 4. Its signature must check out.
   if (!verifyConfigSignature(candidate)) return false;
   path = candidate;
   return true;

@@ -76,7 +76,7 @@ bool appendProperty(brume::XMLParser& parser, const NativeString& key, const Nat
          parser.addChildToNode(property, root);
 }
 
-// storePreference's steps 2 to 5; what they log is held in |lines|.
+// The read, change and write of storePreference under the lock; what they log is held in |lines|.
 // REQUIRES: the document's lock held.
 bool storeLocked(const NativeString& path, const NativeString& key, const NativeString& value,
                  HeldLines& lines) {

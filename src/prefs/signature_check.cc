@@ -41,7 +41,7 @@ String digestFor(int32_t kind, const String& data) {
   return isMd5Kind(kind) ? digestOf<CryptoPP::Weak1::MD5>(data) : digestOf<CryptoPP::SHA256>(data);
 }
 
-// Steps 3 to 5: recover the signed message and compare it with |digest|. May throw
+// Recovers the signed message and compares it with |digest|. May throw
 // CryptoPP::Exception.
 int recoverAndCompare(const SignatureCheckRequest& request, const String& digest) {
   CryptoPP::RSA::PublicKey key;
@@ -104,7 +104,7 @@ int runSignatureCheck(const SignatureCheckRequest& request) {
     return kSignatureSizeMismatch;
   }
 
-  // 3.-6. Recover and compare; any library error is status 1.
+  // 3.-6. Recover and compare; any library error is kSignatureLibraryError.
   try {
     return recoverAndCompare(request, digest);
   } catch (const CryptoPP::Exception&) {

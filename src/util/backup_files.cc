@@ -38,7 +38,7 @@ bool isBareName(const NativeString& path) {
 
 bool utilCreateBackupFile(const String& path, String& backupPath) {
   platform::Env& env = platform::env();
-  // 1. Convert.
+  // 1. The path in the platform's form.
   NativeString nativePath;
   if (!utilConvertPathToNative(path, nativePath)) {
     processLogger().trace(kTag, kPathNotConverted);
@@ -82,7 +82,7 @@ bool utilCreateBackupFile(const String& path, String& backupPath) {
     processLogger().info(kTag, kBackupCreated);
     return true;
   }
-  // 8. Failed.
+  // 8. Not moved aside: the failure is logged with its code.
   processLogger().error(kTag, kBackupFailed, status.code());
   return false;
 }

@@ -22,12 +22,12 @@ constexpr char16_t kDefaultsNotSet[] = u"Failed to set default attributes for Fi
 
 int setFileAttributesToDefault(const String& path) {
   platform::Env& env = platform::env();
-  // 1. Arguments.
+  // 1. An empty path is refused.
   if (path.empty()) {
     processLogger().info(kTag, kInvalidArguments);
     return -1;
   }
-  // 2. Convert.
+  // 2. The path in the platform's form.
   NativeString native;
   if (!utilConvertCharsToNative(path.c_str(), native)) {
     processLogger().warn(kTag, kNotConverted);

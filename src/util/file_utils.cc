@@ -93,7 +93,7 @@ bool utilDeleteFileWithError(const NativeString& path, bool retryReadOnly, int* 
   const String file = pathOf(path);
   // 1. Nothing there.
   if (!utilFileExists(path)) return true;
-  // 2. Delete.
+  // 2. Delete the file.
   Status status = env.removeFile(file);
   if (status) return true;
   // 3. Access denied on a read-only file: make it writable and try again.
@@ -107,7 +107,7 @@ bool utilDeleteFileWithError(const NativeString& path, bool retryReadOnly, int* 
                            static_cast<int>(brume::fileAttributesOf(info)));
     }
   }
-  // 4. Still there.
+  // 4. Still there: the failure is logged and its code handed back.
   if (status) return true;
   processLogger().error(kTag, kDeleteFailed, path.c_str(), status.code());
   if (lastError != nullptr) *lastError = status.code();

@@ -48,19 +48,19 @@ KsmResult ksm_setValueForKey(KsmLibRef* ref, const char* domain, const char* sub
                              const char* key, const char* value) {
   Logger& log = processLogger();
   log.trace(kTag, "%s", kSetStarts);
-  // 1.
+  // The handle and every text are checked first.
   const bool pointers = domain != nullptr && subDomain != nullptr && key != nullptr && value;
   const KsmResult checked =
       ksm_operationPrologue(kSetMessages, ref, pointers, domain, subDomain, key, true);
   if (checked != kKsmSuccess) return checked;
   ref->pendingRead.clear();
-  // 2. An empty value is stored as an empty text.
+  // An empty value is stored as an empty text.
   String cipher;
   if (*value != '\0' && ksd_tryEncrypting(value, cipher) != kKsdSuccess) {
     log.error(kTag, "%s", kEncryptionFailed);
     return kKsmErrFailed;
   }
-  // 3-4.
+  // Write, once more after a reopen when the first write fails.
   bool retried = false;
   const KsdStatus status = ksm_withOneRetry(
       ref, [&] { return ksd_setValueWithFields(ref->session, domain, subDomain, key, cipher); },
@@ -69,27 +69,27 @@ KsmResult ksm_setValueForKey(KsmLibRef* ref, const char* domain, const char* sub
     if (retried) log.info(kTag, kWriteRetryFailed, status);
     return kKsmErrFailed;
   }
-  // 5.
+  // Written.
   log.info(kTag, kWritten, domain, subDomain, key);
   return kKsmSuccess;
 }
 
 KsmResult ksm_deleteRecordForFields(KsmLibRef* ref, const char* domain, const char* subDomain,
                                     const char* key) {
-  // 1. A null key means the whole (domain, subDomain) group; an empty one is refused.
+  // A null key means the whole (domain, subDomain) group; an empty one is refused.
   const bool pointers = domain != nullptr && subDomain != nullptr;
   const KsmResult checked =
       ksm_operationPrologue(kDeleteMessages, ref, pointers, domain, subDomain, key, key != nullptr);
   if (checked != kKsmSuccess) return checked;
   const String keyText = key != nullptr ? key : "";
   ref->pendingRead.clear();
-  // 2.
+  // Delete, once more after a reopen when the first delete fails.
   Logger& log = processLogger();
   bool retried = false;
   const KsdStatus status = ksm_withOneRetry(
       ref, [&] { return ksd_deleteRecordWithFields(ref->session, domain, subDomain, keyText); },
       kDeleteRetry, &retried);
-  // 3.
+  // A delete that still fails is reported.
   if (status != kKsdSuccess) {
     if (retried) log.info(kTag, "%s", kDeleteRetryFailed);
     log.error(kTag, kDeleteFailed, status);

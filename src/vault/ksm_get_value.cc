@@ -52,7 +52,7 @@ constexpr char kRetrieved[] =
     "Successfully retreived value from ksm domain:%s subdomain:%s key:%s in ksm_getValueForKey";
 constexpr char16_t kBufferTooSmall[] = u"Insufficient buffer size...in ksm_getValueForKey";
 
-// Step 6: the plain text of the first current record, by key2 then defaultKey.
+// The plain text of the first current record, by key2 then defaultKey.
 KsmResult plainTextOf(const KsmRecord& record, String& result) {
   Logger& log = processLogger();
   if (record.value.empty()) {
@@ -86,7 +86,7 @@ KsmResult plainTextOf(const KsmRecord& record, String& result) {
   return kKsmErrValueDiscarded;
 }
 
-// Step 7: the buffer protocol.
+// The buffer protocol.
 KsmResult deliver(const String& result, char** value, uint32_t* size, const char* domain,
                   const char* subDomain, const char* key) {
   Logger& log = processLogger();
@@ -107,7 +107,7 @@ KsmResult deliver(const String& result, char** value, uint32_t* size, const char
   return kKsmErrBufferTooSmall;
 }
 
-// Steps 1-2: the rows of both tables; the legacy select's status.
+// The rows of both tables; the legacy select's status.
 KsdStatus selectBoth(KsmLibRef* ref, const char* domain, const char* subDomain, const char* key,
                      KsmRecordList& data, KsmRecordList& dataOld) {
   Logger& log = processLogger();
@@ -173,21 +173,21 @@ KsmResult ksm_getValueForKey(KsmLibRef* ref, const char* domain, const char* sub
       return kKsmErrFailed;
     }
     oldStatus = selectBoth(ref, domain, subDomain, key, data, dataOld);
-    // 3.
+    // Each table is made to hold what the other lacks.
     if (compareAndCorrectDBEntries(ref, data, dataOld) != 0) log.warn(kTag, "%s", kReconcileFailed);
     transaction.end();
   }
-  // 4.
+  // A failed legacy select fails the read.
   if (oldStatus != kKsdSuccess) {
     log.warn(kTag, kRecordsFailed, oldStatus);
     return kKsmErrFailed;
   }
-  // 5.
+  // No record, no value.
   if (data.empty()) {
     log.info(kTag, "%s", kNoRecord);
     return kKsmErrNoRecord;
   }
-  // 6-7.
+  // Decrypt the first current record and hand it over.
   String result;
   const KsmResult decrypted = plainTextOf(data.front(), result);
   if (decrypted != kKsmSuccess) return decrypted;

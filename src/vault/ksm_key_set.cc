@@ -28,11 +28,11 @@ constexpr char16_t kDefaultKeyFailed[] = u"Failed in default key generation";
 
 void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
   Logger& log = processLogger();
-  // 1-2.
+  // The keys are changed under the key lock, from those already made.
   CryptEngine engine;
   std::lock_guard<std::recursive_mutex> hold(vaultKeyLock());
   VaultKeys keys = vaultKeys();
-  // 3.
+  // With user identity, key 1 and key 2 come from the seeds stored in the file.
   if (userIdentityEnabled) {
     std::vector<String> userKeys;
     const KsdStatus status = ksd_getUserKeys(session, userKeys);
@@ -44,10 +44,10 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
       keys.key2 = userKeys[1];
     }
   }
-  // 4.
+  // The serials of this machine's disks.
   bool haveSerials = fillDiskSerialListIfEmpty(/*usbOnly=*/false);
   if (!haveSerials) log.warn(kWideTag, kKey1Failed);
-  // 5.
+  // Key 1, when the seeds gave none: from the last disk's serial.
   if (keys.key1.empty()) {
     if (!haveSerials) haveSerials = fillDiskSerialListIfEmpty(/*usbOnly=*/false);
     if (!haveSerials) {
@@ -59,7 +59,7 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
       log.trace(kTag, "%s", kKey1Found);
     }
   }
-  // 6.
+  // Key 2, when the seeds gave none: from the machine signature.
   if (keys.key2.empty()) {
     if (!engine.generateMachineSignatureKey(keys.key2, /*rawSignature=*/false)) {
       keys.key2.clear();
@@ -68,7 +68,7 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
       log.trace(kTag, "%s", kKey2Found);
     }
   }
-  // 7.
+  // The disk keys: made again only when the disks changed; a key already known is kept once.
   std::vector<String> fresh;
   const size_t serials = diskSerials().size();
   if (serials != 0 && serials == keys.key3SerialCount) {
@@ -84,11 +84,11 @@ void ksm_generateKeySet(KsdSession& session, bool userIdentityEnabled) {
     keys.key3SerialCount = diskSerials().size();
     for (size_t i = 0; i < keys.key3List.size(); ++i) log.trace(kTag, "%s", kKey3Found);
   }
-  // 8.
+  // The default key, made once.
   if (keys.defaultKey.empty() && !engine.generateDefaultKey(keys.defaultKey)) {
     keys.defaultKey.clear();
     log.error(kWideCryptTag, kDefaultKeyFailed);
   }
-  // 9.
+  // Published for every session.
   setVaultKeys(keys);
 }

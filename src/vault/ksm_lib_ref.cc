@@ -39,11 +39,11 @@ constexpr char16_t kRecreateFailed[] =
 
 std::atomic<bool> g_userIdentityEnabled{false};
 
-// Step 6: the session on |ref|'s location, with one fresh start when the failed file is
+// The session on |ref|'s location, with one fresh start when the failed file is
 // gone (it was damaged or kept this user out, and the open deleted it).
 KsdStatus ksd_openSession(KsmLibRef& ref) {
   KsdSession& session = ref.session;
-  // a-b. A write that finds its file moved follows the vault's own link only.
+  // A write that finds its file moved follows the vault's own link only.
   session.userIdentityEnabled = g_userIdentityEnabled;
   session.locate = &vaultFileAt;
   NativeString widePath;
@@ -51,7 +51,7 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
     processLogger().info(kWideTag, kPathNotConvertible);
     return kKsdErrFailed;
   }
-  // c.
+  // Open the file, its attributes plain first when it is there; created when it is not.
   KsdStatus status;
   const bool existed = utilFileExists(widePath);
   if (existed) {
@@ -60,7 +60,7 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
   } else {
     status = ksd_initDbWithPath(session, ref.location, true);
   }
-  // d. Once more only when the failed open took away the file that was there (no database,
+  // Once more only when the failed open took away the file that was there (no database,
   // or no vault of ours). A file still there failed for another reason (busy, I/O): it is
   // kept; and when nothing was there, a second try would fail the same way.
   if (status != kKsdSuccess && existed && !utilFileExists(widePath)) {
@@ -73,17 +73,17 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
 }  // namespace
 
 KsmLibRef* ksm_createLibRef() {
-  // 1.
+  // COM for this thread, held by the handle.
   const platform::ComInitResult com = platform::env().comInitialize();
   if (com == platform::ComInitResult::kFailed) return nullptr;
-  // 2-3.
+  // The handle.
   Logger& log = processLogger();
   std::unique_ptr<KsmLibRef> ref = std::make_unique<KsmLibRef>(com);
   log.trace(kTag, kCreated, static_cast<void*>(ref.get()));
-  // 4.
+  // The per-user identity switch, read once for this handle and its sessions.
   g_userIdentityEnabled = ksm_readUserIdentitySwitch();
   const bool userIdentity = g_userIdentityEnabled;
-  // 5.
+  // Where the vault file is.
   if (!ksm_computeLocation(userIdentity, &ref->location)) {
     log.error(kTag, "%s", kNoDefaultPath);
     log.error(kTag, "%s", kNoPath);
@@ -92,12 +92,12 @@ KsmLibRef* ksm_createLibRef() {
   // The keys before the first open too: an upgrade during the open copies legacy records
   // only under keys that exist.
   ksm_generateKeySet(ref->session, userIdentity);
-  // 6.
+  // Open the session on it.
   if (ksd_openSession(*ref) != kKsdSuccess) {
     log.error(kTag, "%s", kOpenFailed);
     return nullptr;
   }
-  // 7-8. Again with the file open: with per-user identity its user key table decides.
+  // The keys again with the file open: with per-user identity its user key table decides.
   ksm_generateKeySet(ref->session, userIdentity);
   log.trace(kTag, kOpened, ref->location.c_str());
   return ref.release();
@@ -122,15 +122,15 @@ void KsmPendingRead::clear() {
 }
 
 int ksm_freeLibRef(KsmLibRef** ref) {
-  // 1.
+  // No handle, nothing to release.
   if (ref == nullptr || *ref == nullptr) return 0;
-  // 2. A handle whose connection stays open is not freed: nothing leaks behind it. An
+  // A handle whose connection stays open is not freed: nothing leaks behind it. An
   // idle connection is kept for the next handle instead of being closed.
   if (ksd_releaseSession((*ref)->session) != kKsdSuccess) {
     processLogger().error(kWideTag, kCloseFailed);
     return -1;
   }
-  // 3-4. The handle's COM reference goes with it.
+  // The handle's COM reference goes with it.
   delete *ref;
   *ref = nullptr;
   return 0;
@@ -142,25 +142,25 @@ bool ksm_hasMachineBoundKey() { return !vaultKeys().key2.empty(); }
 
 bool _ksm_handle_KSDReturnedStatus(KsmLibRef* ref, KsdStatus status) {
   Logger& log = processLogger();
-  // 1.
+  // The status that failed an operation decides whether it is worth one retry.
   log.info(kWideTag, kHandlerCalled, status);
   if (ref == nullptr) return false;
   switch (status) {
-    // 2.
+    // A session left closed: retried when a pending recreation now opens.
     case kKsdErrNotInitialized:
       if (ksd_consumeRecreatedDB(ref->session) == kKsdSuccess) return true;
       log.info(kWideTag, kConsumeFailed);
       return false;
-    // 3. The failing write has already recreated the file.
+    // The failing write has already recreated the file.
     case kKsdErrAuth:
       log.info(kWideTag, kNotAuthorized);
       return true;
-    // 4.
+    // A damaged file: retried when it is deleted and made anew.
     case kKsdErrCorrupt:
       if (ksd_tryDBDeleteRecreate(ref->session) == kKsdSuccess) return true;
       log.info(kWideTag, kRecreateFailed);
       return false;
-    // 5.
+    // Anything else fails for good.
     default:
       return false;
   }

@@ -52,7 +52,7 @@ bool restoreLeftBackup(const String& localPath) {
   return utilRestoreBackupFile(backup, localPath);
 }
 
-// Step 4 of the location: the local file moved to roaming, when |settled| (the lock held
+// The local file moved to roaming, when |settled| (the lock held
 // and no backup left out). Returns the path to use; the local path whenever the move did
 // not happen.
 String migratedLocation(const String& localPath, bool settled) {
@@ -64,8 +64,9 @@ String migratedLocation(const String& localPath, bool settled) {
   NativeString newPath = nativeLocal;
   // Without the lock another process may be half way through a move, and a backup that
   // could not be put back must not be hidden behind a link: leave both alone.
-  const int result = settled ? ksm_migrateToRoaming(nativeLocal, newPath) : -1;
-  if (result != 0) processLogger().error(kTag, kNotMigrated);
+  const KsmMigration result =
+      settled ? ksm_migrateToRoaming(nativeLocal, newPath) : KsmMigration::kNotReady;
+  if (result != KsmMigration::kDone) processLogger().error(kTag, kNotMigrated);
   String location;
   if (!utilConvertNativeToString(newPath, location)) {
     processLogger().error(kTag, kNewPathNotConverted);
@@ -83,10 +84,10 @@ bool ksm_readUserIdentitySwitch() {
 }
 
 bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
-  // 1-2. The local application-data folder (UTF-8 already).
+  // The local application-data folder (UTF-8 already).
   String folder;
   if (!localAppData(&folder)) return false;
-  // 3. The local path.
+  // The local path.
   const String localPath = vaultPathIn(folder);
   ksm_keepVaultFoldersOwnerOnly(folderOf(localPath));
   // Nothing to put back or move: a file at the local path with the switch off, or the link
@@ -94,7 +95,7 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   if (userIdentityEnabled ? isSymlink(localPath) : somethingAt(localPath)) {
     return vaultFileAt(localPath, location);
   }
-  // 4. Under the key lock and the cross-process lock: a backup left behind is put back,
+  // Under the key lock and the cross-process lock: a backup left behind is put back,
   // then the file moves to roaming when per-user identity is on.
   VaultLocationLock lock(folderOf(localPath));
   // Without the lock a backup cannot be put back, and an empty vault made in its place
@@ -107,7 +108,7 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   const bool settled = lock.held() && restoreLeftBackup(localPath);
   String chosen = localPath;
   if (userIdentityEnabled) chosen = migratedLocation(localPath, settled);
-  // 5. The real file, so that SQLite's journal lies beside it; through the move's own
+  // The real file, so that SQLite's journal lies beside it; through the move's own
   // link only.
   return vaultFileAt(chosen, location);
 }

@@ -29,14 +29,21 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location);
 // when the local folder is unknown.
 bool ksm_locationWithoutMigration(bool userIdentityEnabled, String* location);
 
+// What a move to the roaming profile came to.
+enum class KsmMigration {
+  // The path to use is in |newPath|: the roaming path once the roaming file is the one to
+  // use; else the local path as it is (roaming and local are one folder, nothing needed
+  // moving, or this process found before that it may not make links).
+  kDone,
+  kNotReady,  // the roaming place cannot be made ready
+  kUndone,    // the move failed and everything it did was undone
+};
+
 // Moves the file at |localPath| to the roaming profile and leaves a symbolic link in its
 // place. |newPath| is set to |localPath| first and replaced by the roaming path once the
-// roaming file is the one to use. 0 on success (also when roaming and local are one
-// folder, nothing needed moving, or this process found before that it may not make
-// links: the local path is then used as it is), -1 when the roaming place cannot be made
-// ready, -5 when the move failed and everything it did was undone.
+// roaming file is the one to use.
 // REQUIRES: vaultKeyLock() and the location lock held (ksm_computeLocation takes both).
-int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath);
+KsmMigration ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath);
 
 // For tests only: forgets that this process could not make links, as a new process would.
 void ksm_forgetRefusedLinksForTesting();

@@ -56,10 +56,6 @@ constexpr char kNoLinksHere[] =
     "Symbolic links cannot be made here (error %d): ksm.db stays at its local path for the rest "
     "of this process";
 
-constexpr int kDone = 0;
-constexpr int kNotReady = -1;
-constexpr int kUndone = -5;
-
 // What one attempt has changed so far; the destructor undoes it unless commit() was
 // called: the local file is put back, then the temporary link and the roaming copy made
 // by this attempt are removed. A copy is kept when the local file could not be put back.
@@ -108,7 +104,7 @@ void rememberIfRefused(const platform::Status& linked) {
 
 void ksm_forgetRefusedLinksForTesting() { g_linksRefused = false; }
 
-int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
+KsmMigration ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   platform::Env& env = platform::env();
   newPath = localPath;
   // 1. The roaming application-data folder.
@@ -116,19 +112,19 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   if (roamingAppData.empty()) {
     processLogger().error(kUtilitiesTag, kFolderUnavailable, platform::errorCodeNotFound());
     processLogger().error(kTag, kNoRoamingFolder);
-    return kNotReady;
+    return KsmMigration::kNotReady;
   }
   // 2. The local path as UTF-8.
   String local;
   if (!utilConvertNativeToString(localPath, local)) {
     processLogger().error(kTag, kPathsNotConverted);
-    return kNotReady;
+    return KsmMigration::kNotReady;
   }
   // 3. The roaming vault folder, owner-only where made here.
   const String roamingFolder = vaultFolderIn(roamingAppData);
   if (!utilCreateDirectoryPath(brume::utf8ToUtf16(roamingFolder), platform::Access::kOwnerOnly)) {
     processLogger().error(kTag, kRoamingFolderNotMade);
-    return kNotReady;
+    return KsmMigration::kNotReady;
   }
   ksm_keepVaultFoldersOwnerOnly(roamingFolder);
   // 4. The roaming path.
@@ -136,20 +132,20 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   NativeString roamingPath;
   if (!utilConvertStringToNative(roaming, roamingPath)) {
     processLogger().error(kTag, kRoamingPathNotConverted);
-    return kNotReady;
+    return KsmMigration::kNotReady;
   }
   // Roaming and local are one folder (the same variables, or a linked folder): the file is
   // already where it belongs, and a link would point at itself. (A file hard-linked into
   // both places needs no care: the move keeps the roaming name of it.)
-  if (utilNamesOneItem(folderOf(local), roamingFolder)) return kDone;
+  if (utilNamesOneItem(folderOf(local), roamingFolder)) return KsmMigration::kDone;
   // Links cannot be made here: the vault stays where it is, untouched.
-  if (g_linksRefused) return kDone;
+  if (g_linksRefused) return KsmMigration::kDone;
   // 5. A roaming file already there takes the local records in; only a file can.
   const platform::PathType roamingType = env.pathInfo(roaming).type;
   bool existed = roamingType != platform::PathType::kMissing;
   if (existed && roamingType != platform::PathType::kFile) {
     processLogger().error(kTag, kRoamingNotAFile, roaming.c_str());
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   // 6. Nothing local: link to the roaming file, which the session creates when missing.
   if (!somethingAt(local)) {
@@ -157,28 +153,28 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     if (!linked) {
       processLogger().error(kTag, kLinkFailedKeepingLocal, linked.code());
       rememberIfRefused(linked);
-      return kUndone;
+      return KsmMigration::kUndone;
     }
     newPath = roamingPath;
-    return kDone;
+    return KsmMigration::kDone;
   }
   // 7. Only a file or a link can be moved.
   const platform::PathInfo info = env.pathInfo(local);
   if (info.type != platform::PathType::kFile && info.type != platform::PathType::kSymlink) {
     processLogger().error(kTag, kNoAttributes,
                           platform::errorCodeFor(platform::ErrorKind::kIsADirectory));
-    return kNotReady;
+    return KsmMigration::kNotReady;
   }
   // 8. Already the link.
   if (info.type == platform::PathType::kSymlink) {
     newPath = roamingPath;
-    return kDone;
+    return KsmMigration::kDone;
   }
   // A backup from before may hold the only copy of the values: never replace it.
   const String backup = backupPathOf(local);
   if (somethingAt(backup)) {
     processLogger().error(kTag, kOlderBackupKept, backup.c_str());
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   // Connections kept on the local file would outlive it.
   ksd_closeIdleConnections(local);
@@ -188,7 +184,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   MigrationAttempt attempt(local, roaming);
   if (!exclusion->held()) {
     processLogger().error(kTag, kCopyFailed);
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   // 9. The local records into the roaming file already there; else (or into an empty
   // one) a copy of the whole file.
@@ -196,14 +192,14 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     const VaultMerge merged = mergeVaultFileInto(local, roaming);
     if (merged == VaultMerge::kFailed) {
       processLogger().error(kTag, kCopyFailed);
-      return kUndone;
+      return KsmMigration::kUndone;
     }
     existed = merged == VaultMerge::kMerged;
   }
   if (!existed) {
     if (!copyVaultFileWhole(local, roaming)) {
       processLogger().error(kTag, kCopyFailed);
-      return kUndone;
+      return KsmMigration::kUndone;
     }
     attempt.copied();
   }
@@ -214,7 +210,7 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   if (!linked) {
     processLogger().error(kTag, kLinkFailedReverting, linked.code());
     rememberIfRefused(linked);
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   attempt.linkedAt(temporaryLink);
   // 10. Move the local file aside. Where a file open elsewhere cannot be renamed (Windows),
@@ -230,20 +226,20 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
   }
   if (!aside) {
     processLogger().error(kTag, kBackupFailed);
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   attempt.movedAsideTo(movedTo);
   if (released && (counter.empty() || vaultChangeCounter(movedTo) != counter) &&
       !(existed ? mergeVaultFileInto(movedTo, roaming) == VaultMerge::kMerged
                 : copyVaultFileWhole(movedTo, roaming))) {
     processLogger().error(kTag, kCopyFailed);
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   // 11b. The link takes the local name.
   const platform::Status placed = env.rename(temporaryLink, local);
   if (!placed) {
     processLogger().error(kTag, kLinkFailedReverting, placed.code());
-    return kUndone;
+    return KsmMigration::kUndone;
   }
   attempt.commit();
   exclusion.reset();
@@ -257,5 +253,5 @@ int ksm_migrateToRoaming(const NativeString& localPath, NativeString& newPath) {
     }
   }
   newPath = roamingPath;
-  return kDone;
+  return KsmMigration::kDone;
 }

@@ -15,7 +15,7 @@ KsmResult ksm_operationPrologue(const KsmOperationMessages& messages, KsmLibRef*
                                 bool pointersPresent, const char* domain, const char* subDomain,
                                 const char* key, bool keyRequired) {
   Logger& log = processLogger();
-  // 1.
+  // The handle and the pointers must be there, then each text the operation needs.
   if (ref == nullptr || !pointersPresent) {
     if (messages.invalidArgsLevel == brume::kLogError) {
       log.error(kTag, "%s", messages.invalidArgs);
@@ -33,9 +33,9 @@ KsmResult ksm_operationPrologue(const KsmOperationMessages& messages, KsmLibRef*
     log.warn(kTag, "%s", check.second);
     return kKsmErrInvalidArgs;
   }
-  // 2.
+  // The call is traced with its handle.
   log.trace(kTag, messages.calledWith, static_cast<void*>(ref));
-  // 3.
+  // A session without a connection first finishes a pending recreation.
   if (ref->session.connection == nullptr && ksd_consumeRecreatedDB(ref->session) != kKsdSuccess) {
     log.warn(kWideTag, messages.notInitialized);
     return kKsmErrFailed;

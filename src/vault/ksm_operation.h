@@ -18,9 +18,10 @@ struct KsmOperationMessages {
   const char16_t* notInitialized;
 };
 
-// Prologue steps 1-3: the handle and |pointersPresent|, then domain, sub-domain and (when
-// |keyRequired|) key not empty, each refused with -3 and its message; then a handle whose
-// session has no connection finishes a pending recreation, or the operation gives -1.
+// The checks every operation begins with: the handle and |pointersPresent|, then domain, sub-domain
+// and (when |keyRequired|) key not empty, each refused with kKsmErrInvalidArgs and its message;
+// then a handle whose session has no connection finishes a pending recreation, or the operation
+// gives kKsmErrFailed.
 KsmResult ksm_operationPrologue(const KsmOperationMessages& messages, KsmLibRef* ref,
                                 bool pointersPresent, const char* domain, const char* subDomain,
                                 const char* key, bool keyRequired);

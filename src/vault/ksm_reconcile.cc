@@ -121,6 +121,6 @@ int compareAndCorrectDBEntries(KsmLibRef* ref, KsmRecordList& data, KsmRecordLis
     o.value = cipher;
     data.push_back(o);
   }
-  // 4.
+  // 4. Every scan ran to its end: 0, or -1 when a step of one failed.
   return result;
 }

@@ -360,7 +360,7 @@ TEST_F(LocationTest, RoamingAndLocalInOnePlaceMoveNothing) {
       NativeString newPath = u"(unset)";
       {
         std::lock_guard<std::recursive_mutex> hold(vaultKeyLock());
-        EXPECT_EQ(ksm_migrateToRoaming(localPath, newPath), 0);
+        EXPECT_EQ(ksm_migrateToRoaming(localPath, newPath), KsmMigration::kDone);
       }
       EXPECT_EQ(newPath, localPath);
       EXPECT_EQ(computed(true), path(local()));

@@ -74,14 +74,14 @@ bool encryptWith(const String& key, const String& plain, String& cipher, bool* i
 
 KsdStatus ksd_tryEncrypting(const String& plain, String& cipher) {
   Logger& log = processLogger();
-  // 1.
+  // Writes encrypt with key 2; without it, with the default key (logged).
   const VaultKeys keys = vaultKeys();
   const String* key = &keys.key2;
   if (key->empty()) {
     log.error(kTag, "%s", kNoKey2ForEncryption);
     key = &keys.defaultKey;
   }
-  // 2-3.
+  // Encrypt; a cipher engine that cannot start is told apart from a failed encryption.
   bool initFailed = false;
   if (!encryptWith(*key, plain, cipher, &initFailed)) {
     log.error(kTag, "%s", initFailed ? kTryEncryptInitFailed : kTryEncryptFailed);
@@ -92,7 +92,7 @@ KsdStatus ksd_tryEncrypting(const String& plain, String& cipher) {
 
 KsdStatus ksd_EncryptWithMsig(const String& plain, String& cipher) {
   Logger& log = processLogger();
-  // 1-2.
+  // An empty text has no signature.
   if (plain.empty()) {
     log.error(kTag, "%s", kMsigNoPlain);
     return kKsdErrCrypt;
@@ -102,7 +102,7 @@ KsdStatus ksd_EncryptWithMsig(const String& plain, String& cipher) {
     log.error(kTag, "%s", kMsigNoKey);
     return kKsdErrCrypt;
   }
-  // 3-5.
+  // The signature is the text encrypted with key 2.
   bool initFailed = false;
   String result;
   if (!encryptWith(key2, plain, result, &initFailed)) {
@@ -115,13 +115,13 @@ KsdStatus ksd_EncryptWithMsig(const String& plain, String& cipher) {
 
 KsdStatus ksd_tryDecrypting(const String& cipher, String& plain, bool regenerateUsbKeys) {
   Logger& log = processLogger();
-  // 1.
+  // Nothing to decrypt.
   if (cipher.empty()) {
     log.warn(kTag, "%s", kNoCipher);
     return kKsdErrCrypt;
   }
   const VaultKeys keys = vaultKeys();
-  // 2-3.
+  // Key 1, then key 2; an empty key is skipped, a wrong one lets the next try.
   const NamedKey named[] = {
       {&keys.key1, kKey1Empty, kKey1InitFailed, kKey1Worked, kKey1Failed, false},
       {&keys.key2, kKey2Empty, kKey2InitFailed, kKey2Worked, kKey2Failed, true},
@@ -147,7 +147,7 @@ KsdStatus ksd_tryDecrypting(const String& cipher, String& plain, bool regenerate
         break;
     }
   }
-  // 4.
+  // Last, the keys of the removable disks.
   return ksd_tryDecryptingWithUSBkeys(cipher, plain, regenerateUsbKeys);
 }
 
@@ -156,12 +156,12 @@ KsdStatus ksd_tryDecryptingWithUSBkeysRange(const String& cipher, String& plain,
   Logger& log = processLogger();
   // A copy: an append on another thread cannot move entries under this loop.
   const std::vector<String> list = vaultKeys().key3List;
-  // 1.
+  // A start past the list's end tries nothing.
   if (list.empty() || startIndex >= list.size()) {
     log.warn(kTag, kRangeInvalid, static_cast<int>(list.size()), static_cast<int>(startIndex));
     return kKsdErrCrypt;
   }
-  // 2.
+  // Each disk key from the start on; the first that decrypts wins.
   for (size_t i = startIndex; i < list.size(); ++i) {
     switch (tryKey(list[i], cipher, plain)) {
       case Try::kNoEngine:
@@ -175,27 +175,27 @@ KsdStatus ksd_tryDecryptingWithUSBkeysRange(const String& cipher, String& plain,
         break;
     }
   }
-  // 3.
+  // No disk key decrypts it.
   return kKsdErrCrypt;
 }
 
 KsdStatus ksd_tryDecryptingWithUSBkeys(const String& cipher, String& plain,
                                        bool regenerateUsbKeys) {
   Logger& log = processLogger();
-  // 1.
+  // The disk keys already known first.
   KsdStatus result = ksd_tryDecryptingWithUSBkeysRange(cipher, plain, 0);
   if (result == kKsdSuccess) return kKsdSuccess;
-  // 2.
+  // None of them: make the list again only when the caller asks for it.
   log.error(kTag, "%s", kRangeFailed);
   if (!regenerateUsbKeys) return result;
-  // 3. Outside the key lock: it may query the disks.
+  // Outside the key lock: it may query the disks.
   std::vector<String> fresh;
   CryptEngine engine;
   if (!engine.generateKey3List(fresh)) {
     log.error(kTag, "%s", kRegenerationFailed);
     return kKsdErrCrypt;
   }
-  // 4-5. Only keys that were not there are tried.
+  // Only keys that were not there are tried.
   const size_t before = appendToKey3List(fresh);
   if (vaultKeys().key3List.size() == before) return result;
   result = ksd_tryDecryptingWithUSBkeysRange(cipher, plain, before);

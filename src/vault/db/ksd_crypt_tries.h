@@ -7,13 +7,13 @@
 #include "brumeutils/strings.h"
 #include "vault/db/ksd_status.h"
 
-// key2, or defaultKey when key2 is empty: 0 or 12.
+// key2, or defaultKey when key2 is empty: kKsdSuccess or kKsdErrFailed.
 KsdStatus ksd_tryEncrypting(const String& plain, String& cipher);
-// key2 only: 0 or -16.
+// key2 only: kKsdSuccess or kKsdErrCrypt.
 KsdStatus ksd_EncryptWithMsig(const String& plain, String& cipher);
 // key1, key2, then key3List (extended with newly derived keys when |regenerateUsbKeys|
-// and nothing else worked): 0 or -16.
+// and nothing else worked): kKsdSuccess or kKsdErrCrypt.
 KsdStatus ksd_tryDecrypting(const String& cipher, String& plain, bool regenerateUsbKeys);
 KsdStatus ksd_tryDecryptingWithUSBkeys(const String& cipher, String& plain, bool regenerateUsbKeys);
-// key3List from |startIndex| to its end: 0 or -16.
+// key3List from |startIndex| to its end: kKsdSuccess or kKsdErrCrypt.
 KsdStatus ksd_tryDecryptingWithUSBkeysRange(const String& cipher, String& plain, size_t startIndex);

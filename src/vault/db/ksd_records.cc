@@ -122,15 +122,16 @@ bool stillOnItsFile(KsdSession& session, SetTransaction& transaction, int attemp
   return false;
 }
 
-// Steps 5-6 of a write whose statement failed.
+// A write whose statement failed: its file replaced once when its rights are the cause, else rolled
+// back.
 KsdStatus failedWrite(KsdSession& session, SetTransaction& transaction, KsdStatus status) {
   Logger& log = processLogger();
-  // 5. Only a file whose own rights are the cause is replaced, and only once.
+  // Only a file whose own rights are the cause is replaced, and only once.
   if (status == kKsdErrAuth && !transaction.joined() && ksd_fileKeepsUserOut(session.path) &&
       g_permissionRecoveryAvailable.exchange(false)) {
     return recoverFromPermissionFailure(session, transaction);
   }
-  // 6.
+  // Otherwise the write fails and is rolled back.
   log.error(kTag, kSetFailed, status);
   if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kSetRollbackFailed);
   return status;
@@ -164,7 +165,7 @@ KsdStatus ksd_getRecordsWithFields(KsdSession& session, const std::vector<String
 KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, const String& subDomain,
                                  const String& key, const String& value) {
   Logger& log = processLogger();
-  // 1.
+  // No open vault, no write.
   if (session.connection == nullptr) {
     log.warn(kWideTag, kSetNotInitialized);
     return kKsdErrNotInitialized;
@@ -174,14 +175,14 @@ KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, cons
     return kKsdErrInvalidArgs;
   }
   for (int attempt = 0;; ++attempt) {
-    // 2.
+    // The write is one transaction.
     SetTransaction transaction(session);
     KsdStatus status = transaction.begin();
     if (status != kKsdSuccess) {
       log.error(kTag, kSetBeginFailed, status);
       return kKsdErrTransaction;
     }
-    // 3-4. The insert holds the write lock: it commits only into the file at the path.
+    // The insert holds the write lock: it commits only into the file at the path.
     status = ksd_runBoundStatement(session.connection, kInsertCurrent,
                                    {domain, subDomain, key, value}, nullptr);
     KsdStatus followed;
@@ -200,7 +201,7 @@ KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, cons
 KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
                                      const String& subDomain, const String& key) {
   Logger& log = processLogger();
-  // 1.
+  // No open vault, nothing to delete.
   if (session.connection == nullptr) {
     log.warn(kWideTag, kDeleteNotInitialized);
     return kKsdErrNotInitialized;
@@ -210,14 +211,14 @@ KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
     return kKsdErrInvalidArgs;
   }
   for (int attempt = 0;; ++attempt) {
-    // 2.
+    // The delete is one transaction.
     SetTransaction transaction(session);
     KsdStatus status = transaction.begin();
     if (status != kKsdSuccess) {
       log.error(kTag, kDeleteBeginFailed, status);
       return kKsdErrTransaction;
     }
-    // 3. Both tables: a value an older writer left in ksm_data alone must go too, or it
+    // Both tables: a value an older writer left in ksm_data alone must go too, or it
     // would come back at the next read.
     status = deleteFrom(session, kCurrentTable, domain, subDomain, key);
     if (status == kKsdSuccess) status = deleteFrom(session, kLegacyTable, domain, subDomain, key);
@@ -227,13 +228,13 @@ KsdStatus ksd_deleteRecordWithFields(KsdSession& session, const String& domain,
       if (followed != kKsdSuccess) return followed;
       continue;
     }
-    // 4.
+    // A failed delete is rolled back.
     if (status != kKsdSuccess) {
       log.error(kTag, kDeleteStatementFailed, status);
       if (transaction.rollback() != kKsdSuccess) log.error(kTag, "%s", kDeleteRollbackFailed);
       return status;
     }
-    // 5.
+    // Commit.
     status = transaction.end();
     if (status != kKsdSuccess) {
       log.error(kTag, kDeleteEndFailed, status);

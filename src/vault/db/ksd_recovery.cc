@@ -48,7 +48,7 @@ KsdStatus ksd_testWithDummyRecord(KsdSession& session) {
 
 KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
   Logger& log = processLogger();
-  // 1. A session already closed (a recreation left pending) still knows its file.
+  // A session already closed (a recreation left pending) still knows its file.
   if (session.connection == nullptr && session.path.empty()) {
     log.warn(kTag, kNotInitialized);
     return kKsdErrNotInitialized;
@@ -86,13 +86,13 @@ KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
     case KsdFileState::kNotADatabase:
       break;
   }
-  // 2.
+  // Close the connection before its file goes.
   KsdStatus closed = kKsdSuccess;
   if (session.connection != nullptr) {
     closed = ksd_closeSession(session);
     if (closed != kKsdSuccess) log.warn(kTag, kCloseFailed, closed);
   }
-  // 3-4. Never a file that another process has put in its place meanwhile.
+  // Delete and create anew, never a file that another process has put in its place meanwhile.
   if (closed == kKsdSuccess && ksd_deleteSessionFile(session, session.path)) {
     log.info(kTag, kDeleted);
     session.recreatePending = false;
@@ -100,25 +100,25 @@ KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session) {
     if (status != kKsdSuccess) log.info(kTag, kRecreateFailed);
     return status;
   }
-  // 5.
+  // Not deleted: the recreation is tried again at the next use.
   session.recreatePending = true;
   log.info(kTag, kNotDeleted);
   return closed != kKsdSuccess ? closed : kKsdErrFailed;
 }
 
 KsdStatus ksd_consumeRecreatedDB(KsdSession& session) {
-  // 1.
+  // Nothing pending.
   if (!session.recreatePending) {
     processLogger().trace(kTag, kNothingPending);
     return kKsdSuccess;
   }
-  // 2.
+  // First open the file again: it may have come back sound.
   if (ksd_initDbWithPath(session, session.path, false) == kKsdSuccess &&
       ksd_testWithDummyRecord(session) == kKsdSuccess) {
     session.recreatePending = false;
     return kKsdSuccess;
   }
-  // 3.
+  // Still not usable: delete and create it anew.
   processLogger().trace(kTag, kReopenFailed);
   return ksd_tryDBDeleteRecreate(session);
 }

@@ -9,6 +9,6 @@ KsdStatus ksd_testWithDummyRecord(KsdSession& session);
 // Closes the session, deletes the file and makes it again: the status of that open; or,
 // when the file stays, marks the recreation pending.
 KsdStatus ksd_tryDBDeleteRecreate(KsdSession& session);
-// Finishes a pending recreation: 0 when nothing is pending or the file opens and passes
+// Finishes a pending recreation: kKsdSuccess when nothing is pending or the file opens and passes
 // the dummy-record test.
 KsdStatus ksd_consumeRecreatedDB(KsdSession& session);

@@ -16,7 +16,7 @@ enum class KsdKeepAs { kDamaged, kForeign };
 // fails, into a fresh file made owner-only under a temporary name beside |path|, with the
 // tables and triggers the old file had; keeps the old file as |keep| says and puts the
 // fresh one at |path|. With no connection nothing is read: the fresh file is empty. The
-// session is closed on return. 0 when the fresh file is at |path|; otherwise the file at
+// session is closed on return. kKsdSuccess when the fresh file is at |path|; otherwise the file at
 // |path| is left as it was (also when another file has taken its place meanwhile).
 KsdStatus ksd_replaceWithReadableRecords(KsdSession& session, const String& path, KsdKeepAs keep);
 

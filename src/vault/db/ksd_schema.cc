@@ -65,14 +65,14 @@ KsdStatus failed(KsdStatus status, const char* message) {
 
 KsdStatus ksd_createUpdateDb(KsdSession& session) {
   Logger& log = processLogger();
-  // 1.
+  // No open vault, nothing to check.
   if (session.connection == nullptr) {
     log.warn(kWideTag, kUpdateNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // 2-3. The lookups of a current file read under one shared lock instead of one each. A
+  // The lookups of a current file read under one shared lock instead of one each. A
   // failed count is the file's own status (a file that is no database fails here with
-  // 18), never a table taken for present or absent.
+  // kKsdErrCorrupt), never a table taken for present or absent.
   KsdTransactionGuard look(session, kLookTransaction);
   look.begin();
   bool legacyPresent = false, currentPresent = false, userPresent = true;
@@ -93,7 +93,7 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
       return status;
     }
   }
-  // 5. A current file: the version check (in the same look when the file has its
+  // A current file: the version check (in the same look when the file has its
   // metadata), then the seeds.
   if (legacyPresent && currentPresent && userPresent) {
     status = ksd_updateKSDSchema(session);
@@ -107,9 +107,9 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
     return status;
   }
   look.end();
-  // 4. A new file.
+  // A new file.
   if (!legacyPresent) return ksd_createKSDSchema(session);
-  // 6. What is missing, stopping at the first step that fails.
+  // What is missing, stopping at the first step that fails.
   if (!currentPresent) {
     status = ksd_createKSD_Dup_Table(session);
     if (status != kKsdSuccess) return status;
@@ -119,12 +119,12 @@ KsdStatus ksd_createUpdateDb(KsdSession& session) {
 }
 
 KsdStatus ksd_createKSDSchema(KsdSession& session) {
-  // 1.
+  // No open vault, nothing to create.
   if (session.connection == nullptr) {
     processLogger().warn(kWideTag, kCreateNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // 2. Immediate, so that a second process creating the same fresh file waits here and
+  // Immediate, so that a second process creating the same fresh file waits here and
   // then finds the tables made instead of failing on the triggers.
   KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
   KsdStatus status = transaction.begin(kKsdBeginImmediateVerb);
@@ -136,7 +136,7 @@ KsdStatus ksd_createKSDSchema(KsdSession& session) {
     status = transaction.end();
     return status == kKsdSuccess ? ksd_createUpdateDb(session) : failed(status, kEndFailed);
   }
-  // 3-6.
+  // The tables: legacy, current with its triggers, the user table, the metadata.
   status = run(session, kKsdCreateLegacyTable);
   if (status != kKsdSuccess) return failed(status, kLegacyTableFailed);
   status = ksd_createDupAndTrigger(session);
@@ -147,13 +147,13 @@ KsdStatus ksd_createKSDSchema(KsdSession& session) {
   }
   status = run(session, kKsdCreateMetaTable);
   if (status != kKsdSuccess) return failed(status, kMetaTableFailed);
-  // 7.
+  // The version rows.
   for (const char* row : {kKsdSchemaVersionRow, kKsdCompatibilityVersionRow}) {
     status =
         run(session, (String(kKsdInsertOrReplace) + row + kKsdSchemaVersion + kKsdRowEnd).c_str());
     if (status != kKsdSuccess) return status;
   }
-  // 8. A failed end leaves nothing half made: it is rolled back and reported.
+  // A failed end leaves nothing half made: it is rolled back and reported.
   status = transaction.end();
   if (status != kKsdSuccess) return failed(status, kEndFailed);
   // The seeds of the machine the file is made on, at once: a file first reopened on
@@ -178,7 +178,7 @@ KsdStatus ksd_createDupAndTrigger(KsdSession& session) {
 KsdStatus ksd_createUserTable(KsdSession& session, bool ownTransaction) {
   Logger& log = processLogger();
   KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
-  // 1.
+  // A transaction of its own only when the caller has none.
   KsdStatus status = kKsdSuccess;
   if (ownTransaction) {
     status = transaction.begin();
@@ -187,13 +187,13 @@ KsdStatus ksd_createUserTable(KsdSession& session, bool ownTransaction) {
       return status;
     }
   }
-  // 2. Within the caller's transaction the caller rolls the whole creation back.
+  // Within the caller's transaction the caller rolls the whole creation back.
   status = run(session, kKsdCreateUserTable);
   if (status != kKsdSuccess) {
     log.warn(kTag, "%s", kUserTableFailed);
     return status;
   }
-  // 3.
+  // Commit only the transaction begun here.
   if (!ownTransaction) return kKsdSuccess;
   status = transaction.end();
   if (status != kKsdSuccess) {

@@ -8,9 +8,9 @@
 
 struct sqlite3;
 
-// At every open, before the schema step: 0; 18 for a schema holding a view or a trigger
-// the vault does not make (logged); or the status of the failed read of the schema (18 for
-// a file that is no database or has no readable schema).
+// At every open, before the schema step: kKsdSuccess; kKsdErrCorrupt for a schema holding a view or
+// a trigger the vault does not make (logged); or the status of the failed read of the schema
+// (kKsdErrCorrupt for a file that is no database or has no readable schema).
 KsdStatus ksd_checkVaultSchema(sqlite3* connection);
 
 enum class KsdFileState {
@@ -21,7 +21,7 @@ enum class KsdFileState {
   kUnknown,       // the question itself failed (busy, I/O, memory): nothing is decided
 };
 
-// What the file open on |connection| is, once a statement found it damaged (18).
+// What the file open on |connection| is, once a statement found it damaged (kKsdErrCorrupt).
 KsdFileState ksd_judgeFile(sqlite3* connection);
 
 // The same for the file at |path| through *connection, opened on it first when null (and

@@ -73,12 +73,12 @@ long versionNumber(const String& text) { return std::strtol(text.c_str(), nullpt
 
 KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
   Logger& log = processLogger();
-  // 1.
+  // No open vault, nothing to upgrade.
   if (session.connection == nullptr) {
     log.warn(kWideTag, kDupNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // 2. Immediate, and the table looked for again inside: another process may have
+  // Immediate, and the table looked for again inside: another process may have
   // upgraded the file since it was counted.
   KsdTransactionGuard transaction(session, kKsdCreateDbTransaction);
   KsdStatus status = transaction.begin(kKsdBeginImmediateVerb);
@@ -92,7 +92,7 @@ KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
     status = transaction.end();
     return status == kKsdSuccess ? ksd_createUpdateDb(session) : status;
   }
-  // 3. The current table and triggers, and the metadata without which the file would not
+  // The current table and triggers, and the metadata without which the file would not
   // pass the version check at its next open.
   status = ksd_createDupAndTrigger(session);
   if (status == kKsdSuccess) status = createMetaKeepingRows(session);
@@ -108,7 +108,7 @@ KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
     log.warn(kTag, kDupCopyFailed, status);
     return status;
   }
-  // 4. A failed end is rolled back and reported.
+  // A failed end is rolled back and reported.
   status = transaction.end();
   if (status != kKsdSuccess) log.warn(kTag, kDupEndFailed, status);
   return status;
@@ -116,12 +116,12 @@ KsdStatus ksd_createKSD_Dup_Table(KsdSession& session) {
 
 KsdStatus ksd_DuplicateEntries(KsdSession& session) {
   Logger& log = processLogger();
-  // 1-3.
+  // Read every legacy record; none, nothing to copy.
   KsmRecordList records;
   KsdStatus status = executeKsmDataSQLQuery(session.connection, kKsdSelectAllLegacy, records);
   log.info(kTag, "%s", kCopyStarts);
   if (status != kKsdSuccess || records.empty()) return status;
-  // 4. One statement for every record, in the caller's transaction. A record that no key
+  // One statement for every record, in the caller's transaction. A record that no key
   // opens stays in ksm_data only; the open goes on without it. A write that fails fails
   // the copy: the transaction it is part of is rolled back whole.
   KsdBoundStatement insert;
@@ -168,12 +168,12 @@ KsdStatus ksd_DuplicateEntries(KsdSession& session) {
 
 KsdStatus ksd_updateKSDSchema(KsdSession& session) {
   Logger& log = processLogger();
-  // 1.
+  // No open vault, no version.
   if (session.connection == nullptr) {
     log.warn(kWideTag, kVersionNotInitialized);
     return kKsdErrNotInitialized;
   }
-  // 2.
+  // Read both version rows.
   String version, compatibility;
   KsdStatus status = run(session, kKsdSelectSchemaVersion, &version);
   if (status == kKsdSuccess) status = run(session, kKsdSelectCompatibilityVersion, &compatibility);
@@ -181,7 +181,7 @@ KsdStatus ksd_updateKSDSchema(KsdSession& session) {
     log.warn(kWideTag, kVersionReadFailed);
     return status;
   }
-  // 3. No migration step exists beyond the table additions.
+  // No migration step exists beyond the table additions.
   if (versionNumber(version) >= 1 && versionNumber(compatibility) >= 1) {
     log.info(kWideTag, kVersionCurrent);
   } else {

@@ -54,7 +54,7 @@ void finalizeLeftovers(sqlite3* connection) {
   }
 }
 
-// Step 3 for an absent file: its folder (owner-only where made) and the empty file.
+// For an absent file: its folder (owner-only where made) and the empty file.
 KsdStatus prepareNewFile(const String& path, const NativeString& widePath) {
   NativeString folder = widePath;
   if (!utilRemoveFileSpec(folder)) {
@@ -115,7 +115,7 @@ KsdStatus configureConnection(KsdSession& session) {
 KsdStatus openVaultFile(KsdSession& session, const String& path, bool createIfMissing,
                         bool mayRecover);
 
-// A file that failed as damaged (18): only one that is no database is deleted; damaged
+// A file that failed as damaged (kKsdErrCorrupt): only one that is no database is deleted; damaged
 // pages have what can still be read carried into a fresh file; a file that is no vault of
 // ours is moved aside. Whatever is left at the path for a fresh start, the open fails with
 // |status| unless a fresh file with the carried records now opens.
@@ -153,7 +153,7 @@ KsdStatus recoverDamaged(KsdSession& session, const String& path, KsdStatus stat
   return status;
 }
 
-// A file that could not be opened or written (11): replaced only when its own rights keep
+// A file that could not be opened or written (kKsdErrAuth): replaced only when its own rights keep
 // this user out, its readable records carried into the fresh file and the old one moved
 // aside.
 KsdStatus recoverKeptOut(KsdSession& session, const String& path, KsdStatus status) {
@@ -241,9 +241,9 @@ KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool creat
 }
 
 KsdStatus ksd_closeSession(KsdSession& session) {
-  // 1.
+  // Nothing open, nothing to close.
   if (session.connection == nullptr) return kKsdSuccess;
-  // 2.
+  // Statements left open would keep the connection busy.
   finalizeLeftovers(session.connection);
   int result = SQLITE_OK;
   for (int attempt = 0; attempt < kKsdBusyAttempts; ++attempt) {
@@ -251,7 +251,7 @@ KsdStatus ksd_closeSession(KsdSession& session) {
     if (result != SQLITE_BUSY) break;
     platform::env().sleepMillis(kKsdBusySleepMillis);
   }
-  // 3.
+  // A connection that does not close stays the session's.
   if (result != SQLITE_OK) {
     processLogger().warn(kTag, kCloseFailed, result);
     return ksd_statusFromSqlite(result);

@@ -26,7 +26,7 @@ constexpr int kKsdBusySleepMillis = 500;
 KsdStatus executeGeneralSQLQuery(sqlite3* connection, const String& sql, String* output);
 
 // Runs |sql|; appends one record per row to |records| (columns matched by name).
-// A missing connection or SQL text: 10.
+// A missing connection or SQL text: kKsdErrInvalidArgs.
 KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmRecordList& records);
 
 // The texts bound to a statement's parameters 1..n, seen where they lie (never copied: a

@@ -9,7 +9,8 @@ constexpr char kKsdBeginImmediateVerb[] = "BEGIN IMMEDIATE TRANSACTION ";
 constexpr char kKsdSetValueTransaction[] = "setValueTransaction";
 constexpr char kKsdCreateDbTransaction[] = "CREATE DB";
 
-// No connection: 1; an empty verb or name: 10; otherwise the runner's status.
+// No connection: kKsdErrNotInitialized; an empty verb or name: kKsdErrInvalidArgs; otherwise the
+// runner's status.
 KsdStatus ksd_beginTransaction(KsdSession& session, const String& verb, const String& name);
 KsdStatus ksd_rollbackTransaction(KsdSession& session, const String& name);
 KsdStatus ksd_endTransaction(KsdSession& session, const String& name);

@@ -48,20 +48,20 @@ bool keyOfSeed(CryptEngine& engine, const NativeString& seed, String& key) {
 
 KsdStatus ksd_setValueInUserTable(KsdSession& session, const String& key, const String& value) {
   Logger& log = processLogger();
-  // 1.
+  // The handler encrypts the seeds; without it nothing is stored.
   UserTableDataHandler* handler = UserTableDataHandler::instance();
   if (handler == nullptr) {
     log.error(kTag, "%s", kNoHandler);
     return kKsdErrFailed;
   }
-  // 2.
+  // The statement and its values for this seed.
   String sql;
   std::vector<String> values;
   if (!handler->generateSql(key, value, sql, values)) {
     log.error(kTag, "%s", kNoStatement);
     return kKsdErrFailed;
   }
-  // 3. A row already there is kept (insert-or-ignore).
+  // A row already there is kept (insert-or-ignore).
   const KsdStatus status = ksd_runBoundStatement(session.connection, sql.c_str(), values, nullptr);
   if (status != kKsdSuccess) log.error(kTag, kInsertFailed, status);
   return status;
@@ -69,7 +69,7 @@ KsdStatus ksd_setValueInUserTable(KsdSession& session, const String& key, const 
 
 KsdStatus ksd_saveUserKeys(KsdSession& session) {
   Logger& log = processLogger();
-  // 1-2.
+  // Seed A: the serial of this machine's last disk.
   CryptEngine engine;
   String seedA;
   if (!fillDiskSerialListIfEmpty(/*usbOnly=*/false)) {
@@ -77,15 +77,15 @@ KsdStatus ksd_saveUserKeys(KsdSession& session) {
   } else {
     seedA = storedSerial(diskSerials().back());
   }
-  // 3. A random signature is not this machine's: stored, it would pin a key that no
-  // process derives again.
+  // Seed B: the machine signature. A random signature is not this machine's: stored, it would pin a
+  // key that no process derives again.
   String seedB;
   engine.generateMachineSignatureKey(seedB, /*rawSignature=*/true);
   if (isRandomMachineSignature(seedB)) {
     log.warn(kTag, "%s", kRandomSignature);
     seedB.clear();
   }
-  // 4-5. An empty seed is refused by the handler and nothing is written.
+  // An empty seed is refused by the handler and nothing is written.
   KsdStatus status = ksd_setValueInUserTable(session, kKsdUserKeyA, seedA);
   if (status != kKsdSuccess) log.error(kTag, kSaveAFailed, status);
   status = ksd_setValueInUserTable(session, kKsdUserKeyB, seedB);
@@ -95,18 +95,18 @@ KsdStatus ksd_saveUserKeys(KsdSession& session) {
 
 KsdStatus ksd_getUserKeys(KsdSession& session, std::vector<String>& output) {
   Logger& log = processLogger();
-  // 1.
+  // Keys already derived in this session are kept.
   if (!session.userKeyList.empty()) {
     output = session.userKeyList;
     return kKsdSuccess;
   }
-  // 2.
+  // The handler decrypts the seeds.
   UserTableDataHandler* handler = UserTableDataHandler::instance();
   if (handler == nullptr) {
     log.error(kTag, "%s", kReadNoHandler);
     return kKsdErrFailed;
   }
-  // 3-4.
+  // Read the stored seeds; none, no keys.
   KsmRecordList rows;
   const KsdStatus status = executeKsmDataSQLQuery(session.connection, kSelectSeeds, rows);
   if (status != kKsdSuccess) return status;
@@ -114,25 +114,25 @@ KsdStatus ksd_getUserKeys(KsdSession& session, std::vector<String>& output) {
     log.info(kTag, "%s", kNoRows);
     return kKsdErrNotFound;
   }
-  // 5-6.
+  // Decrypt each seed.
   String seedA, seedB;
   for (const KsmRecord& row : rows) {
     if (row.key == kKsdUserKeyA) handler->decrypt(row.value, seedA);
     if (row.key == kKsdUserKeyB) handler->decrypt(row.value, seedB);
   }
   if (seedA.empty() && seedB.empty()) return kKsdErrNotFound;
-  // 7.
+  // The keys are derived from the seeds as native text.
   NativeString wideA, wideB;
   if (!utilConvertStringToNative(seedA, wideA) || !utilConvertStringToNative(seedB, wideB)) {
     log.error(kWideTag, kNotConvertible);
     return kKsdErrFailed;
   }
-  // 8.
+  // One key from each seed.
   CryptEngine engine;
   std::vector<String> keys(2);
   if (!keyOfSeed(engine, wideA, keys[0])) log.error(kWideTag, kKey1Failed);
   if (!keyOfSeed(engine, wideB, keys[1])) log.error(kWideTag, kKey2Failed);
-  // 9.
+  // At least one key, or none is kept.
   if (keys[0].empty() && keys[1].empty()) return kKsdErrFailed;
   output = keys;
   session.userKeyList = keys;

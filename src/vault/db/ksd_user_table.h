@@ -45,5 +45,5 @@ KsdStatus ksd_setValueInUserTable(KsdSession& session, const String& key, const 
 // one. The status of the second save.
 KsdStatus ksd_saveUserKeys(KsdSession& session);
 // The two keys derived from the stored seeds (output[0] key1, output[1] key2; a key whose
-// seed is missing or does not decrypt stays empty). 8 when there are none.
+// seed is missing or does not decrypt stays empty). kKsdErrNotFound when there are none.
 KsdStatus ksd_getUserKeys(KsdSession& session, std::vector<String>& output);

@@ -40,9 +40,9 @@ UserTableDataHandler*& instanceSlot() {
 
 UserTableDataHandler* UserTableDataHandler::instance() {
   std::lock_guard<std::mutex> hold(instanceLock());
-  // 1.
+  // One handler per process.
   if (instanceSlot() != nullptr) return instanceSlot();
-  // 2. Without a user name the engine's default key protects the seeds.
+  // Without a user name the engine's default key protects the seeds.
   std::unique_ptr<UserTableDataHandler> handler(new UserTableDataHandler());
   handler->engine_ = std::make_unique<CryptEngine>();
   NativeString userName;
@@ -52,7 +52,7 @@ UserTableDataHandler* UserTableDataHandler::instance() {
     processLogger().error(kTag, "%s", kNoUserKey);
     return nullptr;
   }
-  // 3-4.
+  // The engine starts with the user's key.
   processLogger().debug(kTag, "%s", kCreated);
   if (!handler->engine_->initialise(handler->userKey_)) {
     processLogger().error(kTag, "%s", kEngineInitFailed);
@@ -90,7 +90,7 @@ bool UserTableDataHandler::decrypt(const String& stored, String& plain) {
 bool UserTableDataHandler::generateSql(const String& key, const String& value, String& sql,
                                        std::vector<String>& values) {
   Logger& log = processLogger();
-  // 1-2.
+  // A key that is empty or too long is refused.
   if (key.empty()) {
     log.warn(kTag, "%s", kEmptyKey);
     return false;
@@ -99,7 +99,7 @@ bool UserTableDataHandler::generateSql(const String& key, const String& value, S
     log.error(kTag, kKeyTooLong, key.c_str());
     return false;
   }
-  // 3.
+  // Encrypt the seed under the engine's lock; an empty result writes nothing.
   String encrypted;
   std::unique_lock<std::mutex> hold(engineLock_);
   if (value.empty()) {
@@ -115,7 +115,7 @@ bool UserTableDataHandler::generateSql(const String& key, const String& value, S
     log.error(kTag, "%s", kSkipping);
     return false;
   }
-  // 4.
+  // An insert that keeps a row already there.
   sql = kInsertSeed;
   values = {key, encrypted};
   return true;
