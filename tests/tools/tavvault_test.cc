@@ -484,7 +484,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> folderState(
     const std::string& folder) {
   std::map<std::string, std::pair<std::string, fs::file_time_type>> state;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-    state[entry.path().filename().string()] = {tooltest::readAll(entry.path()),
+    state[entry.path().filename().string()] = {tooltest::readAll(entry.path().string()),
                                                fs::last_write_time(entry.path())};
   }
   return state;

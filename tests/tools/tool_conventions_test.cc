@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 using tooltest::ToolRun;
 
@@ -34,10 +34,12 @@ TEST_F(ToolConventionsTest, VersionNamesTheLibraryAndItsSoname) {
     const ToolRun run = tool(program, {"--version"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_THAT(run.out,
-                MatchesRegex(std::string(program) +
-                             " [0-9.]+\nTavPrefsCoreExt library [0-9.]+ "
-                             "\\((libTavPrefsCoreExt\\.so\\.[0-9]+|TavPrefsCoreExt\\.dll)\\)\n"));
+    // std::regex: the Windows build's GoogleTest has only its simple regular expressions.
+    EXPECT_TRUE(std::regex_match(
+        run.out, std::regex(std::string(program) +
+                            " [0-9.]+\nTavPrefsCoreExt library [0-9.]+ "
+                            "\\((libTavPrefsCoreExt\\.so\\.[0-9]+|TavPrefsCoreExt\\.dll)\\)\n")))
+        << run.out;
   }
 }
 
