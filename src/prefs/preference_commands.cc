@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "prefs/failure_reason.h"
 #include "prefs/host_log.h"
 #include "prefs/local_config_path.h"
 #include "prefs/preference_store.h"
@@ -36,10 +37,24 @@ constexpr char16_t kInsideSetPersonGuid[] = u"Inside SetPersonGuid";
 constexpr char16_t kInsideGetLocalConfigXmlPath[] = u"Inside GetLocalConfigXmlPath";
 constexpr char16_t kBodyTooLarge[] =
     u"Refused %s request: its body of %lu bytes is larger than %lu bytes";
+constexpr char16_t kNoAppID[] = u"the body names no appID";
+constexpr char16_t kNoKey[] = u"the body names no key";
+constexpr char16_t kNoValue[] =
+    u"the body holds no value that can be stored (an empty one never is)";
+constexpr char16_t kNoPersonGuid[] = u"the body names no pguid";
+constexpr char16_t kTooLarge[] = u"the body is larger than any request is taken";
+constexpr char16_t kNotInitialised[] = u"the extension is not initialised";
+constexpr char16_t kGuidRefused[] = u"the person GUID cannot name a preference document";
 constexpr char16_t kOutputOpen[] = u"<output>";
 constexpr char16_t kOutputClose[] = u"</output>";
 
 CommandAnswer fixed(const char16_t* answer) { return CommandAnswer{NativeString(), answer}; }
+
+// "Failure", with its reason in the extension's log.
+CommandAnswer failure(const char16_t* message, const char16_t* reason) {
+  logFailureReason(message, reason);
+  return fixed(kAnswerFailure);
+}
 
 // Whether the body of the |message| request is larger than any request is taken: such a
 // body is refused, with a line, before it is parsed.
@@ -50,6 +65,7 @@ bool tooLarge(const NativeString& body, const char16_t* message) {
           static_cast<unsigned long>(kLargestTextBytes));
   return true;
 }
+// The store logs the reason of each result that is not kWritten.
 CommandAnswer fromStore(int result) {
   return fixed(result == PreferenceStore::kWritten ? kAnswerSuccess : kAnswerFailure);
 }
@@ -79,12 +95,12 @@ NativeString escapeText(const NativeString& text) {
 
 CommandAnswer getValueCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideGetValue);
-  if (tooLarge(body, kGetValueMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kGetValueMessage)) return failure(kGetValueMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
-  if (appID.empty()) return fixed(kAnswerFailure);
+  if (appID.empty()) return failure(kGetValueMessage, kNoAppID);
   const NativeString& key = request.name(Arg::kKey);
-  if (key.empty()) return fixed(kAnswerFailure);
+  if (key.empty()) return failure(kGetValueMessage, kNoKey);
   const NativeString defaultValue = request.text(Arg::kDefault);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool global = request.flag(Arg::kGlobal, false);
@@ -93,52 +109,52 @@ CommandAnswer getValueCommand(const NativeString& body) {
   CommandAnswer answer;
   if (store == nullptr ||
       store->copyValue(appID, key, defaultValue, answer.text, encrypted, global) != 1) {
-    return fixed(kAnswerFailure);
+    return failure(kGetValueMessage, kNotInitialised);
   }
   return answer;
 }
 
 CommandAnswer setValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetValue);
-  if (tooLarge(body, kSetValueMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kSetValueMessage)) return failure(kSetValueMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
-  if (appID.empty()) return fixed(kAnswerFailure);
+  if (appID.empty()) return failure(kSetValueMessage, kNoAppID);
   const NativeString& key = request.name(Arg::kKey);
-  if (key.empty()) return fixed(kAnswerFailure);
+  if (key.empty()) return failure(kSetValueMessage, kNoKey);
   NativeString value = request.takeName(Arg::kValue);
-  if (value.empty()) return fixed(kAnswerFailure);
+  if (value.empty()) return failure(kSetValueMessage, kNoValue);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool persist = request.flag(Arg::kPersist, true);
   const bool global = request.flag(Arg::kGlobal, false);
 
   PreferenceStore* store = PreferenceStore::instance();
-  if (store == nullptr) return fixed(kAnswerFailure);
+  if (store == nullptr) return failure(kSetValueMessage, kNotInitialised);
   return fromStore(store->setValue(appID, key, std::move(value), encrypted, persist, global));
 }
 
 CommandAnswer clearValueCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideClearValue);
-  if (tooLarge(body, kClearValueMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kClearValueMessage)) return failure(kClearValueMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
-  if (appID.empty()) return fixed(kAnswerFailure);
+  if (appID.empty()) return failure(kClearValueMessage, kNoAppID);
   const NativeString& key = request.name(Arg::kKey);
-  if (key.empty()) return fixed(kAnswerFailure);
+  if (key.empty()) return failure(kClearValueMessage, kNoKey);
   const bool encrypted = request.flag(Arg::kEncrypted, false);
   const bool global = request.flag(Arg::kGlobal, false);
 
   PreferenceStore* store = PreferenceStore::instance();
-  if (store == nullptr) return fixed(kAnswerFailure);
+  if (store == nullptr) return failure(kClearValueMessage, kNotInitialised);
   return fromStore(store->clearValue(appID, key, encrypted, global));
 }
 
 CommandAnswer saveCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSave);
-  if (tooLarge(body, kSaveMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kSaveMessage)) return failure(kSaveMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
-  if (appID.empty()) return fixed(kAnswerFailure);
+  if (appID.empty()) return failure(kSaveMessage, kNoAppID);
   // Every change is already written through; there is nothing left to save.
   hostLog(brume::kLogTrace, u"", kSaveFor, appID.c_str());
   return fixed(kAnswerSuccess);
@@ -146,10 +162,10 @@ CommandAnswer saveCommand(const NativeString& body) {
 
 CommandAnswer clearPrefCacheCommand(const NativeString& body) {
   hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
-  if (tooLarge(body, kClearPrefCacheMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kClearPrefCacheMessage)) return failure(kClearPrefCacheMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& appID = request.name(Arg::kAppID);
-  if (appID.empty()) return fixed(kAnswerFailure);
+  if (appID.empty()) return failure(kClearPrefCacheMessage, kNoAppID);
   // Documents are read on every request, so there is no cache to clear.
   hostLog(brume::kLogTrace, u"", kClearPrefCacheFor, appID.c_str());
   return CommandAnswer{};
@@ -157,14 +173,14 @@ CommandAnswer clearPrefCacheCommand(const NativeString& body) {
 
 CommandAnswer setPersonGuidCommand(const NativeString& body) {
   hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
-  if (tooLarge(body, kSetPersonGuidMessage)) return fixed(kAnswerFailure);
+  if (tooLarge(body, kSetPersonGuidMessage)) return failure(kSetPersonGuidMessage, kTooLarge);
   RequestBody request(body);
   const NativeString& personGuid = request.name(Arg::kPersonGuid);
-  if (personGuid.empty()) return fixed(kAnswerFailure);
+  if (personGuid.empty()) return failure(kSetPersonGuidMessage, kNoPersonGuid);
   PreferenceStore* store = PreferenceStore::instance();
-  if (store == nullptr) return fixed(kAnswerFailure);
+  if (store == nullptr) return failure(kSetPersonGuidMessage, kNotInitialised);
   // A GUID that can never name a document is not taken: queued writes wait for one that can.
-  if (!store->setPersonGuid(personGuid)) return fixed(kAnswerFailure);
+  if (!store->setPersonGuid(personGuid)) return failure(kSetPersonGuidMessage, kGuidRefused);
   store->processPendingRequests(true);
   return fixed(kAnswerSuccess);
 }

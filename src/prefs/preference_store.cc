@@ -3,6 +3,8 @@
 #include <atomic>
 #include <utility>
 
+#include "prefs/document_names.h"
+#include "prefs/failure_reason.h"
 #include "prefs/host_log.h"
 #include "prefs/preference_documents.h"
 #include "prefs/vault_preferences.h"
@@ -26,6 +28,16 @@ constexpr char16_t kRefusedPersonGuid[] =
 constexpr char16_t kReplayFailed[] =
     u"Processing pengin setValue requests. Failed to setValue for key = %s";
 
+constexpr char16_t kSetValueName[] = u"SetValue";
+constexpr char16_t kClearValueName[] = u"ClearValue";
+constexpr char16_t kQueuedReason[] =
+    u"not global and no person GUID yet: queued until SetPersonGuid, dropped at finalize";
+constexpr char16_t kNotQueuedReason[] = u"not global and no person GUID yet: not queued";
+constexpr char16_t kUnnamedReason[] = u"the application id cannot name a preference document";
+constexpr char16_t kDocumentReason[] =
+    u"the preference document could not be changed (the host log says why)";
+constexpr char16_t kVaultReason[] = u"the vault could not be changed (this log says why)";
+
 std::mutex g_instanceLock;  // serialises creation and destruction
 std::atomic<PreferenceStore*> g_instance{nullptr};
 
@@ -38,6 +50,15 @@ bool writeValue(const NativeString& appID, const NativeString& scope, const Nati
 bool removeValue(const NativeString& appID, const NativeString& scope, const NativeString& key,
                  bool encrypted) {
   return encrypted ? deleteVaultValue(appID, scope, key) : removePreference(appID, scope, key);
+}
+
+// Logs why a write or removal of |appID| that was not done failed.
+void logChangeFailed(const char16_t* message, const NativeString& appID, bool encrypted) {
+  if (encrypted) {
+    logFailureReason(message, kVaultReason);
+  } else {
+    logFailureReason(message, isFileNameComponent(appID) ? kDocumentReason : kUnnamedReason);
+  }
 }
 
 }  // namespace
@@ -98,12 +119,15 @@ int PreferenceStore::setValue(const NativeString& appID, const NativeString& key
   std::lock_guard<PreferenceStoreLock> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kQueueing);
+    logFailureReason(kSetValueName, kQueuedReason);
     pendingRequests_.push_back(
         PendingSetValue{appID, key, std::move(value), encrypted, persist, false});
     return kQueued;
   }
   if (!global) replayPendingLocked();
-  return writeValue(appID, scopeFor(global), key, std::move(value), encrypted) ? kWritten : kFailed;
+  if (writeValue(appID, scopeFor(global), key, std::move(value), encrypted)) return kWritten;
+  logChangeFailed(kSetValueName, appID, encrypted);
+  return kFailed;
 }
 
 int PreferenceStore::clearValue(const NativeString& appID, const NativeString& key, bool encrypted,
@@ -112,10 +136,13 @@ int PreferenceStore::clearValue(const NativeString& appID, const NativeString& k
   std::lock_guard<PreferenceStoreLock> guard(lock_);
   if (!global && personGuid_.empty()) {
     hostLog(brume::kLogWarn, u"", kIgnoring);
+    logFailureReason(kClearValueName, kNotQueuedReason);
     return kFailed;
   }
   if (!global) replayPendingLocked();
-  return removeValue(appID, scopeFor(global), key, encrypted) ? kWritten : kFailed;
+  if (removeValue(appID, scopeFor(global), key, encrypted)) return kWritten;
+  logChangeFailed(kClearValueName, appID, encrypted);
+  return kFailed;
 }
 
 void PreferenceStore::processPendingRequests(bool execute) {

@@ -96,6 +96,8 @@ TEST_F(PreferencesE2eTest, ADamagedDocumentNeverBreaksAnAnswer) {
 }
 
 TEST_F(PreferencesE2eTest, HostileNamesTouchNothingOutsideTheFolder) {
+  // The first "Failure" makes the extension's own log, where its reason goes.
+  EXPECT_EQ(ask(u"Save", u""), u"Failure");
   const std::set<std::string> before = filesUnder(sandbox().root());
   for (const Text& appID : {Text(u".."), Text(u"../../home/x"), Text(u"a\\b"), Text(u"/etc")}) {
     EXPECT_EQ(ask(u"SetValue", u"<appID>" + appID +

@@ -113,5 +113,72 @@ TEST_F(PrefsHostPreferencesTest, SendInsideTheShellIsSendOutside) {
   EXPECT_THAT(inside.err, HasSubstr("line 4: send: usage: send NAME [BODY]"));
 }
 
+// A request the tool builds and the extension will refuse or queue is explained on stderr
+// before it is sent; the answer on stdout is the extension's, unchanged.
+TEST_F(PrefsHostPreferencesTest, SaysOnStderrWhyItsOwnRequestWillFail) {
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"set", "app", "k", ""},
+       1,
+       "Failure\n",
+       "prefs-host set: an empty VALUE is never stored: the answer will be Failure (clear "
+       "removes a value)\n"},
+      {{"set", "app", "k", "v"},
+       1,
+       "Failure\n",
+       "prefs-host set: neither --global nor --person, and no person GUID yet: the value is "
+       "queued until `person` is set, and the answer is Failure (the queue ends with this "
+       "process)\n"},
+      {{"clear", "app", "k"},
+       1,
+       "Failure\n",
+       "prefs-host clear: neither --global nor --person, and no person GUID yet: the answer will "
+       "be Failure (a removal is not queued)\n"},
+      {{"get", "app", "k", "--default", "d"},
+       0,
+       "d\n",
+       "prefs-host get: neither --global nor --person, and no person GUID yet: no person's value "
+       "is read, only the default is answered\n"},
+      {{"get", "", "k", "--global"},
+       1,
+       "Failure\n",
+       "prefs-host get: an empty APP: the answer will be Failure\n"},
+      {{"clear", "app", "", "--global"},
+       1,
+       "Failure\n",
+       "prefs-host clear: an empty KEY: the answer will be Failure\n"},
+      {{"save", ""}, 1, "Failure\n", "prefs-host save: an empty APP: the answer will be Failure\n"},
+      {{"person", ""},
+       1,
+       "Failure\n",
+       "prefs-host person: an empty GUID: the answer will be Failure\n"},
+      {{"set", "app", "k", "v", "--global"}, 0, "Success\n", ""},
+      {{"set", "app", "k", "v", "--person", "P"}, 0, "Success\n", ""},
+      {{"--person", "P", "clear", "app", "k"}, 0, "Success\n", ""},
+  };
+  for (const Case& c : cases) {
+    const HostRun run = host(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0] << " " << c.err;
+    EXPECT_EQ(run.out, c.out) << c.err;
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// Inside the shell the note carries the line number, and a person set by an earlier line
+// counts.
+TEST_F(PrefsHostPreferencesTest, ShellNotesKnowThePersonOfEarlierLines) {
+  const HostRun run = host({"shell"}, "set app k v\nperson P\nset app k v\nget app k\n");
+  EXPECT_EQ(run.out, "Failure\nSuccess\nSuccess\nv\n");
+  EXPECT_EQ(run.err,
+            "prefs-host shell: line 1: set: neither --global nor --person, and no person GUID "
+            "yet: the value is queued until `person` is set, and the answer is Failure (the "
+            "queue ends with this process)\n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -77,6 +77,7 @@ TEST_F(PreferenceCommandsTest, BodiesWithoutTheirArgumentsAreRefused) {
       {"config, no appID", &getLocalConfigXmlPathCommand, "<tavprefs/>", "<output/>"},
       {"config, not xml", &getLocalConfigXmlPathCommand, "<tavprefs>", "<output/>"},
   };
+  startOwnLog();
   const std::set<std::string> files = filesUnder(sandbox().root());
   for (const BodyCase& c : cases) {
     EXPECT_EQ(run(c.command, c.body), c.answer) << c.what;
@@ -148,6 +149,7 @@ TEST_F(PreferenceCommandsTest, MarkupAndQuerySyntaxTravelAsText) {
 }
 
 TEST_F(PreferenceCommandsTest, AppIdsAndPersonsThatAreNotFileNamesFail) {
+  startOwnLog();
   const std::set<std::string> files = filesUnder(sandbox().root());
   for (const char* appID : {"..", ".", "../x", "a/b", "a\\b", "x:y"}) {
     EXPECT_EQ(set(std::string("<appID>") + appID +
@@ -220,6 +222,7 @@ TEST_F(PreferenceCommandsTest, WindowsDeviceNamesAndCharactersAreRefusedEverywhe
   };
   for (const NameCase& c : cases) {
     const std::string name = c.name;
+    startOwnLog();
     const std::set<std::string> before = filesUnder(sandbox().root());
     EXPECT_EQ(set("<appID>" + name + "</appID><key>k</key><value>v</value><global>true</global>"),
               c.refused ? "Failure" : "Success")
@@ -237,6 +240,7 @@ TEST_F(PreferenceCommandsTest, WindowsDeviceNamesAndCharactersAreRefusedEverywhe
 // writes queued for the person wait for one that can.
 TEST_F(PreferenceCommandsTest, PersonGuidsThatCanNeverNameADocumentAreRefused) {
   ASSERT_EQ(set("<appID>A</appID><key>k</key><value>queued</value>"), "Failure");
+  startOwnLog();
   const std::set<std::string> files = filesUnder(sandbox().root());
   const std::string unusable[] = {"a/b", "..",   ".",      "../../escape",
                                   "c:d", "a\\b", "a&#0;b", std::string(222, 'g')};
@@ -316,6 +320,7 @@ TEST_F(PreferenceCommandsTest, TextsThatWouldBeStoredChangedAreRefused) {
       {"app id with a lone surrogate", u"A" + high, u"k", u"v"},
   };
   for (const char* encrypted : {"false", "true"}) {
+    startOwnLog();
     const std::set<std::string> files = filesUnder(sandbox().root());
     for (const Case& c : cases) {
       const NativeString body = u"<tavprefs><appID>" + c.appID + u"</appID><key>" + c.key +
@@ -358,6 +363,7 @@ TEST_F(PreferenceCommandsTest, WritesBeforeThePersonAreReplayedWhenItArrives) {
 TEST_F(PreferenceCommandsTest, SaveAndClearCacheTouchNoFile) {
   ASSERT_EQ(set("<appID>A</appID><key>k</key><value>v</value><global>true</global>"), "Success");
   const std::string before = sandbox().readFile(docRelative("A.default.prefs"));
+  startOwnLog();
   const std::set<std::string> files = filesUnder(sandbox().root());
   EXPECT_EQ(run(&saveCommand, "<tavprefs><appID>A</appID><global>true</global></tavprefs>"),
             "Success");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brumeutils/string_utils.h"
+#include "log/logger.h"
 #include "prefs/preference_store.h"
 #include "support/file_tree.h"
 #include "support/logging/host_log_capture.h"
@@ -46,6 +47,10 @@ class PrefsTest : public testsupport::SandboxTest {
   std::string docPath(const std::string& name) { return sandbox().path(docRelative(name)); }
   prefs::PreferenceStore& store() { return *prefs::PreferenceStore::instance(); }
 };
+
+// Builds the extension's own log, where every "Failure" answer writes its reason: a sample
+// of the sandbox's files taken after it already holds the log's files.
+inline void startOwnLog() { processLogger(); }
 
 inline NativeString N(const std::string& s) { return brume::toNative(s); }
 inline std::string U(const NativeString& s) { return brume::toUtf8(s); }

@@ -102,6 +102,7 @@ std::string ExtensionSession::send(const std::string& name, const std::string& b
   if (answer != nullptr) {
     text = brume::toUtf8(std::u16string(reinterpret_cast<const char16_t*>(answer)));
   }
+  if (name == "SetPersonGuid" && text == "Success") hasPerson_ = true;
   if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
   return text;
 }

@@ -20,6 +20,9 @@ class ExtensionSession {
   // Sends one request (UTF-8 name and body) and returns the answer as UTF-8. The answer is
   // released through the release function it came with.
   std::string send(const std::string& name, const std::string& body);
+  // True once a "SetPersonGuid" of this session was answered "Success": the extension then
+  // has a person, and values that are not global are that person's.
+  bool hasPerson() const { return hasPerson_; }
 
  private:
   ExtensionSession() = default;
@@ -29,6 +32,7 @@ class ExtensionSession {
   TavPrefsProcessMessageFunction processMessage_ = nullptr;
   TavPrefsFinalizeFunction finalize_ = nullptr;
   bool initialised_ = false;
+  bool hasPerson_ = false;
   std::u16string senderAppletID_;
   std::u16string senderAppletVersion_;
   std::u16string senderInstanceID_;

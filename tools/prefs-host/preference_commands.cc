@@ -84,14 +84,56 @@ int answerStatus(const PreferenceRequest& /*request*/, const std::string& answer
   return exitCodeForAnswer(answer);
 }
 
-// Sends "SetPersonGuid" when asked for, then |message|; prints the answer.
+// Why the extension will answer |command|'s request "Failure" (or queue it), in the order
+// the extension checks; "" when nothing the request holds makes it fail. |hasPerson|: a
+// person GUID is set.
+std::string failureNote(const std::string& command, const PreferenceRequest& r, bool hasPerson) {
+  const bool valueCommand = command == "get" || command == "set" || command == "clear";
+  if (command == "person")
+    return r.operands[0].empty() ? "an empty GUID: the answer will be Failure" : "";
+  if (r.operands[0].empty()) {
+    return command == "config-path" ? "an empty APP: the answer will be <output/>"
+                                    : "an empty APP: the answer will be Failure";
+  }
+  if (!valueCommand) return "";
+  if (r.operands[1].empty()) return "an empty KEY: the answer will be Failure";
+  if (command == "set" && r.operands[2].empty()) {
+    return "an empty VALUE is never stored: the answer will be Failure (clear removes a value)";
+  }
+  if (r.global || hasPerson) return "";
+  if (command == "set") {
+    return "neither --global nor --person, and no person GUID yet: the value is queued until "
+           "`person` is set, and the answer is Failure (the queue ends with this process)";
+  }
+  if (command == "clear") {
+    return "neither --global nor --person, and no person GUID yet: the answer will be Failure "
+           "(a removal is not queued)";
+  }
+  return "neither --global nor --person, and no person GUID yet: no person's value is read, "
+         "only the default is answered";
+}
+
+// Prints |note| about |command| on context.err, as usage errors are printed.
+void reportNote(CommandContext& context, const std::string& command, const std::string& note) {
+  if (context.line > 0) {
+    context.err << "prefs-host shell: line " << context.line << ": " << command << ": " << note
+                << "\n";
+  } else {
+    context.err << "prefs-host " << command << ": " << note << "\n";
+  }
+}
+
+// Sends "SetPersonGuid" when asked for, then |message|, after saying on stderr why it will
+// fail when it will; prints the answer.
 template <typename Status>
-int sendRequest(CommandContext& context, const PreferenceRequest& request, const char* message,
-                const std::string& requestBody, Status status) {
+int sendRequest(CommandContext& context, const PreferenceRequest& request, const char* command,
+                const char* message, const std::string& requestBody, Status status) {
   if (!request.personGuid.empty()) {
     const int personStatus = sendPersonGuid(context, request.personGuid);
     if (personStatus != kExitOk) return personStatus;
   }
+  const std::string note = failureNote(command, request, context.session.hasPerson());
+  if (!note.empty()) reportNote(context, command, note);
   const std::string answer = context.session.send(message, requestBody);
   context.out << answer << "\n";
   // A program driving the shell reads each answer before it writes the next request.
@@ -111,7 +153,7 @@ int runPreference(CommandContext& context, const std::vector<std::string>& args,
     reportUsageError(context, command, error);
     return kExitUsage;
   }
-  return sendRequest(context, request, message, body(build(request)), status);
+  return sendRequest(context, request, command, message, body(build(request)), status);
 }
 
 std::string flags(const PreferenceRequest& r) {
