@@ -252,7 +252,30 @@ bool LogTargetDefault::replaceForeignFile(std::unique_ptr<platform::WritableFile
   file->reset();
   const std::string aside = rotatedCopyPath(name, env.localTime(env.nowMicros()));
   const OpenMode fresh = folder_->rename(name, aside) ? OpenMode::kCreateNew : OpenMode::kTruncate;
-  return folder_->openWritable(name, fresh, kFileAccess, file, info) && isOurFile(*info);
+  if (!folder_->openWritable(name, fresh, kFileAccess, file, info) || !isOurFile(*info)) {
+    return false;
+  }
+  keepAppending(file, info);
+  return true;
+}
+
+// The log kept for the next lines is written at its end, whatever another process wrote
+// there meanwhile: a file made or emptied is opened again for appending, since its own
+// opening writes at its own offset and would overwrite the lines others append after it.
+// When that opening fails, the one made is kept.
+// REQUIRES: mu_ and the lock file held; *file is the log just made or emptied.
+void LogTargetDefault::keepAppending(std::unique_ptr<platform::WritableFile>* file,
+                                     PathInfo* info) {
+  std::unique_ptr<platform::WritableFile> appending;
+  PathInfo appendingInfo;
+  if (!folder_->openWritable(options_.fileName, OpenMode::kAppendExisting, kFileAccess, &appending,
+                             &appendingInfo) ||
+      appendingInfo.device != info->device || appendingInfo.inode != info->inode) {
+    return;
+  }
+  (*file)->close();
+  *file = std::move(appending);
+  *info = appendingInfo;
 }
 
 // Copy the log to its dated name, empty it, then clean up older copies. On success *file
@@ -280,6 +303,7 @@ void LogTargetDefault::rotate(std::unique_ptr<platform::WritableFile>* file, Pat
   if (*file) (*file)->close();
   *file = std::move(emptied);
   *info = emptiedInfo;
+  keepAppending(file, info);
   rotated_ = true;
   if (!keepLogsRequested(*folder_)) cleanUpRotatedCopies(*folder_, name);
 }

@@ -70,6 +70,7 @@ class LogTargetDefault : public LogTargetBase {
   bool keptLogStillThere(platform::PathInfo* info);
   bool openLog(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   bool replaceForeignFile(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
+  void keepAppending(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   void rotate(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   void completeLine(LogMessage& message);
   void reportFolderNotPrivate() const;
