@@ -2,32 +2,15 @@
 // neither use nor close the connection.
 #include <gtest/gtest.h>
 
+#include "idle_connections_fixture.h"
 #include "support/child_processes.h"
 #include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_session.h"
-#include "vault_fixture.h"
 
 namespace vaulttest {
 namespace {
 
-// SQLite's own file system throughout (a connection through another is never kept).
-class KsdIdleConnectionsChildTest : public VaultTest {
- protected:
-  std::string dbPath() { return localVaultPath(); }
-  // A session opened on the vault file, as a handle's.
-  void open(KsdSession& session) {
-    ASSERT_EQ(ksd_initDbWithPath(session, dbPath(), true), kKsdSuccess);
-  }
-  // Whether a fresh session is given a kept connection.
-  bool resumed() {
-    KsdSession session;
-    const bool handedOut = ksd_resumeIdleConnection(session, dbPath());
-    if (handedOut) {
-      EXPECT_EQ(ksd_releaseSession(session), kKsdSuccess);
-    }
-    return handedOut;
-  }
-};
+class KsdIdleConnectionsChildTest : public IdleConnectionsTest {};
 
 // A child process shares its parent's kept connections (the same open file): it never uses
 // one, and never closes one, which would take the parent's locks with it.

@@ -8,30 +8,13 @@
 
 #include <functional>
 
+#include "idle_connections_fixture.h"
 #include "vault/db/ksd_session.h"
-#include "vault_fixture.h"
 
 namespace vaulttest {
 namespace {
 
-// SQLite's own file system throughout (a connection through another is never kept).
-class KsdIdleConnectionsTest : public VaultTest {
- protected:
-  std::string dbPath() { return localVaultPath(); }
-  // A session opened on the vault file, as a handle's.
-  void open(KsdSession& session) {
-    ASSERT_EQ(ksd_initDbWithPath(session, dbPath(), true), kKsdSuccess);
-  }
-  // Whether a fresh session is given a kept connection.
-  bool resumed() {
-    KsdSession session;
-    const bool handedOut = ksd_resumeIdleConnection(session, dbPath());
-    if (handedOut) {
-      EXPECT_EQ(ksd_releaseSession(session), kKsdSuccess);
-    }
-    return handedOut;
-  }
-};
+class KsdIdleConnectionsTest : public IdleConnectionsTest {};
 
 TEST_F(KsdIdleConnectionsTest, AnIdleConnectionIsKeptAndHandedOutAgain) {
   KsdSession session;
