@@ -142,9 +142,11 @@ void reportReads(benchmark::State& state, const bench::CountingEnv& env, int64_t
   state.counters["all_bytes_read"] = bytes(static_cast<double>(env.all.bytes.load()) / iterations);
 }
 
-void BM_ConfigSignatureCheck(benchmark::State& state) {
+// The check of a signed file of |state|'s size (MiB) in |form|, once per iteration, with
+// the reads it made; the whole-file form also reports its throughput.
+void benchSignatureCheck(benchmark::State& state, prefs::SignatureForm form) {
   const int64_t size = state.range(0) * kMiB;
-  const std::string path = signedConfigOfSize(size);
+  const std::string path = signedConfigOfSize(size, form);
   if (path.empty()) {
     state.SkipWithError("cannot make or sign the configuration file");
     return;
@@ -161,7 +163,14 @@ void BM_ConfigSignatureCheck(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(prefs::checkConfigSignatureWithKey(nativePath, &key));
   }
+  if (form == prefs::SignatureForm::kWholeFile) {
+    state.SetBytesProcessed(state.iterations() * size);
+  }
   reportReads(state, env, size);
+}
+
+void BM_ConfigSignatureCheck(benchmark::State& state) {
+  benchSignatureCheck(state, prefs::SignatureForm::kSampled);
 }
 BENCHMARK(BM_ConfigSignatureCheck)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
@@ -189,26 +198,7 @@ BENCHMARK(BM_ConfigFileSample)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMill
 // The whole-file form: every byte read once and digested. bytes_per_second is the
 // throughput of the whole check (reading, SHA-256, RSA recovery).
 void BM_ConfigSignatureCheckWholeFile(benchmark::State& state) {
-  const int64_t size = state.range(0) * kMiB;
-  const std::string path = signedConfigOfSize(size, prefs::SignatureForm::kWholeFile);
-  if (path.empty()) {
-    state.SkipWithError("cannot make or sign the configuration file");
-    return;
-  }
-  const NativeString nativePath = brume::toNative(path);
-  const prefs::ConfigSigningKey& key = publisherKey().publicKey;
-  const int status = prefs::checkConfigSignatureWithKey(nativePath, &key);
-  if (status != prefs::kSignatureValid) {
-    state.SkipWithError(
-        ("the signed file does not check: status " + std::to_string(status)).c_str());
-    return;
-  }
-  bench::CountingEnv env(path);
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(prefs::checkConfigSignatureWithKey(nativePath, &key));
-  }
-  state.SetBytesProcessed(state.iterations() * size);
-  reportReads(state, env, size);
+  benchSignatureCheck(state, prefs::SignatureForm::kWholeFile);
 }
 BENCHMARK(BM_ConfigSignatureCheckWholeFile)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
