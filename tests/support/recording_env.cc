@@ -108,7 +108,7 @@ void RecordingEnv::record(RecordedCall call) {
 
 Status RecordingEnv::openWritable(const std::string& path, OpenMode mode,
                                   std::unique_ptr<WritableFile>* file, Access access) {
-  record({"openWritable", path, given(access), false});
+  record({"openWritable", path, given(access), false, mode});
   return EnvWrapper::openWritable(path, mode, file, access);
 }
 

@@ -29,6 +29,9 @@ struct RecordedCall {
   std::string path;  // the item made or changed
   GivenRights rights = GivenRights::kUsual;
   bool restricts = false;  // a change of others' rights on an existing item
+  // How an "openWritable" call opened its file (kCreateNew: only a new file, never one
+  // already at the path or behind a link).
+  platform::OpenMode mode = platform::OpenMode::kTruncate;
 };
 
 class RecordingEnv : public platform::EnvWrapper {

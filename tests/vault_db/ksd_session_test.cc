@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
-#include <mutex>
 
+#include "support/recording_env.h"
 #include "support/table_rows.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
@@ -97,69 +97,32 @@ TEST_P(KsdSessionCreateTest, MakesOwnerOnlyFoldersAndFileWithTheWholeSchema) {
 INSTANTIATE_TEST_SUITE_P(UserIdentity, KsdSessionCreateTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "On" : "Off"; });
 
-// Records who may use each item an Env call creates, and every later change of rights.
-class RecordingEnv : public platform::EnvWrapper {
- public:
-  explicit RecordingEnv(platform::Env* target) : EnvWrapper(target) {}
-  struct Creation {
-    std::string path;
-    platform::OpenMode mode;
-    platform::Access access;
-  };
-  platform::Status openWritable(const std::string& path, platform::OpenMode mode,
-                                std::unique_ptr<platform::WritableFile>* file,
-                                platform::Access access) override {
-    record([&] { files.push_back({path, mode, access}); });
-    return EnvWrapper::openWritable(path, mode, file, access);
-  }
-  platform::Status createDirectory(const std::string& path, platform::Access access) override {
-    record([&] { folders.push_back({path, platform::OpenMode::kCreateNew, access}); });
-    return EnvWrapper::createDirectory(path, access);
-  }
-  platform::Status makeOwnerOnly(const std::string& path) override {
-    record([&] { rightsChanged.push_back(path); });
-    return EnvWrapper::makeOwnerOnly(path);
-  }
-  platform::Status removeOthersAccess(const std::string& path,
-                                      const platform::PathInfo& info) override {
-    record([&] { rightsChanged.push_back(path); });
-    return EnvWrapper::removeOthersAccess(path, info);
-  }
-  platform::Status setPermissions(const std::string& path, uint32_t mode) override {
-    record([&] { rightsChanged.push_back(path); });
-    return EnvWrapper::setPermissions(path, mode);
-  }
-  std::vector<Creation> files, folders;
-  std::vector<std::string> rightsChanged;
-
- private:
-  void record(const std::function<void()>& add) {
-    std::lock_guard<std::mutex> hold(mu_);
-    add();
-  }
-  std::mutex mu_;
-};
-
 // The vault file is created owner-only by the call that creates it, as a new file (never
 // through a link), and its rights are never changed afterwards; so are its folders.
 TEST_F(KsdSessionTest, TheFileIsOwnerOnlyFromTheCallThatCreatesIt) {
-  RecordingEnv recording(&platform::env());
+  testsupport::RecordingEnv recording(&platform::env());
   platform::ScopedEnvOverride use(&recording);
   KsdSession session;
   ASSERT_EQ(openVault(session), kKsdSuccess);
   const std::vector<std::string> folders = {sandbox().path("data/Varnell"),
                                             sandbox().path("data/Varnell/Brume")};
-  ASSERT_EQ(recording.folders.size(), folders.size());
-  for (size_t i = 0; i < folders.size(); ++i) {
-    EXPECT_EQ(recording.folders[i].path, folders[i]);
-    EXPECT_EQ(recording.folders[i].access, platform::Access::kOwnerOnly) << folders[i];
+  std::vector<testsupport::RecordedCall> made, files;
+  for (const testsupport::RecordedCall& call : recording.calls()) {
+    if (call.call == "createDirectory") made.push_back(call);
+    if (call.call == "openWritable") files.push_back(call);
   }
-  ASSERT_EQ(recording.files.size(), 1u);
-  EXPECT_EQ(recording.files[0].path, dbPath());
-  EXPECT_EQ(recording.files[0].mode, platform::OpenMode::kCreateNew);
-  EXPECT_EQ(recording.files[0].access, platform::Access::kOwnerOnly);
-  EXPECT_EQ(std::count(recording.rightsChanged.begin(), recording.rightsChanged.end(), dbPath()),
-            0);
+  ASSERT_EQ(made.size(), folders.size());
+  for (size_t i = 0; i < folders.size(); ++i) {
+    EXPECT_EQ(made[i].path, folders[i]);
+    EXPECT_EQ(made[i].rights, testsupport::GivenRights::kOwnerOnly) << folders[i];
+  }
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].path, dbPath());
+  EXPECT_EQ(files[0].mode, platform::OpenMode::kCreateNew);
+  EXPECT_EQ(files[0].rights, testsupport::GivenRights::kOwnerOnly);
+  for (const testsupport::RecordedCall& call : recording.callsFor(dbPath())) {
+    EXPECT_EQ(call.call, "openWritable") << "the rights of the vault file changed afterwards";
+  }
   EXPECT_EQ(modeOf(dbPath()), 0600u);
 }
 
