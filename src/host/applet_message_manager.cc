@@ -95,18 +95,20 @@ int AppletMessageManager::shutdown(const NativeString& /*text*/) {
   return 0;
 }
 
-bool AppletMessageManager::dispatchMessage(const NativeString& name, const NativeString& body,
+bool AppletMessageManager::dispatchMessage(const NativeString& name, NativeString body,
                                            MessageResult& out, const MessageRequest& request) {
   // 1. and 2. A body handler, on this processor or on its target object.
   if (std::optional<BodyHandlerEntry> entry = findBodyHandler(name)) {
     AppletMessageManager* processor = entry->target != nullptr ? entry->target : this;
-    out = (processor->*(entry->handler))(body);
+    out = (processor->*(entry->handler))(std::move(body));
     return true;
   }
   // 3. A request handler registered without a target object.
   std::optional<RequestHandlerEntry> entry = findRequestHandler(name);
   if (entry && entry->target == nullptr) {
-    out = (this->*(entry->handler))(request);
+    MessageRequest whole = request;
+    whole.messageBody = std::move(body);
+    out = (this->*(entry->handler))(whole);
     return true;
   }
   // 4. Nothing handles |name|. The only line not sent as "%s": its arguments keep the order

@@ -18,8 +18,9 @@
 class AppletMessageManager {
  public:
   // A handler taking the message body, and one taking the whole request. A derived
-  // processor's member function converts with registerHandler<Derived>() below.
-  using BodyHandler = MessageResult (AppletMessageManager::*)(const NativeString& body);
+  // processor's member function converts with registerHandler<Derived>() below. The body is
+  // the handler's own, so that a body of many megabytes can go once it has been read.
+  using BodyHandler = MessageResult (AppletMessageManager::*)(NativeString body);
   using RequestHandler = MessageResult (AppletMessageManager::*)(const MessageRequest& request);
 
   AppletMessageManager() = default;
@@ -35,8 +36,10 @@ class AppletMessageManager {
   // Destroys every processor of the processor registry; returns 0.
   virtual int shutdown(const NativeString& text);
   // Runs the handler registered for |name|. False, with |out| unchanged, when none is.
-  virtual bool dispatchMessage(const NativeString& name, const NativeString& body,
-                               MessageResult& out, const MessageRequest& request);
+  // |body| is the request's body, handed on to a body handler; a request handler is given
+  // |request| with |body| as its body.
+  virtual bool dispatchMessage(const NativeString& name, NativeString body, MessageResult& out,
+                               const MessageRequest& request);
   virtual const HostCallbacks* getHostCallbacks();
   // Sends |request| to the host (sender fields filled when empty). |answer| is the host's
   // answer, empty when there is no send callback or the host answers null.
@@ -71,7 +74,7 @@ class AppletMessageManager {
   static void registerHandler(const NativeString& name, BodyHandler handler);
   template <typename Derived>
   static void registerHandler(const NativeString& name,
-                              MessageResult (Derived::*handler)(const NativeString& body)) {
+                              MessageResult (Derived::*handler)(NativeString body)) {
     registerHandler(name, static_cast<BodyHandler>(handler));
   }
   // Entries for handlers that run on another processor (|target|, not owned, must outlive

@@ -1,5 +1,7 @@
 #include "host/extension_entry.h"
 
+#include <utility>
+
 #include "brumeutils/log_levels.h"
 #include "host/answer_ownership.h"
 #include "host/applet_message_manager.h"
@@ -54,12 +56,13 @@ const tavprefs_char* extensionProcessMessage(const HostRequestRecord* request,
   // 1. Without a release slot an allocated answer could never be freed.
   if (!isValidRecord(request) || releaseOut == nullptr) return invalidArgumentsAnswer();
   try {
-    // 2. The request read from the host's record.
-    const MessageRequest message = MessageRequest::fromRecord(*request);
+    // 2. The request read from the host's record; its body is handed on, not copied again,
+    // and goes as soon as its handler has read it.
+    MessageRequest message = MessageRequest::fromRecord(*request);
+    NativeString body = std::exchange(message.messageBody, NativeString());
     // 3. and 4. Its processor dispatches it.
     MessageResult result;
-    processorFor(message).dispatchMessage(message.messageName, message.messageBody, result,
-                                          message);
+    processorFor(message).dispatchMessage(message.messageName, std::move(body), result, message);
     // 5. and 6. The answer handed to the host, with the function that releases it.
     return handAnswerToHost(result, releaseOut);
   } catch (...) {

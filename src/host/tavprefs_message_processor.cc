@@ -1,5 +1,7 @@
 #include "host/tavprefs_message_processor.h"
 
+#include <utility>
+
 #include "prefs/preference_commands.h"
 #include "prefs/preference_store.h"
 
@@ -32,30 +34,30 @@ int TavPrefsMessageProcessor::shutdown(const NativeString& /*text*/) {
   return 1;
 }
 
-MessageResult TavPrefsMessageProcessor::onGetValue(const NativeString& body) {
-  return toResult(prefs::getValueCommand(body));
+MessageResult TavPrefsMessageProcessor::onGetValue(NativeString body) {
+  return toResult(prefs::getValueCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onSetValue(const NativeString& body) {
-  return toResult(prefs::setValueCommand(body));
+MessageResult TavPrefsMessageProcessor::onSetValue(NativeString body) {
+  return toResult(prefs::setValueCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onClearValue(const NativeString& body) {
-  return toResult(prefs::clearValueCommand(body));
+MessageResult TavPrefsMessageProcessor::onClearValue(NativeString body) {
+  return toResult(prefs::clearValueCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onSave(const NativeString& body) {
-  return toResult(prefs::saveCommand(body));
+MessageResult TavPrefsMessageProcessor::onSave(NativeString body) {
+  return toResult(prefs::saveCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onClearPrefCache(const NativeString& body) {
-  return toResult(prefs::clearPrefCacheCommand(body));
+MessageResult TavPrefsMessageProcessor::onClearPrefCache(NativeString body) {
+  return toResult(prefs::clearPrefCacheCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onSetPersonGuid(const NativeString& body) {
-  return toResult(prefs::setPersonGuidCommand(body));
+MessageResult TavPrefsMessageProcessor::onSetPersonGuid(NativeString body) {
+  return toResult(prefs::setPersonGuidCommand(std::move(body)));
 }
 
-MessageResult TavPrefsMessageProcessor::onGetLocalConfigXmlPath(const NativeString& body) {
-  return toResult(prefs::getLocalConfigXmlPathCommand(body));
+MessageResult TavPrefsMessageProcessor::onGetLocalConfigXmlPath(NativeString body) {
+  return toResult(prefs::getLocalConfigXmlPathCommand(std::move(body)));
 }

@@ -19,11 +19,11 @@ class TavPrefsMessageProcessor : public AppletMessageManager {
 
  private:
   // In registration order.
-  MessageResult onGetValue(const NativeString& body);
-  MessageResult onSetValue(const NativeString& body);
-  MessageResult onClearValue(const NativeString& body);
-  MessageResult onSave(const NativeString& body);
-  MessageResult onClearPrefCache(const NativeString& body);
-  MessageResult onSetPersonGuid(const NativeString& body);
-  MessageResult onGetLocalConfigXmlPath(const NativeString& body);
+  MessageResult onGetValue(NativeString body);
+  MessageResult onSetValue(NativeString body);
+  MessageResult onClearValue(NativeString body);
+  MessageResult onSave(NativeString body);
+  MessageResult onClearPrefCache(NativeString body);
+  MessageResult onSetPersonGuid(NativeString body);
+  MessageResult onGetLocalConfigXmlPath(NativeString body);
 };

@@ -93,7 +93,7 @@ NativeString escapeText(const NativeString& text) {
 
 }  // namespace
 
-CommandAnswer getValueCommand(const NativeString& body) {
+CommandAnswer getValueCommand(NativeString body) {
   hostLog(brume::kLogTrace, u"", kInsideGetValue);
   if (tooLarge(body, kGetValueMessage)) return failure(kGetValueMessage, kTooLarge);
   RequestBody request(body);
@@ -114,10 +114,11 @@ CommandAnswer getValueCommand(const NativeString& body) {
   return answer;
 }
 
-CommandAnswer setValueCommand(const NativeString& body) {
+CommandAnswer setValueCommand(NativeString body) {
   hostLog(brume::kLogInfo, u"", kInsideSetValue);
   if (tooLarge(body, kSetValueMessage)) return failure(kSetValueMessage, kTooLarge);
   RequestBody request(body);
+  NativeString().swap(body);  // read: its memory goes before the value is stored
   const NativeString& appID = request.name(Arg::kAppID);
   if (appID.empty()) return failure(kSetValueMessage, kNoAppID);
   const NativeString& key = request.name(Arg::kKey);
@@ -133,7 +134,7 @@ CommandAnswer setValueCommand(const NativeString& body) {
   return fromStore(store->setValue(appID, key, std::move(value), encrypted, persist, global));
 }
 
-CommandAnswer clearValueCommand(const NativeString& body) {
+CommandAnswer clearValueCommand(NativeString body) {
   hostLog(brume::kLogInfo, u"", kInsideClearValue);
   if (tooLarge(body, kClearValueMessage)) return failure(kClearValueMessage, kTooLarge);
   RequestBody request(body);
@@ -149,7 +150,7 @@ CommandAnswer clearValueCommand(const NativeString& body) {
   return fromStore(store->clearValue(appID, key, encrypted, global));
 }
 
-CommandAnswer saveCommand(const NativeString& body) {
+CommandAnswer saveCommand(NativeString body) {
   hostLog(brume::kLogInfo, u"", kInsideSave);
   if (tooLarge(body, kSaveMessage)) return failure(kSaveMessage, kTooLarge);
   RequestBody request(body);
@@ -160,7 +161,7 @@ CommandAnswer saveCommand(const NativeString& body) {
   return fixed(kAnswerSuccess);
 }
 
-CommandAnswer clearPrefCacheCommand(const NativeString& body) {
+CommandAnswer clearPrefCacheCommand(NativeString body) {
   hostLog(brume::kLogTrace, u"", kInsideClearPrefCache);
   if (tooLarge(body, kClearPrefCacheMessage)) return failure(kClearPrefCacheMessage, kTooLarge);
   RequestBody request(body);
@@ -171,7 +172,7 @@ CommandAnswer clearPrefCacheCommand(const NativeString& body) {
   return CommandAnswer{};
 }
 
-CommandAnswer setPersonGuidCommand(const NativeString& body) {
+CommandAnswer setPersonGuidCommand(NativeString body) {
   hostLog(brume::kLogInfo, u"", kInsideSetPersonGuid);
   if (tooLarge(body, kSetPersonGuidMessage)) return failure(kSetPersonGuidMessage, kTooLarge);
   RequestBody request(body);
@@ -185,7 +186,7 @@ CommandAnswer setPersonGuidCommand(const NativeString& body) {
   return fixed(kAnswerSuccess);
 }
 
-CommandAnswer getLocalConfigXmlPathCommand(const NativeString& body) {
+CommandAnswer getLocalConfigXmlPathCommand(NativeString body) {
   hostLog(brume::kLogInfo, kProcessorClass, kInsideGetLocalConfigXmlPath);
   if (tooLarge(body, kGetLocalConfigXmlPathMessage)) return fixed(kAnswerNoOutput);
   RequestBody request(body);

@@ -25,12 +25,14 @@ extern const char16_t kClearPrefCacheMessage[];
 extern const char16_t kSetPersonGuidMessage[];
 extern const char16_t kGetLocalConfigXmlPathMessage[];
 
-CommandAnswer getValueCommand(const NativeString& body);
-CommandAnswer setValueCommand(const NativeString& body);
-CommandAnswer clearValueCommand(const NativeString& body);
-CommandAnswer saveCommand(const NativeString& body);
-CommandAnswer clearPrefCacheCommand(const NativeString& body);
-CommandAnswer setPersonGuidCommand(const NativeString& body);
-CommandAnswer getLocalConfigXmlPathCommand(const NativeString& body);
+// Each takes its body as its own: SetValue lets it go once read, before the value (up to
+// the whole body) is stored.
+CommandAnswer getValueCommand(NativeString body);
+CommandAnswer setValueCommand(NativeString body);
+CommandAnswer clearValueCommand(NativeString body);
+CommandAnswer saveCommand(NativeString body);
+CommandAnswer clearPrefCacheCommand(NativeString body);
+CommandAnswer setPersonGuidCommand(NativeString body);
+CommandAnswer getLocalConfigXmlPathCommand(NativeString body);
 
 }  // namespace prefs

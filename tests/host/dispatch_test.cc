@@ -2,6 +2,8 @@
 // when none is registered.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "brumeutils/string_utils.h"
 #include "host/applet_message_manager.h"
 #include "support/logging/host_log_capture.h"
@@ -53,7 +55,7 @@ TEST_F(DispatchTest, RequestHandlerWithoutTargetGetsTheWholeRequest) {
       u"Cmd", static_cast<Manager::RequestHandler>(&TestProcessor::onRequest), nullptr);
   MessageResult out;
   EXPECT_TRUE(dispatch(u"Cmd", out));
-  EXPECT_EQ(out.text, u"request@this:sender");
+  EXPECT_EQ(out.text, u"request@this:sender:body");  // the body handed in as its own
 }
 
 TEST_F(DispatchTest, BodyHandlerComesBeforeRequestHandler) {
@@ -90,6 +92,29 @@ TEST_F(DispatchTest, FixedAnswerIsMovedOut) {
   EXPECT_TRUE(dispatch(u"Cmd", out));
   EXPECT_EQ(out.fixedAnswer, TestProcessor::kFixed);
   EXPECT_TRUE(out.text.empty());
+}
+
+// A body of many megabytes (a large value to store) is never copied on its way to its
+// handler, which may let it go once read.
+class BodyKeeper : public TestProcessor {
+ public:
+  MessageResult keep(NativeString body) {
+    kept = std::move(body);
+    return MessageResult::fixed(kFixed);
+  }
+  NativeString kept;
+};
+
+TEST_F(DispatchTest, BodyReachesItsHandlerWithoutACopy) {
+  BodyKeeper keeper;
+  Manager::registerHandlerOnTarget(u"Cmd", static_cast<Manager::BodyHandler>(&BodyKeeper::keep),
+                                   &keeper);
+  NativeString body(1 << 16, u'v');
+  const NativeChar* const storage = body.data();
+  MessageResult out;
+  EXPECT_TRUE(processor_.dispatchMessage(u"Cmd", std::move(body), out, MessageRequest()));
+  EXPECT_EQ(keeper.kept.data(), storage);
+  EXPECT_EQ(keeper.kept.size(), 1u << 16);
 }
 
 TEST_F(DispatchTest, NamesMatchExactlyByCodeUnits) {

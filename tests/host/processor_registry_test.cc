@@ -19,7 +19,7 @@ class RecordingProcessor : public TestProcessor {
  public:
   RecordingProcessor(int* calls, bool* destroyed) : calls_(calls), destroyed_(destroyed) {}
   ~RecordingProcessor() override { *destroyed_ = true; }
-  bool dispatchMessage(const NativeString& name, const NativeString& body, MessageResult& out,
+  bool dispatchMessage(const NativeString& name, NativeString body, MessageResult& out,
                        const MessageRequest& request) override {
     ++*calls_;
     out = MessageResult::withText(u"registered:" + name + u":" + body + u":" +

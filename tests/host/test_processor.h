@@ -15,15 +15,16 @@ class TestProcessor : public AppletMessageManager {
  public:
   explicit TestProcessor(NativeString tag = u"this") : tag_(std::move(tag)) {}
 
-  MessageResult first(const NativeString& body) {
+  MessageResult first(NativeString body) {
     return MessageResult::withText(u"first@" + tag_ + u":" + body);
   }
-  MessageResult second(const NativeString& body) {
+  MessageResult second(NativeString body) {
     return MessageResult::withText(u"second@" + tag_ + u":" + body);
   }
-  MessageResult fixedAnswer(const NativeString& /*body*/) { return MessageResult::fixed(kFixed); }
+  MessageResult fixedAnswer(NativeString /*body*/) { return MessageResult::fixed(kFixed); }
   MessageResult onRequest(const MessageRequest& request) {
-    return MessageResult::withText(u"request@" + tag_ + u":" + request.senderAppletID);
+    return MessageResult::withText(u"request@" + tag_ + u":" + request.senderAppletID + u":" +
+                                   request.messageBody);
   }
 
   static constexpr NativeChar kFixed[] = u"Fixed";

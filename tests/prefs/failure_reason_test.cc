@@ -15,7 +15,7 @@ namespace {
 
 using namespace prefs;
 
-using CommandFunction = CommandAnswer (*)(const NativeString&);
+using CommandFunction = CommandAnswer (*)(NativeString);
 
 constexpr char kValue[] = "SECRET-VALUE-TEXT";
 

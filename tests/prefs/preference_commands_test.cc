@@ -14,7 +14,7 @@ namespace {
 
 using namespace prefs;
 
-using CommandFunction = CommandAnswer (*)(const NativeString&);
+using CommandFunction = CommandAnswer (*)(NativeString);
 
 // The answer as the host would see it.
 std::string answerOf(const CommandAnswer& answer) {
