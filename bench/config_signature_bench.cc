@@ -20,11 +20,11 @@
 #include <memory>
 
 #include "brumeutils/string_utils.h"
-#include "prefs/config_signature.h"
-#include "prefs/config_signing_key.h"
-#include "prefs/file_sample.h"
-#include "prefs/signature_check.h"
-#include "prefs/whole_file_digest.h"
+#include "config/config_signature.h"
+#include "config/config_signing_key.h"
+#include "config/file_sample.h"
+#include "config/signature_check.h"
+#include "config/whole_file_digest.h"
 #include "support/bench_sandbox.h"
 #include "support/counting_env.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "brumeutils/string_utils.h"
-#include "prefs/host_log.h"
+#include "config/host_log.h"
 #include "prefs/preference_commands.h"
 #include "prefs/preference_documents.h"
 #include "prefs/preference_store.h"

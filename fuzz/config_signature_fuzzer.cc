@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "brumeutils/string_utils.h"
-#include "prefs/config_signature.h"
-#include "prefs/config_signing_key.h"
-#include "prefs/local_config_path.h"
-#include "prefs/signature_check.h"
+#include "config/config_signature.h"
+#include "config/config_signing_key.h"
+#include "config/local_config_path.h"
+#include "config/signature_check.h"
 #include "support/fuzz_check.h"
 #include "support/fuzz_files.h"
 #include "support/fuzz_sandbox.h"

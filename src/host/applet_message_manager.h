@@ -9,10 +9,10 @@
 #include <type_traits>
 
 #include "brumeutils/strings.h"
+#include "config/host_log.h"
 #include "host/host_callbacks.h"
 #include "host/message_request.h"
 #include "host/message_result.h"
-#include "prefs/host_log.h"
 #include "tavprefs/extension.h"
 
 class AppletMessageManager {

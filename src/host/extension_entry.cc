@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "brumeutils/log_levels.h"
+#include "config/host_log.h"
 #include "host/answer_ownership.h"
 #include "host/applet_message_manager.h"
 #include "host/boundary_text.h"
@@ -11,7 +12,6 @@
 #include "host/message_request.h"
 #include "host/message_result.h"
 #include "host/processor_registry.h"
-#include "prefs/host_log.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
+#include "config/host_log.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "prefs/host_log.h"
 #include "util/file_utils.h"
 
 namespace prefs {

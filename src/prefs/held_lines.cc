@@ -1,7 +1,7 @@
 #include "prefs/held_lines.h"
 
 #include "brumeutils/wide_format.h"
-#include "prefs/host_log.h"
+#include "config/host_log.h"
 
 namespace prefs {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "config/host_log.h"
+#include "config/local_config_path.h"
 #include "prefs/failure_reason.h"
-#include "prefs/host_log.h"
-#include "prefs/local_config_path.h"
 #include "prefs/preference_store.h"
 #include "prefs/request_body.h"
 #include "util/text_limits.h"

@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "brumeutils/string_utils.h"
+#include "config/host_log.h"
 #include "platform/env.h"
 #include "prefs/damaged_copies.h"
 #include "prefs/document_lock.h"
 #include "prefs/held_lines.h"
-#include "prefs/host_log.h"
 #include "xml/document_value_reader.h"
 #include "xml/xml_parser.h"
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <utility>
 
+#include "config/host_log.h"
 #include "prefs/document_names.h"
 #include "prefs/failure_reason.h"
-#include "prefs/host_log.h"
 #include "prefs/preference_documents.h"
 #include "prefs/vault_preferences.h"
 

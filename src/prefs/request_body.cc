@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "brumeutils/utf.h"
-#include "prefs/host_log.h"
+#include "config/host_log.h"
 
 namespace prefs {
 namespace {

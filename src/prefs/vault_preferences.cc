@@ -6,7 +6,7 @@
 
 #include "brumeutils/log_levels.h"
 #include "brumeutils/string_utils.h"
-#include "prefs/host_log.h"
+#include "config/host_log.h"
 
 namespace prefs {
 namespace {

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "config/signing_test_support.h"
 #include "platform/fault_injection_env.h"
 #include "prefs/request_body.h"
 #include "prefs_test_support.h"
-#include "signing_test_support.h"
 
 namespace prefstest {
 namespace {
 
 using namespace prefs;
+// The publisher of the configuration check's tests signs the configurations here.
+using configtest::md5Of;
+using configtest::signatureDocument;
+using configtest::signWithRecovery;
+using configtest::testPublisher;
 
 using CommandFunction = CommandAnswer (*)(NativeString);
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "brumeutils/utility_log_sink.h"
+#include "config/host_log.h"
 #include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
-#include "prefs/host_log.h"
 #include "prefs_test_support.h"
 #include "support/file_times.h"
 #include "support/logging/host_log_capture.h"

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "config/host_log.h"
 #include "platform/fault_injection_env.h"
-#include "prefs/host_log.h"
 #include "prefs_test_support.h"
 #include "support/logging/host_log_capture.h"
 #include "support/not_a_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "brumeutils/string_utils.h"
+#include "config/config_test_support.h"
 #include "log/logger.h"
 #include "prefs/preference_store.h"
 #include "support/file_tree.h"
@@ -17,22 +17,11 @@
 
 namespace prefstest {
 
-struct LoggedLine {
-  int level;
-  std::string className;
-  std::string text;
-};
-
-// The extension's own host log lines (component "TavPrefsCoreExt") while it lives.
-class HostLogCapture {
- public:
-  std::vector<LoggedLine> lines() const;
-  bool contains(int level, const std::string& text) const;
-  void clear() { capture_.clear(); }
-
- private:
-  testsupport::HostLogCapture capture_;
-};
+// The configuration check's helpers: the extension's host log lines, N() and U().
+using configtest::HostLogCapture;
+using configtest::LoggedLine;
+using configtest::N;
+using configtest::U;
 
 using testsupport::filesUnder;
 
@@ -51,8 +40,5 @@ class PrefsTest : public testsupport::SandboxTest {
 // Builds the extension's own log, where every "Failure" answer writes its reason: a sample
 // of the sandbox's files taken after it already holds the log's files.
 inline void startOwnLog() { processLogger(); }
-
-inline NativeString N(const std::string& s) { return brume::toNative(s); }
-inline std::string U(const NativeString& s) { return brume::toUtf8(s); }
 
 }  // namespace prefstest

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "brumeutils/string_utils.h"
-#include "prefs/config_signing_key.h"
+#include "config/config_signing_key.h"
 #include "prefs/preference_commands.h"
 #include "support/sandbox.h"
 #include "tool_run.h"

@@ -9,10 +9,10 @@
 
 #include "brumeutils/string_utils.h"
 #include "common/standard_output.h"
+#include "config/config_signature.h"
+#include "config/config_signing_key.h"
+#include "config/signature_check.h"
 #include "platform/env.h"
-#include "prefs/config_signature.h"
-#include "prefs/config_signing_key.h"
-#include "prefs/signature_check.h"
 #include "xml/xml_parser.h"
 
 namespace tavconfig_sign {

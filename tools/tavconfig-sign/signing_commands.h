@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "prefs/config_signature.h"
+#include "config/config_signature.h"
 
 namespace tavconfig_sign {
 

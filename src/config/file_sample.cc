@@ -1,4 +1,4 @@
-#include "prefs/file_sample.h"
+#include "config/file_sample.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "prefs/whole_file_digest.h"
+#include "config/whole_file_digest.h"
 
 #include <cryptopp/sha.h>
 

@@ -1,11 +1,11 @@
-#include "prefs/local_config_path.h"
+#include "config/local_config_path.h"
 
 #include "brumeutils/folder_paths.h"
 #include "brumeutils/string_utils.h"
+#include "config/config_signature.h"
+#include "config/host_log.h"
 #include "platform/env.h"
 #include "platform/path.h"
-#include "prefs/config_signature.h"
-#include "prefs/host_log.h"
 
 namespace prefs {
 namespace {

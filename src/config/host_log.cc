@@ -1,4 +1,4 @@
-#include "prefs/host_log.h"
+#include "config/host_log.h"
 
 #include <cstdarg>
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "brumeutils/strings.h"
-#include "prefs/config_signing_key.h"
+#include "config/config_signing_key.h"
 
 namespace prefs {
 

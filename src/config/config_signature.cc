@@ -1,10 +1,10 @@
-#include "prefs/config_signature.h"
+#include "config/config_signature.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "prefs/host_log.h"
-#include "prefs/signature_check.h"
+#include "config/host_log.h"
+#include "config/signature_check.h"
 #include "xml/xml_parser.h"
 
 namespace prefs {

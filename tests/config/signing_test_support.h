@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "prefs/config_signing_key.h"
+#include "config/config_signing_key.h"
 
-namespace prefstest {
+namespace configtest {
 
 struct TestPublisher {
   std::string privateDer;       // PKCS #8
@@ -36,4 +36,4 @@ std::string md5Of(const std::string& data);
 // "<Signature><FileSize>size</FileSize><CheckSum>checkSum</CheckSum></Signature>".
 std::string signatureDocument(const std::string& size, const std::string& checkSum);
 
-}  // namespace prefstest
+}  // namespace configtest

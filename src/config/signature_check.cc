@@ -1,4 +1,4 @@
-#include "prefs/signature_check.h"
+#include "config/signature_check.h"
 
 #include <cryptopp/base64.h>
 #include <cryptopp/filters.h>
@@ -10,8 +10,8 @@
 #include <cryptopp/sha.h>
 
 #include "brumeutils/string_utils.h"
-#include "prefs/file_sample.h"
-#include "prefs/whole_file_digest.h"
+#include "config/file_sample.h"
+#include "config/whole_file_digest.h"
 
 namespace prefs {
 namespace {

@@ -1,6 +1,6 @@
 // Configuration signature check: the sampling table, the engine's status codes, and the
 // check of a configuration file against the configured key.
-#include "prefs/signature_check.h"
+#include "config/signature_check.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,19 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "config/config_signature.h"
+#include "config/config_signing_key.h"
+#include "config/file_sample.h"
+#include "config/whole_file_digest.h"
+#include "config_test_support.h"
 #include "platform/env_wrapper.h"
 #include "platform/fault_injection_env.h"
-#include "prefs/config_signature.h"
-#include "prefs/config_signing_key.h"
-#include "prefs/file_sample.h"
-#include "prefs/whole_file_digest.h"
-#include "prefs_test_support.h"
 #include "signing_test_support.h"
 #include "support/not_a_file.h"
+#include "support/sandbox.h"
 #include "xml/xml_parser.h"
 
-namespace prefstest {
+namespace configtest {
 namespace {
 
 using namespace prefs;
@@ -563,4 +564,4 @@ TEST_F(ConfigSignatureTest, ASignatureDocumentThatIsNotXmlFails) {
 }
 
 }  // namespace
-}  // namespace prefstest
+}  // namespace configtest

@@ -8,7 +8,7 @@
 #include <cryptopp/rsa.h>
 #include <cryptopp/sha.h>
 
-namespace prefstest {
+namespace configtest {
 namespace {
 
 TestPublisher makePublisher() {
@@ -88,4 +88,4 @@ std::string signatureDocument(const std::string& size, const std::string& checkS
          "</CheckSum></Signature>";
 }
 
-}  // namespace prefstest
+}  // namespace configtest

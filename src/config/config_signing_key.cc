@@ -1,4 +1,4 @@
-#include "prefs/config_signing_key.h"
+#include "config/config_signing_key.h"
 
 #include <cryptopp/base64.h>
 #include <cryptopp/cryptlib.h>
