@@ -10,6 +10,7 @@
 
 #include "host_process.h"
 #include "support/sandbox.h"
+#include "support/utf16le_bytes.h"
 
 namespace e2e {
 namespace {
@@ -25,15 +26,7 @@ std::string messageLine(const std::string& level, const std::string& message) {
   return "12/30/26 04:18:06:120 | [" + level + "] | 42 | NIM | KSM | KSM |  |  | 7 | " + message;
 }
 
-// |text| (ASCII) as UTF-16LE bytes.
-std::string le(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
+using testsupport::le;
 
 // A log file as the file target writes it: the mark, then each line and CR LF.
 std::string logBytes(const std::vector<std::string>& lines) {

@@ -11,21 +11,15 @@
 #include "log/log_location.h"
 #include "log/log_test_env.h"
 #include "support/sandbox.h"
+#include "support/utf16le_bytes.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string le(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
+using testsupport::le;
 
-const std::string kLeMark = "\xFF\xFE";
+using testsupport::kLeMark;
 
 class LogFollowerTest : public testsupport::SandboxTest {
  protected:

@@ -12,6 +12,7 @@
 #include "log/log_target_default.h"
 #include "log/log_text_reader.h"
 #include "support/sandbox.h"
+#include "support/utf16le_bytes.h"
 
 namespace {
 
@@ -22,17 +23,9 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using Lines = std::vector<std::string>;
 
-// |text| (ASCII, or \u escapes below U+0100) as UTF-16LE bytes.
-std::string le(const std::string& text) {
-  std::string bytes;
-  for (char c : text) {
-    bytes += c;
-    bytes += '\0';
-  }
-  return bytes;
-}
+using testsupport::le;
 
-const std::string kLeMark = "\xFF\xFE";
+using testsupport::kLeMark;
 
 struct DecodeCase {
   const char* what;

@@ -85,7 +85,7 @@ TEST_F(KsdIdleConnectionsTest, AFileWhoseSchemaChangedIsOpenedAfresh) {
   // Data changes alone keep the connection.
   open(session);
   ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
-  RawVault(dbPath()).insert("ksm_data_v2", "d", "s", "k", "v");
+  RawVault(dbPath()).insert("ksm_data_v2", {"d", "s", "k", "v"});
   EXPECT_TRUE(resumed());
 }
 

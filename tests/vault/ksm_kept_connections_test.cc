@@ -102,8 +102,8 @@ TEST_F(KeptConnectionTest, AFileRestoredInPlaceWithAnotherSchemaIsOpenedAfresh) 
   const std::string path = localVaultPath();
   const std::string legacy = path + ".legacy";
   writeLegacyVault(legacy);
-  RawVault(legacy).insert("ksm_data", kDomain, kApp, "default.old",
-                          encryptUnder(vaultKeys().key1, "legacy value"));
+  RawVault(legacy).insert(
+      "ksm_data", {kDomain, kApp, "default.old", encryptUnder(vaultKeys().key1, "legacy value")});
   const platform::PathInfo before = platform::defaultEnv().pathInfo(path);
   {
     sqlite3* from = nullptr;

@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "crypto/crypt_engine.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_crypt_tries.h"
 #include "vault/db/ksd_key_store.h"
-#include "vault_db/vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 
 String machineSignatureKey() {
   String key;
@@ -26,7 +26,7 @@ String defaultKey() {
   return key;
 }
 
-class KsmKeySetTest : public VaultDbTest {
+class KsmKeySetTest : public VaultSandboxTest {
  protected:
   // Fills the key set as a handle does: ksm_generateKeySet with a closed session.
   void generateKeySet(bool userIdentityEnabled = false) {

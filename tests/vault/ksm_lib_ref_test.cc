@@ -80,25 +80,27 @@ TEST_F(KsmLibRefTest, AFileThatStaysBusyIsNeverDeleted) {
   EXPECT_EQ(ksm_createLibRef(), nullptr);
   other.exec("ROLLBACK");
   EXPECT_EQ(sandbox().readFile("data/Varnell/Brume/ksm.db"), before);
-  EXPECT_GT(quiet().sleptMillis, 0);  // the runner waited, without real seconds
+  EXPECT_GT(env().sleptMillis(), 0);  // the runner waited, without real seconds
 }
 
 TEST_F(KsmLibRefTest, KeysExistBeforeTheFirstOpenSoALegacyFileIsCopiedAtOnce) {
   // The key1 of this machine: the key of the last fixed-disk serial.
   std::string key1;
-  ASSERT_TRUE(CryptEngine().generateUserKey(u"S3Z-5678", key1));
+  const std::string serial = *MachineFacts().disks.back().serial;
+  ASSERT_TRUE(CryptEngine().generateUserKey(NativeString(serial.begin(), serial.end()), key1));
   sandbox().makeDirectories("data/Varnell/Brume");
   writeLegacyVault(localVaultPath());
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data", "Mirv", "app", "default.k", encryptUnder(key1, "kept"));
+    raw.insert("ksm_data", {"Mirv", "app", "default.k", encryptUnder(key1, "kept")});
   }
   newProcess();
   KsmLibRef* ref = ksm_createLibRef();
   ASSERT_NE(ref, nullptr);
   ksm_freeLibRef(&ref);
   RawVault raw(localVaultPath());
-  EXPECT_EQ(decryptUnder(vaultKeys().key2, raw.value("ksm_data_v2", "Mirv", "app", "default.k")),
+  EXPECT_EQ(decryptUnder(vaultKeys().key2,
+                         raw.value("ksm_data_v2", "Mirv", "app", "default.k").value_or("")),
             "kept");
 }
 
@@ -133,7 +135,7 @@ TEST_F(KsmLibRefTest, AReadAndItsRewritesAreOneTransaction) {
   ASSERT_NE(ref, nullptr);
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data", "Mirv", "app", "default.k", encryptUnder(vaultKeys().key1, "v"));
+    raw.insert("ksm_data", {"Mirv", "app", "default.k", encryptUnder(vaultKeys().key1, "v")});
   }
   const std::vector<std::string> statements = statementsOfARead(ref, "default.k");
   ksm_freeLibRef(&ref);

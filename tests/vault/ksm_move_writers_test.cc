@@ -72,7 +72,7 @@ TEST_F(KsmMoveWritersTest, AHandleOpenedBeforeTheMoveWorksOnTheMovedFile) {
   EXPECT_EQ(valueNow("default.late"), "late value");
   EXPECT_EQ(valueNow("default.gone"), "(status -8)");
   RawVault roaming(roamingVaultPath());
-  EXPECT_NE(roaming.value("ksm_data_v2", kDomain, kApp, "default.late"), "(none)");
+  EXPECT_NE(roaming.value("ksm_data_v2", kDomain, kApp, "default.late"), std::nullopt);
 }
 
 // Writers in several processes, each its own handle per operation, while the switch is

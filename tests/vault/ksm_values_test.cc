@@ -138,7 +138,7 @@ TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
   }
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data", kDomain, kApp, "default.old", encryptUnder(vaultKeys().key2, "old"));
+    raw.insert("ksm_data", {kDomain, kApp, "default.old", encryptUnder(vaultKeys().key2, "old")});
   }
   ksm_closeIdleSessions();
   testsupport::FaultySqliteVfs vfs;
@@ -146,11 +146,11 @@ TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
     Handle handle;  // its connection goes through the faulty file system
     ASSERT_TRUE(handle);
     vfs.holdLockElsewhere("ksm.db");
-    quiet().sleptMillis = 0;
+    env().clearSleeps();
     uint32_t size = 0;
     EXPECT_EQ(ksm_getValueForKey(handle.get(), kDomain, kApp, "default.old", nullptr, &size),
               kKsmErrFailed);
-    EXPECT_GE(quiet().sleptMillis, 6 * 500);
+    EXPECT_GE(env().sleptMillis(), 6 * 500);
     EXPECT_TRUE(log().contains(
         "40 KSM: Failed in beginning the read transaction in ksm_getValueForKey with error as: "
         "14"));
@@ -163,7 +163,8 @@ TEST_F(KsmValuesTest, AReadThatCannotBeginItsTransactionFails) {
   }
   ksm_closeIdleSessions();  // no connection outlives the file system it was opened through
   RawVault raw(localVaultPath());
-  EXPECT_EQ(decryptUnder(vaultKeys().key2, raw.value("ksm_data_v2", kDomain, kApp, "default.old")),
+  EXPECT_EQ(decryptUnder(vaultKeys().key2,
+                         raw.value("ksm_data_v2", kDomain, kApp, "default.old").value_or("")),
             "old");
 }
 
@@ -194,14 +195,15 @@ TEST_F(KsmValuesTest, LegacyOnlyValueUnderKey1IsReturnedAndRewrittenUnderKey2) {
   ASSERT_FALSE(keys.key1.empty());
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data", kDomain, kApp, "default.old", encryptUnder(keys.key1, "from before"));
+    raw.insert("ksm_data", {kDomain, kApp, "default.old", encryptUnder(keys.key1, "from before")});
   }
   std::string value;
   EXPECT_EQ(read(handle.get(), "default.old", &value), 0);
   EXPECT_EQ(value, "from before");
   RawVault raw(localVaultPath());
-  EXPECT_EQ(decryptUnder(keys.key2, raw.value("ksm_data_v2", kDomain, kApp, "default.old")),
-            "from before");
+  EXPECT_EQ(
+      decryptUnder(keys.key2, raw.value("ksm_data_v2", kDomain, kApp, "default.old").value_or("")),
+      "from before");
   EXPECT_EQ(raw.value("ksm_data", kDomain, kApp, "default.old"),
             raw.value("ksm_data_v2", kDomain, kApp, "default.old"));
 }
@@ -213,7 +215,7 @@ TEST_F(KsmValuesTest, ACurrentOnlyValueGetsItsLegacyCopyBack) {
   ASSERT_TRUE(handle);
   ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, kApp, "default.k", "secret"), 0);
   RawVault(localVaultPath()).exec("DELETE FROM ksm_data WHERE key = 'default.k'");
-  ASSERT_EQ(RawVault(localVaultPath()).value("ksm_data", kDomain, kApp, "default.k"), "(none)");
+  ASSERT_EQ(RawVault(localVaultPath()).value("ksm_data", kDomain, kApp, "default.k"), std::nullopt);
   std::string value;
   EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
   EXPECT_EQ(value, "secret");
@@ -229,13 +231,14 @@ TEST_F(KsmValuesTest, WhenTheTablesDisagreeTheLegacyValueWins) {
   const std::string key2 = vaultKeys().key2;
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data", kDomain, kApp, "default.k", encryptUnder(key2, "legacy"));
+    raw.insert("ksm_data", {kDomain, kApp, "default.k", encryptUnder(key2, "legacy")});
   }
   std::string value;
   EXPECT_EQ(read(handle.get(), "default.k", &value), 0);
   EXPECT_EQ(value, "legacy");
   RawVault raw(localVaultPath());
-  EXPECT_EQ(decryptUnder(key2, raw.value("ksm_data_v2", kDomain, kApp, "default.k")), "legacy");
+  EXPECT_EQ(decryptUnder(key2, raw.value("ksm_data_v2", kDomain, kApp, "default.k").value_or("")),
+            "legacy");
 }
 
 TEST_F(KsmValuesTest, ValueNoKeyOpensAnswersMinus10AndItsRecordIsKept) {
@@ -244,7 +247,7 @@ TEST_F(KsmValuesTest, ValueNoKeyOpensAnswersMinus10AndItsRecordIsKept) {
   const std::string foreign = encryptUnder(std::string(32, 'Z'), "elsewhere");
   {
     RawVault raw(localVaultPath());
-    raw.insert("ksm_data_v2", kDomain, kApp, "default.lost", foreign);  // mirrored
+    raw.insert("ksm_data_v2", {kDomain, kApp, "default.lost", foreign});  // mirrored
   }
   std::string value;
   EXPECT_EQ(read(handle.get(), "default.lost", &value), kKsmErrValueDiscarded);
@@ -271,14 +274,14 @@ TEST_F(KsmValuesTest, DeleteWithNullKeyRemovesTheWholeGroupFromBothTables) {
   ASSERT_EQ(ksm_setValueForKey(handle.get(), kDomain, "other", "p.a", "v"), 0);
   {
     RawVault raw(localVaultPath());  // a value an older writer left in ksm_data only
-    raw.insert("ksm_data", kDomain, kApp, "p.c", encryptUnder(vaultKeys().key2, "v"));
+    raw.insert("ksm_data", {kDomain, kApp, "p.c", encryptUnder(vaultKeys().key2, "v")});
   }
   EXPECT_EQ(ksm_deleteRecordForFields(handle.get(), kDomain, kApp, nullptr), kKsmSuccess);
   RawVault raw(localVaultPath());
   for (const char* table : {"ksm_data_v2", "ksm_data"}) {
-    const std::vector<std::string> rows = raw.rows(table);
+    const std::vector<Row> rows = raw.rows(table);
     ASSERT_EQ(rows.size(), 1u) << table;
-    EXPECT_EQ(rows[0].substr(0, 15), "Mirv|other|p.a|") << table;
+    EXPECT_EQ(rows[0].subDomain + "|" + rows[0].key, "other|p.a") << table;
   }
   std::string value;
   EXPECT_EQ(read(handle.get(), "p.c", &value), kKsmErrNoRecord);

@@ -6,13 +6,13 @@
 
 #include "crypto/crypt_engine.h"
 #include "support/crypto_reference.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_decryption.h"
 #include "vault/db/ksd_key_store.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 
 const String kKey1 = testKey('1');
 const String kKey2 = testKey('2');
@@ -23,7 +23,7 @@ const String kU2 = testKey('c');
 const std::string kRangeFailed =
     "50 KSM: Failed in ksd_tryDecryptingWithUSBkeysRange in ksd_tryDecryptingWithUSBkeys";
 
-class KsdCryptTriesTest : public VaultDbTest {
+class KsdCryptTriesTest : public VaultSandboxTest {
  protected:
   void setKeys(const VaultKeys& keys) {
     std::lock_guard<std::recursive_mutex> hold(vaultKeyLock());

@@ -9,14 +9,14 @@
 #include <random>
 
 #include "support/table_rows.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_recovery.h"
 #include "vault/db/ksd_schema_sql.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 using platform::ErrorKind;
 using FaultOp = platform::FaultInjectionEnv::Op;
 using VfsOp = testsupport::FaultySqliteVfs::Op;
@@ -30,7 +30,7 @@ std::string randomBytes(size_t size) {
   return bytes;
 }
 
-class KsdDamagedFileTest : public VaultDbTest {
+class KsdDamagedFileTest : public VaultSandboxTest {
  protected:
   // A current vault holding kRecord; its bytes.
   std::string makeVault() {

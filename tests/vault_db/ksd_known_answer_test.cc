@@ -6,14 +6,14 @@
 
 #include "crypto/vault_crypt_settings.h"
 #include "support/crypto_reference.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_crypt_tries.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 using testsupport::referenceAesCbc;
 using testsupport::referenceUserKey;
 using testsupport::toHexUpper;
@@ -23,7 +23,7 @@ constexpr char kDefaultKeyNumber[] = "2147483647";
 constexpr char kIv = '7';
 constexpr char kPlain[] = "known answer";
 
-class KsdKnownAnswerTest : public VaultDbTest {
+class KsdKnownAnswerTest : public VaultSandboxTest {
  protected:
   KsdKnownAnswerTest() {
     setVaultSetting(kKeyDerivationTextValue, kDerivationText);

@@ -9,13 +9,13 @@
 #include <functional>
 #include <tuple>
 
+#include "support/vault_support.h"
 #include "vault/db/ksd_sql_runner.h"
 #include "vault/db/ksd_transactions.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 using VfsOp = testsupport::FaultySqliteVfs::Op;
 
 const std::vector<String> kValueColumn = {"value"};
@@ -30,7 +30,7 @@ std::vector<Row> sorted(std::vector<Row> rows) {
   return rows;
 }
 
-class KsdRecordsTest : public VaultDbTest {
+class KsdRecordsTest : public VaultSandboxTest {
  protected:
   KsdRecordsTest() { EXPECT_EQ(openVault(session_), kKsdSuccess); }
 

@@ -5,13 +5,13 @@
 
 #include <cstdio>
 
+#include "support/vault_support.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 using VfsOp = testsupport::FaultySqliteVfs::Op;
 
 const String kKey1 = testKey('1');
@@ -24,7 +24,7 @@ const std::string kCopyStarts =
 const std::string kVersionCurrent =
     "30 KSM: Schema version and schema compatibility version are same or greater than current\n";
 
-class KsdSchemaUpgradeTest : public VaultDbTest {
+class KsdSchemaUpgradeTest : public VaultSandboxTest {
  protected:
   KsdSchemaUpgradeTest() {
     std::lock_guard<std::recursive_mutex> hold(vaultKeyLock());

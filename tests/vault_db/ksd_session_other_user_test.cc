@@ -9,12 +9,12 @@
 
 #include <cerrno>
 
+#include "support/vault_support.h"
 #include "vault/db/ksd_session.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 
 // The process umask for one test.
 class ScopedUmask {
@@ -26,7 +26,7 @@ class ScopedUmask {
   mode_t previous_;
 };
 
-using KsdSessionTest = VaultDbTest;
+using KsdSessionTest = VaultSandboxTest;
 
 // Another user loops on opening the file while it is made, again and again, in a folder
 // that lets it look in: it never gets a descriptor. (Before, the file was made with the

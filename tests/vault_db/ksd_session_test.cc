@@ -14,13 +14,13 @@
 
 #include "support/recording_env.h"
 #include "support/table_rows.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 using platform::ErrorKind;
 using FaultOp = platform::FaultInjectionEnv::Op;
 using VfsOp = testsupport::FaultySqliteVfs::Op;
@@ -48,7 +48,7 @@ uint32_t modeOf(const std::string& path) {
   return platform::defaultEnv().pathInfo(path).mode & 0777;
 }
 
-using KsdSessionTest = VaultDbTest;
+using KsdSessionTest = VaultSandboxTest;
 
 TEST_F(KsdSessionTest, AbsentFileIsNotCreatedUnlessAsked) {
   KsdSession session;
@@ -73,7 +73,7 @@ TEST_F(KsdSessionTest, FolderThatCannotBeMadeIsNotPresent) {
   EXPECT_FALSE(sandbox().exists("data/Varnell"));
 }
 
-class KsdSessionCreateTest : public VaultDbTest, public ::testing::WithParamInterface<bool> {};
+class KsdSessionCreateTest : public VaultSandboxTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(KsdSessionCreateTest, MakesOwnerOnlyFoldersAndFileWithTheWholeSchema) {
   const bool userIdentity = GetParam();
@@ -209,7 +209,7 @@ const ConcurrentCase kConcurrentCases[] = {
      kTablesWithUser},
 };
 
-class KsdConcurrentOpenTest : public VaultDbTest,
+class KsdConcurrentOpenTest : public VaultSandboxTest,
                               public ::testing::WithParamInterface<ConcurrentCase> {};
 
 TEST_P(KsdConcurrentOpenTest, BothSucceed) {

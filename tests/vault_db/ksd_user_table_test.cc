@@ -13,12 +13,12 @@
 
 #include "crypto/crypt_engine.h"
 #include "support/table_rows.h"
+#include "support/vault_support.h"
 #include "vault/db/ksd_schema_sql.h"
-#include "vault_db_test_support.h"
 
 namespace {
 
-using namespace vaultdbtest;
+using namespace vaultsupport;
 
 constexpr char kSerialA[] = "WD-FIXED-0002";  // the last fixed disk of the default machine
 const std::string kNoRows = "30 KSM: OutKey size less than 1 in ksd_getUserKeys";
@@ -29,7 +29,7 @@ String machineSignatureKey() {
   return key;
 }
 
-class KsdUserTableTest : public VaultDbTest {
+class KsdUserTableTest : public VaultSandboxTest {
  protected:
   std::string seed(const char* key) { return tableValue(dbPath(), "ksm_user", key); }
   std::optional<std::string> plainSeed(const char* key) {
@@ -55,19 +55,19 @@ class KsdUserTableTest : public VaultDbTest {
 // this machine's seeds.
 struct SeedCase {
   const char* name;
-  std::function<void(VaultDbTest&, const std::string& path)> make;
+  std::function<void(VaultSandboxTest&, const std::string& path)> make;
 };
 void PrintTo(const SeedCase& row, std::ostream* os) { testsupport::printRowName(row, os); }
 
 const SeedCase kSeedCases[] = {
-    {"NewFile", [](VaultDbTest&, const std::string&) {}},
+    {"NewFile", [](VaultSandboxTest&, const std::string&) {}},
     {"CurrentFileWithoutUserTable",
-     [](VaultDbTest&, const std::string& path) {
+     [](VaultSandboxTest&, const std::string& path) {
        KsdSession session;
        EXPECT_EQ(ksd_initDbWithPath(session, path, true), kKsdSuccess);
      }},
     {"LegacyFile",
-     [](VaultDbTest&, const std::string& path) { execSql(path, kKsdCreateLegacyTable); }},
+     [](VaultSandboxTest&, const std::string& path) { execSql(path, kKsdCreateLegacyTable); }},
 };
 
 class KsdUserSeedTest : public KsdUserTableTest, public ::testing::WithParamInterface<SeedCase> {};

@@ -1,4 +1,4 @@
-#include "vault_db_test_support.h"
+#include "support/vault_support.h"
 
 #include <sqlite3.h>
 
@@ -15,31 +15,13 @@
 #include "crypto/disk_identity.h"
 #include "crypto/vault_crypt_settings.h"
 #include "support/faulty_sqlite_vfs.h"
+#include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_user_table.h"
 
-namespace vaultdbtest {
+namespace vaultsupport {
 namespace {
-
-// One connection of the test's own, closed at the end of its scope.
-class Connection {
- public:
-  explicit Connection(const std::string& path, bool create = false) {
-    if (create) std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int result = sqlite3_open_v2(path.c_str(), &db_, flags, testsupport::kSystemSqliteVfs);
-    EXPECT_EQ(result, SQLITE_OK) << path << ": " << sqlite3_errstr(result);
-  }
-  ~Connection() { sqlite3_close_v2(db_); }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  sqlite3* db() const { return db_; }
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 // Prepares |sql| on |db|, binds |values| and collects the text of every column of every row.
 std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql,
@@ -70,8 +52,6 @@ std::vector<std::vector<std::string>> query(sqlite3* db, const std::string& sql,
 }
 
 }  // namespace
-
-// ---- CapturingLogger ----
 
 // ---- TestEnv ----
 
@@ -129,23 +109,32 @@ void TestEnv::sleepBriefly(bool really) {
   sleepBriefly_ = really;
 }
 
+int TestEnv::sleptMillis() const {
+  std::lock_guard<std::mutex> hold(mu_);
+  int total = 0;
+  for (int ms : sleeps_) total += ms;
+  return total;
+}
+
 void TestEnv::afterRemoval(const std::string& pathSubstring, std::function<void()> action) {
   std::lock_guard<std::mutex> hold(mu_);
   removalSubstring_ = pathSubstring;
   afterRemoval_ = std::move(action);
 }
 
-// ---- VaultDbTest ----
+// ---- VaultSandboxTest ----
 
-VaultDbTest::VaultDbTest()
+VaultSandboxTest::VaultSandboxTest(bool faultySqlite)
     : testEnv_(&testsupport::baseEnv()), fault_(&testEnv_), envOverride_(&fault_) {
+  if (faultySqlite) vfs_.emplace();
   buildMachine(MachineFacts());
   resetProcessState();
 }
 
-VaultDbTest::~VaultDbTest() { resetProcessState(); }
+VaultSandboxTest::~VaultSandboxTest() { resetProcessState(); }
 
-void VaultDbTest::resetProcessState() {
+void VaultSandboxTest::resetProcessState() {
+  ksd_closeIdleConnections();
   clearVaultKeysForTesting();
   clearDiskSerialListForTesting();
   UserTableDataHandler::resetForTesting();
@@ -153,7 +142,7 @@ void VaultDbTest::resetProcessState() {
   resetVaultCryptSettingsForTesting();
 }
 
-void VaultDbTest::buildMachine(const MachineFacts& facts) {
+void VaultSandboxTest::buildMachine(const MachineFacts& facts) {
   namespace fs = std::filesystem;
   machine_.reset();
   for (const char* folder : {"sys", "run", "proc"}) fs::remove_all(sandbox().sysrootPath(folder));
@@ -166,18 +155,18 @@ void VaultDbTest::buildMachine(const MachineFacts& facts) {
   if (!facts.answers) machine.removeSysClass();
 }
 
-void VaultDbTest::setVaultSetting(const std::string& name, const std::string& text) {
+void VaultSandboxTest::setVaultSetting(const std::string& name, const std::string& text) {
   sandbox().setRegistryValue(kVaultCryptSettingsRoot, kVaultCryptSettingsSubkey, name, text);
   resetVaultCryptSettingsForTesting();
 }
 
-KsdStatus VaultDbTest::openVault(KsdSession& session, bool createIfMissing,
-                                 bool userIdentityEnabled) {
+KsdStatus VaultSandboxTest::openVault(KsdSession& session, bool createIfMissing,
+                                      bool userIdentityEnabled) {
   session.userIdentityEnabled = userIdentityEnabled;
   return ksd_initDbWithPath(session, dbPath(), createIfMissing);
 }
 
-void VaultDbTest::fillKeySet() {
+void VaultSandboxTest::fillKeySet() {
   CryptEngine engine;
   VaultKeys keys;
   if (fillDiskSerialListIfEmpty(/*usbOnly=*/false)) {
@@ -201,35 +190,65 @@ std::ostream& operator<<(std::ostream& out, const Row& row) {
              << "}";
 }
 
-void execSql(const std::string& path, const std::string& sql) {
-  Connection connection(path, /*create=*/true);
+RawVault::RawVault(const std::string& path, bool create) {
+  if (create) std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  const int result = sqlite3_open_v2(path.c_str(), &db_, flags, testsupport::kSystemSqliteVfs);
+  EXPECT_EQ(result, SQLITE_OK) << path << ": " << sqlite3_errstr(result);
+}
+
+RawVault::~RawVault() { sqlite3_close_v2(db_); }
+
+void RawVault::exec(const std::string& sql) {
   char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(connection.db(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+  EXPECT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
       << sql << ": " << (error != nullptr ? error : "");
   sqlite3_free(error);
 }
 
-void insertRow(const std::string& path, const std::string& table, const Row& row) {
-  Connection connection(path);
-  query(connection.db(), "INSERT INTO " + table + " VALUES (?, ?, ?, ?)",
-        {row.domain, row.subDomain, row.key, row.value});
-}
-
-std::vector<Row> readRows(const std::string& path, const std::string& table) {
-  Connection connection(path);
+std::vector<Row> RawVault::rows(const std::string& table) {
   std::vector<Row> rows;
-  for (const auto& columns :
-       query(connection.db(), "SELECT domain, subDomain, key, value FROM " + table +
-                                  " ORDER BY domain, subDomain, key")) {
+  for (const auto& columns : query(db_, "SELECT domain, subDomain, key, value FROM " + table +
+                                            " ORDER BY domain, subDomain, key")) {
     rows.push_back({columns[0], columns[1], columns[2], columns[3]});
   }
   return rows;
 }
 
+std::optional<std::string> RawVault::value(const std::string& table, const std::string& domain,
+                                           const std::string& subDomain, const std::string& key) {
+  const auto rows =
+      query(db_, "SELECT value FROM " + table + " WHERE domain=? AND subDomain=? AND key=?",
+            {domain, subDomain, key});
+  if (rows.empty()) return std::nullopt;
+  return rows[0].at(0);
+}
+
+void RawVault::insert(const std::string& table, const Row& row) {
+  query(db_, "INSERT OR REPLACE INTO " + table + " VALUES (?, ?, ?, ?)",
+        {row.domain, row.subDomain, row.key, row.value});
+}
+
+void execSql(const std::string& path, const std::string& sql) { RawVault(path).exec(sql); }
+
+void insertRow(const std::string& path, const std::string& table, const Row& row) {
+  RawVault(path, /*create=*/false).insert(table, row);
+}
+
+std::vector<Row> readRows(const std::string& path, const std::string& table) {
+  return RawVault(path, /*create=*/false).rows(table);
+}
+
+void writeLegacyVault(const std::string& path) {
+  execSql(path,
+          "CREATE TABLE IF NOT EXISTS ksm_data ( domain varchar(25), subDomain varchar(25), key "
+          "varchar(100), value TEXT, PRIMARY KEY (domain, subDomain, key) );");
+}
+
 std::vector<std::string> queryColumn(const std::string& path, const std::string& sql) {
-  Connection connection(path);
+  RawVault vault(path, /*create=*/false);
   std::vector<std::string> column;
-  for (const auto& columns : query(connection.db(), sql)) column.push_back(columns.at(0));
+  for (const auto& columns : query(vault.db(), sql)) column.push_back(columns.at(0));
   return column;
 }
 
@@ -240,8 +259,8 @@ std::vector<std::string> schemaNames(const std::string& path) {
 }
 
 std::string tableValue(const std::string& path, const std::string& table, const std::string& key) {
-  Connection connection(path);
-  const auto rows = query(connection.db(), "SELECT value FROM " + table + " WHERE key = ?", {key});
+  RawVault vault(path, /*create=*/false);
+  const auto rows = query(vault.db(), "SELECT value FROM " + table + " WHERE key = ?", {key});
   return rows.empty() ? std::string() : rows[0].at(0);
 }
 
@@ -286,4 +305,4 @@ String userKeyOf(const std::string& input) {
   return key;
 }
 
-}  // namespace vaultdbtest
+}  // namespace vaultsupport

@@ -1,12 +1,15 @@
 #pragma once
-// Shared pieces of the vault database tests: a sandboxed fake machine (a network adapter,
-// DMI serials, a processor name and two fixed disks), the user "alice", an Env that never
-// really sleeps but counts what it was asked, platform faults (fault()) and SQLite faults
-// (vfs()) on demand, every log line captured, and the process-wide vault state (keys,
-// disk serials, user table handler, permission recovery, cipher settings) reset before and
-// after each test. Rows are read and written with the sqlite3 API directly, beside the
-// code under test and past the faulty VFS.
+// The one fixture of the vault's tests, for the database layer (tests/vault_db) and the
+// manager above it (tests/vault, whose VaultTest adds the manager's own state): a sandboxed
+// fake machine (a network adapter, DMI serials, a processor name and two fixed disks), the
+// user "alice", an Env that never really sleeps but counts what it was asked, platform
+// faults (fault()) and SQLite faults (vfs()) on demand, every log line captured, and the
+// process-wide state of the database layer (keys, disk serials, user table handler,
+// permission recovery, cipher settings, kept connections) reset before and after each test.
+// Rows are read and written with the sqlite3 API directly, beside the code under test and
+// past the faulty VFS.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <mutex>
@@ -25,7 +28,7 @@
 #include "support/sandbox.h"
 #include "vault/db/ksd_session.h"
 
-namespace vaultdbtest {
+namespace vaultsupport {
 
 using CapturingLogger = testsupport::LineLogger;
 
@@ -47,6 +50,8 @@ class TestEnv : public platform::EnvWrapper {
   void sleepBriefly(bool really);
   // Runs |action| after the next successful removal of a path holding |pathSubstring|.
   void afterRemoval(const std::string& pathSubstring, std::function<void()> action);
+  // The milliseconds of every sleep asked for, added up.
+  int sleptMillis() const;
 
  private:
   mutable std::mutex mu_;
@@ -71,22 +76,27 @@ struct MachineFacts {
 constexpr char kDefaultMachineSignature[] = "80007GuAyJnoWcymNRAmlNaJwSMyjBIE";
 constexpr char kUserName[] = "alice";
 
-class VaultDbTest : public testsupport::SandboxTest {
+class VaultSandboxTest : public testsupport::SandboxTest {
+ public:
+  testsupport::FakeMachine& machine() { return *machine_; }
+
  protected:
-  VaultDbTest();
-  ~VaultDbTest() override;
+  // |faultySqlite|: SQLite's files go through vfs() (the database layer's tests), or through
+  // the system's VFS, which the manager's kept connections require.
+  explicit VaultSandboxTest(bool faultySqlite = true);
+  ~VaultSandboxTest() override;
 
   TestEnv& env() { return testEnv_; }
   platform::FaultInjectionEnv& fault() { return fault_; }
-  testsupport::FaultySqliteVfs& vfs() { return vfs_; }
+  testsupport::FaultySqliteVfs& vfs() { return *vfs_; }
   CapturingLogger& log() { return logger_; }
 
   // Replaces the fake machine by one with |facts|.
   void buildMachine(const MachineFacts& facts);
   // Writes a vault cipher setting and forgets the settings read so far.
   void setVaultSetting(const std::string& name, const std::string& text);
-  // A new process, as the vault sees one: no keys, no disk serials, no user table handler,
-  // permission recovery available, cipher settings unread.
+  // A new process, as the database layer sees one: no keys, no disk serials, no user table
+  // handler, permission recovery available, cipher settings unread, no kept connection.
   void resetProcessState();
 
   // <data>/Varnell/Brume/ksm.db.
@@ -105,7 +115,7 @@ class VaultDbTest : public testsupport::SandboxTest {
   platform::FaultInjectionEnv fault_;
   platform::ScopedEnvOverride envOverride_;
   testsupport::InstalledLineLogger logger_;
-  testsupport::FaultySqliteVfs vfs_;  // before every connection a test opens
+  std::optional<testsupport::FaultySqliteVfs> vfs_;  // before every connection a test opens
 };
 
 // ---- the database file, read and written with the sqlite3 API directly ----
@@ -116,12 +126,35 @@ struct Row {
 };
 std::ostream& operator<<(std::ostream& out, const Row& row);
 
-// Runs |sql| (several statements allowed) on the file at |path|, creating the file when it
-// is absent; fails the test on error.
+// A connection of the test's own to the file at |path| (with |create|, made when absent, its
+// folder too), through the system's SQLite VFS, kept until the object goes: for a test that
+// holds a lock or a transaction while the code under test runs. Failures fail the test.
+class RawVault {
+ public:
+  explicit RawVault(const std::string& path, bool create = true);
+  ~RawVault();
+  RawVault(const RawVault&) = delete;
+  RawVault& operator=(const RawVault&) = delete;
+
+  sqlite3* db() const { return db_; }
+  // Runs |sql| (several statements allowed).
+  void exec(const std::string& sql);
+  // The rows of |table| (domain, subDomain, key, value), sorted.
+  std::vector<Row> rows(const std::string& table);
+  // The value of one row of |table|; std::nullopt when there is none.
+  std::optional<std::string> value(const std::string& table, const std::string& domain,
+                                   const std::string& subDomain, const std::string& key);
+  // Inserts |row| into |table| with bound values, replacing a row of its key.
+  void insert(const std::string& table, const Row& row);
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// RawVault's calls on a connection of their own, for one statement; only execSql makes
+// the file.
 void execSql(const std::string& path, const std::string& sql);
-// Inserts |row| into |table| with bound values.
 void insertRow(const std::string& path, const std::string& table, const Row& row);
-// The rows of |table| (domain, subDomain, key, value), sorted.
 std::vector<Row> readRows(const std::string& path, const std::string& table);
 // The text of the first column of every row of |sql|, in order.
 std::vector<std::string> queryColumn(const std::string& path, const std::string& sql);
@@ -129,6 +162,9 @@ std::vector<std::string> queryColumn(const std::string& path, const std::string&
 std::vector<std::string> schemaNames(const std::string& path);
 // The value of |key| in the file's ksm_meta or ksm_user ("" when absent).
 std::string tableValue(const std::string& path, const std::string& table, const std::string& key);
+
+// The file an older writer left: the legacy table ksm_data alone.
+void writeLegacyVault(const std::string& path);
 
 // The whole file's bytes ("" when it cannot be read).
 std::string fileBytes(const std::string& path);
@@ -146,4 +182,4 @@ String userKeyOf(const std::string& input);
 
 using testsupport::runAtOnce;
 
-}  // namespace vaultdbtest
+}  // namespace vaultsupport
