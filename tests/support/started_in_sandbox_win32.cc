@@ -3,12 +3,14 @@
 // system for the known folders, the registry and the machine's facts, which follow no
 // variable there; so before main() this makes SandboxEnv the program's Env, answering for
 // the sandbox the test started it in, which the sandbox's BRUME_SYSROOT (<root>\sysroot)
-// names. Started outside a sandbox, the program is left with the system's answers.
+// names, and gives the log's mutex the sandbox's scope. Started outside a sandbox, the
+// program is left with the system's answers.
 #include <cstdlib>
 #include <string>
 
 #include "platform/env.h"
 #include "platform/path.h"
+#include "platform/win32/win32_mutex_scope.h"
 #include "support/sandbox_env_win32.h"
 
 namespace testsupport {
@@ -28,6 +30,8 @@ bool answerForTheSandbox() {
   const std::string root = startedInSandbox();
   if (root.empty()) return false;
   answerForSandboxStartedIn(root);
+  // The log's mutex is the sandbox's, as in the test programs.
+  platform::win32::setMutexNameScopeForTesting(platform::fileName(root));
   // For the program's whole life: the logger may still ask for its folder at exit.
   new platform::ScopedEnvOverride(&sandboxEnv());
   return true;
