@@ -1,10 +1,13 @@
 #pragma once
 // On Windows the machine facts come from the system's services, which no folder can stand
-// in for: FakeMachine (fake_machine_win32.cc) keeps the facts it is given in memory, as the
-// Env calls answer them, one set per system root folder, and SandboxEnv answers the fact
-// calls of the innermost sandbox from its set. A sandbox without a fake machine has no
-// machine facts, as an empty system root on Linux has none; a FakeMachine made on a system
-// root starts it empty again (the Linux tests remove the old tree before they make one).
+// in for: FakeMachine (fake_machine_win32.cc) keeps the answers to the Env's fact calls
+// in a file of its system root, sys\fake-machine-facts (fake_machine_facts_file_win32.cc),
+// as the POSIX backend would give them from the tree, and SandboxEnv answers the fact calls
+// of the innermost sandbox from it, also in a tool a test starts in its sandbox
+// (started_in_sandbox_win32.cc). A sandbox without a fake machine has no machine facts, as
+// an empty system root on Linux has none (so has one whose sys folder a test removed); a
+// FakeMachine made on a system root starts it empty again (the Linux tests remove the old
+// tree before they make one).
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,14 +28,13 @@ struct FakeMachineFacts {
   std::vector<platform::BlockDevice> disks;        // in name order
 };
 
-// The lock every access to a FakeMachineFacts holds.
+// The lock every access to a system root's facts file holds.
 std::mutex& fakeMachineFactsLock();
 
-// The facts of the system root |sysroot|, made empty (and available) on first use.
-// REQUIRES: fakeMachineFactsLock() held.
-FakeMachineFacts& fakeMachineFactsOf(const std::string& sysroot);
-// The facts of |sysroot| if a fake machine was made there, else null.
-// REQUIRES: fakeMachineFactsLock() held.
-const FakeMachineFacts* findFakeMachineFacts(const std::string& sysroot);
+// Writes |facts| as the answers of |sysroot|'s machine. REQUIRES: fakeMachineFactsLock() held.
+bool saveFakeMachineFacts(const std::string& sysroot, const FakeMachineFacts& facts);
+// The answers of |sysroot|'s machine; false when no fake machine was made there (or its file
+// cannot be read). REQUIRES: fakeMachineFactsLock() held.
+bool loadFakeMachineFacts(const std::string& sysroot, FakeMachineFacts* facts);
 
 }  // namespace testsupport

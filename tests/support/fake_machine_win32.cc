@@ -1,10 +1,13 @@
 // FakeMachine on Windows: the same facts as the Linux tree would give through the POSIX
-// backend, kept in memory as the Env calls answer them (fake_machine_facts_win32.h).
+// backend, as the Env calls answer them, written to the system root's facts file after
+// every change (fake_machine_facts_win32.h).
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "support/fake_machine.h"
 #include "support/fake_machine_facts_win32.h"
@@ -140,26 +143,21 @@ void rebuild(Machine& machine) {
   }
 }
 
+// Writes the machine's answers for the sandbox's Env and the programs a test starts.
+void publish(const std::string& sysroot, const Machine& machine) {
+  if (!saveFakeMachineFacts(sysroot, machine.facts)) {
+    ADD_FAILURE() << "cannot write the fake machine's facts in " << sysroot;
+  }
+}
+
 }  // namespace
-
-std::mutex& fakeMachineFactsLock() {
-  static auto* lock = new std::mutex();
-  return *lock;
-}
-
-FakeMachineFacts& fakeMachineFactsOf(const std::string& sysroot) {
-  return machineOf(sysroot).facts;
-}
-
-const FakeMachineFacts* findFakeMachineFacts(const std::string& sysroot) {
-  auto found = machines().find(sysroot);
-  return found == machines().end() ? nullptr : &found->second->facts;
-}
 
 // A new machine: where a test makes one anew, it has removed the old one's folders first.
 FakeMachine::FakeMachine(std::string sysroot) : sysroot_(std::move(sysroot)) {
   std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
-  machines()[sysroot_] = std::make_unique<Machine>();
+  std::unique_ptr<Machine>& machine = machines()[sysroot_];
+  machine = std::make_unique<Machine>();
+  publish(sysroot_, *machine);
 }
 
 void FakeMachine::addPciNetDevice(const FakePciDevice& device) {
@@ -167,6 +165,7 @@ void FakeMachine::addPciNetDevice(const FakePciDevice& device) {
   Machine& machine = machineOf(sysroot_);
   machine.pci[device.slot] = device;
   rebuild(machine);
+  publish(sysroot_, machine);
 }
 
 void FakeMachine::addNetInterface(const FakeNetInterface& interface) {
@@ -176,19 +175,23 @@ void FakeMachine::addNetInterface(const FakeNetInterface& interface) {
   nextIfindex_ = std::max(nextIfindex_, ifindex + 1);
   machine.interfaces.emplace(ifindex, interface);
   rebuild(machine);
+  publish(sysroot_, machine);
 }
 
 void FakeMachine::setDmi(const std::optional<std::string>& boardSerial,
                          const std::optional<std::string>& productSerial) {
   std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
-  FakeMachineFacts& facts = fakeMachineFactsOf(sysroot_);
-  if (boardSerial) facts.boardSerial = boardSerial;
-  if (productSerial) facts.productSerial = productSerial;
+  Machine& machine = machineOf(sysroot_);
+  if (boardSerial) machine.facts.boardSerial = boardSerial;
+  if (productSerial) machine.facts.productSerial = productSerial;
+  publish(sysroot_, machine);
 }
 
 void FakeMachine::setCpuInfo(const std::string& modelName) {
   std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
-  fakeMachineFactsOf(sysroot_).cpuModelName = modelName;
+  Machine& machine = machineOf(sysroot_);
+  machine.facts.cpuModelName = modelName;
+  publish(sysroot_, machine);
 }
 
 void FakeMachine::addBlockDevice(const FakeBlockDevice& device) {
@@ -196,11 +199,14 @@ void FakeMachine::addBlockDevice(const FakeBlockDevice& device) {
   Machine& machine = machineOf(sysroot_);
   machine.disks[device.name] = device;
   rebuild(machine);
+  publish(sysroot_, machine);
 }
 
 void FakeMachine::removeSysClass() {
   std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
-  fakeMachineFactsOf(sysroot_).available = false;
+  Machine& machine = machineOf(sysroot_);
+  machine.facts.available = false;
+  publish(sysroot_, machine);
 }
 
 }  // namespace testsupport

@@ -14,61 +14,92 @@ using platform::KnownFolder;
 constexpr char kRegistryHome[] = "HKEY_CURRENT_USER";
 
 std::atomic<const Sandbox*> g_innermost{nullptr};
+// The sandbox a tool of the tests was started in (started_in_sandbox_win32.cc); null in a
+// test program.
+std::atomic<const std::string*> g_startedIn{nullptr};
+
+// The root folder of the sandbox this Env answers for: the innermost live one, else the
+// one this program was started in; none when there is neither.
+const std::string* sandboxRoot() {
+  if (const Sandbox* sandbox = g_innermost.load(std::memory_order_acquire)) {
+    return &sandbox->root();
+  }
+  return g_startedIn.load(std::memory_order_acquire);
+}
+
+// |relative| ("a/b") below |folder|, with the platform's separator.
+std::string below(const std::string& folder, std::string relative) {
+  for (char& c : relative) {
+    if (c == '/') c = platform::pathSeparator();
+  }
+  return platform::joinPath(folder, relative);
+}
 
 // The sandbox's folder for |kind|: the places of the Linux stand-in (docs/platform.md,
-// "Folders"), inside the sandbox, so that a test names the same sandbox folder on both
-// systems.
-std::string folderOf(const Sandbox& sandbox, KnownFolder kind) {
+// "Folders"), inside the sandbox of |root|, so that a test names the same sandbox folder on
+// both systems (Sandbox::home(), dataHome(), ... name the same).
+std::string folderOf(const std::string& root, KnownFolder kind) {
+  const std::string sysroot = below(root, "sysroot");
   switch (kind) {
     case KnownFolder::kProfile:
-      return sandbox.home();
+      return below(root, "home");
     case KnownFolder::kDocuments:
-      return sandbox.path("home/Documents");
+      return below(root, "home/Documents");
     case KnownFolder::kDownloads:
-      return sandbox.path("home/Downloads");
+      return below(root, "home/Downloads");
     case KnownFolder::kLocalAppData:
-      return sandbox.dataHome();
+      return below(root, "data");
     case KnownFolder::kRoamingAppData:
-      return sandbox.configHome();
+      return below(root, "config");
     case KnownFolder::kTemp:
-      return sandbox.tempFolder();
+      return below(root, "tmp") + platform::pathSeparator();
     case KnownFolder::kProgramFiles:
     case KnownFolder::kProgramFilesX86:
-      return sandbox.sysrootPath("opt");
+      return below(sysroot, "opt");
     case KnownFolder::kProgramFilesCommon:
     case KnownFolder::kProgramFilesCommonX86:
-      return sandbox.sysrootPath("opt/common");
+      return below(sysroot, "opt/common");
     case KnownFolder::kWindows:
-      return sandbox.sysrootPath("usr");
+      return below(sysroot, "usr");
     case KnownFolder::kSystem:
-      return sandbox.sysrootPath("usr/lib");
+      return below(sysroot, "usr/lib");
     case KnownFolder::kSystemX86:
-      return sandbox.sysrootPath("usr/lib32");
+      return below(sysroot, "usr/lib32");
     case KnownFolder::kFonts:
-      return sandbox.sysrootPath("usr/share/fonts");
+      return below(sysroot, "usr/share/fonts");
     case KnownFolder::kCommonPrograms:
-      return sandbox.sysrootPath("usr/share/applications");
+      return below(sysroot, "usr/share/applications");
     case KnownFolder::kCommonAppData:
-      return sandbox.sysrootPath("var/lib");
+      return below(sysroot, "var/lib");
     case KnownFolder::kCommonDocuments:
-      return sandbox.sysrootPath("srv/Documents");
+      return below(sysroot, "srv/Documents");
   }
-  return sandbox.sysroot();
+  return sysroot;
+}
+
+std::string registrySubkeyOf(const std::string& root, const std::string& registryRoot,
+                             const std::string& subkey) {
+  std::string key =
+      std::string(kSandboxRegistryParent) + "\\" + platform::fileName(root) + "\\" + registryRoot;
+  if (!subkey.empty()) key += "\\" + subkey;
+  return key;
 }
 
 platform::Status notFound() {
   return platform::Status::error(platform::ErrorKind::kNotFound, platform::errorCodeNotFound());
 }
 
-// Copies what |read| takes of the innermost sandbox's fake machine (none: no facts, and an
-// empty list or text) into the output. *handled is false when no sandbox is alive.
+// Copies what |read| takes of the sandbox's fake machine (none: no facts, and an empty list
+// or text) into the output. *handled is false when there is no sandbox.
 template <typename Read>
 platform::Status fromFakeMachine(bool* handled, Read read) {
-  const Sandbox* sandbox = innermostSandbox();
-  *handled = sandbox != nullptr;
-  if (sandbox == nullptr) return platform::Status::ok();
+  const std::string* root = sandboxRoot();
+  *handled = root != nullptr;
+  if (root == nullptr) return platform::Status::ok();
   std::lock_guard<std::mutex> lock(fakeMachineFactsLock());
-  return read(findFakeMachineFacts(sandbox->sysroot()));
+  FakeMachineFacts facts;
+  const bool made = loadFakeMachineFacts(below(*root, "sysroot"), &facts);
+  return read(made ? &facts : nullptr);
 }
 
 }  // namespace
@@ -144,9 +175,9 @@ platform::Status SandboxEnv::listBlockDevices(std::vector<platform::BlockDevice>
 }
 
 platform::Status SandboxEnv::knownFolder(KnownFolder kind, std::string* path) {
-  const Sandbox* sandbox = innermostSandbox();
-  if (sandbox == nullptr) return EnvWrapper::knownFolder(kind, path);
-  *path = folderOf(*sandbox, kind);
+  const std::string* root = sandboxRoot();
+  if (root == nullptr) return EnvWrapper::knownFolder(kind, path);
+  *path = folderOf(*root, kind);
   return platform::Status::ok();
 }
 
@@ -156,20 +187,20 @@ platform::Status SandboxEnv::readRegistryValue(const std::string& root, const st
                                                platform::RegistryValueType type,
                                                platform::RegistryValue* value,
                                                uint64_t queryBufferBytes) {
-  const Sandbox* sandbox = innermostSandbox();
+  const std::string* sandbox = sandboxRoot();
   if (sandbox == nullptr) {
     return EnvWrapper::readRegistryValue(root, subkey, valueName, view, type, value,
                                          queryBufferBytes);
   }
-  return EnvWrapper::readRegistryValue(kRegistryHome, sandboxRegistrySubkey(*sandbox, root, subkey),
+  return EnvWrapper::readRegistryValue(kRegistryHome, registrySubkeyOf(*sandbox, root, subkey),
                                        valueName, view, type, value, queryBufferBytes);
 }
 
 bool SandboxEnv::registryKeyExists(const std::string& root, const std::string& subkey,
                                    platform::RegistryView view) {
-  const Sandbox* sandbox = innermostSandbox();
+  const std::string* sandbox = sandboxRoot();
   if (sandbox == nullptr) return EnvWrapper::registryKeyExists(root, subkey, view);
-  return EnvWrapper::registryKeyExists(kRegistryHome, sandboxRegistrySubkey(*sandbox, root, subkey),
+  return EnvWrapper::registryKeyExists(kRegistryHome, registrySubkeyOf(*sandbox, root, subkey),
                                        view);
 }
 
@@ -185,15 +216,17 @@ const Sandbox* exchangeInnermostSandbox(const Sandbox* sandbox) {
   return g_innermost.exchange(sandbox, std::memory_order_acq_rel);
 }
 
+void answerForSandboxStartedIn(const std::string& root) {
+  g_startedIn.store(new std::string(root), std::memory_order_release);
+}
+
 std::string sandboxRegistryKey(const Sandbox& sandbox) {
   return std::string(kSandboxRegistryParent) + "\\" + platform::fileName(sandbox.root());
 }
 
 std::string sandboxRegistrySubkey(const Sandbox& sandbox, const std::string& root,
                                   const std::string& subkey) {
-  std::string key = sandboxRegistryKey(sandbox) + "\\" + root;
-  if (!subkey.empty()) key += "\\" + subkey;
-  return key;
+  return registrySubkeyOf(sandbox.root(), root, subkey);
 }
 
 }  // namespace testsupport

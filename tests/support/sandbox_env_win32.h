@@ -13,7 +13,9 @@
 //   - the machine facts are those of the sandbox's fake machine (FakeMachine on its system
 //     root, fake_machine_facts_win32.h); a sandbox without one has none, as on Linux.
 // The folder and registry calls themselves are the backend's; everything else is forwarded
-// untouched. With no sandbox alive, everything is forwarded.
+// untouched. With no sandbox alive, everything is forwarded. A tool of the tests' own
+// build, started by a test in its sandbox, answers the same for that sandbox
+// (answerForSandboxStartedIn, started_in_sandbox_win32.cc).
 #include <string>
 #include <vector>
 
@@ -56,6 +58,9 @@ SandboxEnv& sandboxEnv();
 const Sandbox* innermostSandbox();
 // Makes |sandbox| the innermost and returns the one it replaces.
 const Sandbox* exchangeInnermostSandbox(const Sandbox* sandbox);
+// In a program a test started: SandboxEnv answers for the sandbox of root folder |root|
+// whenever no sandbox of this process is alive (in such a program, always).
+void answerForSandboxStartedIn(const std::string& root);
 
 // The registry key of |sandbox| under HKEY_CURRENT_USER: Software\TavPrefsTest\<the name of
 // its root folder>.

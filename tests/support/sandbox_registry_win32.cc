@@ -25,8 +25,13 @@ std::wstring wide(const std::string& text) {
 void writeRegistryData(const std::string& key, const std::string& name, DWORD type,
                        const BYTE* data, DWORD size) {
   HKEY opened = nullptr;
-  LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0,
-                                   KEY_SET_VALUE, nullptr, &opened, nullptr);
+  LSTATUS status = ERROR_KEY_DELETED;
+  // The parent key that every sandbox's key is made in is deleted by the last program that
+  // leaves it empty: one deleted under the call is made again.
+  for (int attempt = 0; attempt < 5 && status == ERROR_KEY_DELETED; ++attempt) {
+    status = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                             nullptr, &opened, nullptr);
+  }
   if (status != ERROR_SUCCESS) {
     ADD_FAILURE() << "cannot make the registry key HKEY_CURRENT_USER\\" << key << ": " << status;
     return;

@@ -34,6 +34,14 @@ namespace {
 namespace fs = std::filesystem;
 using tooltest::ToolRun;
 
+// The program run: on Windows the tests' own build of tavvault, which sees the sandbox's
+// folders, registry and fake machine as this process does (a program started there asks
+// the system, which follows no variable of the sandbox's).
+#ifdef TAVPREFS_TAVVAULT_PROGRAM
+constexpr char kProgram[] = TAVPREFS_TAVVAULT_PROGRAM;
+#else
+constexpr char kProgram[] = "tavvault";
+#endif
 constexpr char kCurrent[] = "ksm_data_v2";
 constexpr char kLegacy[] = "ksm_data";
 constexpr char kSwitchKey[] = "SOFTWARE\\Varnell\\Identity\\UserSpecificIdentity";
@@ -147,6 +155,17 @@ std::vector<std::string> recordLines(const std::string& output, std::string* hea
   return {};
 }
 
+// |path| as both reports show it: a backslash (Windows' separator) doubled, so that it
+// cannot be taken for the start of an escape.
+std::string shownPath(const std::string& path) {
+  std::string shown;
+  for (char c : path) {
+    shown += c;
+    if (c == '\\') shown += c;
+  }
+  return shown;
+}
+
 void expectNoSecret(const std::string& output, const std::vector<std::string>& secrets) {
   for (const std::string& secret : secrets) {
     if (secret.empty()) continue;
@@ -198,7 +217,7 @@ class TavvaultTest : public testsupport::SandboxTest {
   }
 
   ToolRun tavvault(const std::vector<std::string>& args) {
-    return tooltest::runTool(sandbox(), "tavvault", args);
+    return tooltest::runTool(sandbox(), kProgram, args);
   }
 
   std::string machineSignatureSeed() {
@@ -311,7 +330,7 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
     const ToolRun text = tavvault({"inspect", "--file", path});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_EQ(text.err, "");
-    EXPECT_EQ(labelled(text.out, "file"), path);
+    EXPECT_EQ(labelled(text.out, "file"), shownPath(path));
     EXPECT_EQ(labelled(text.out, "per-user identity"), identity ? "on" : "off");
     EXPECT_EQ(labelled(text.out, "keys tried"), "a1 a2 u0 u1 default");
     EXPECT_EQ(labelled(text.out, "machine-bound key"), "yes");
@@ -344,7 +363,7 @@ TEST_F(TavvaultTest, NamesTheKeyThatOpensEachRecordAndShowsNoSecret) {
     const ToolRun json = tavvault({"inspect", "--json", "--file", path});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     EXPECT_EQ(json.out.find('\n'), json.out.size() - 1) << "one line";
-    EXPECT_EQ(json.out.rfind("{\"file\":\"" + path +
+    EXPECT_EQ(json.out.rfind("{\"file\":\"" + shownPath(path) +
                                  "\",\"userIdentity\":" + (identity ? "true" : "false") +
                                  ",\"keys\":[\"a1\",\"a2\",\"u0\",\"u1\",\"default\"],"
                                  "\"machineBoundKey\":true,",
