@@ -1,6 +1,6 @@
-// Plain values through the built library, where hosts that answer log lines with requests
-// and documents with odd contents meet them (plain_values_processes_e2e_test.cc: several
-// processes and killed writers).
+// Plain values through the built library, where several processes, hosts that answer log
+// lines with requests, and documents with odd contents meet them (killed writers:
+// plain_values_killed_writers_e2e_test.cc).
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -8,11 +8,41 @@
 #include <vector>
 
 #include "plain_values_e2e.h"
+#include "support/child_processes.h"
 
 namespace e2e {
 namespace {
 
 Text ask(const Text& name, const Text& inner) { return plainRequest(name, inner); }
+
+// Four processes of eight threads each write distinct keys into one document at once;
+// every write answered "Success" is there afterwards, in every process's view.
+TEST_F(PlainValuesE2eTest, FourProcessesOfEightThreadsLoseNoAnsweredWrite) {
+  constexpr int kProcesses = 4, kThreads = 8, kKeysPerThread = 4;
+  ASSERT_EQ(setGlobal(u"warm", u"up"), u"Success");  // the document exists before the race
+  auto keyOf = [](int p, int t, int k) {
+    return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
+  };
+  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&keyOf](int p, int t) {
+    bool passed = true;
+    for (int k = 0; k < kKeysPerThread; ++k) {
+      const Text key = keyOf(p, t, k);
+      if (setGlobal(key, key + u"-value") != u"Success" || getGlobal(key) != key + u"-value") {
+        passed = false;
+      }
+    }
+    return passed;
+  }));
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int t = 0; t < kThreads; ++t) {
+      for (int k = 0; k < kKeysPerThread; ++k) {
+        EXPECT_EQ(getGlobal(keyOf(p, t, k)), keyOf(p, t, k) + u"-value");
+      }
+    }
+  }
+  EXPECT_EQ(getGlobal(u"warm"), u"up");
+  EXPECT_TRUE(temporaryFiles(sandbox().path(kFolder)).empty());
+}
 
 // A host whose log callback answers a line with a request on the same thread, while the
 // extension is inside a request: both requests are answered.

@@ -1,6 +1,7 @@
 // Encrypted values through the built library and through prefs-host, as a host keeps
 // them: side by side with plain values, across processes, on a machine whose identity
-// changes (vault_processes_e2e_test.cc: several processes writing one vault file at once).
+// changes, and with several processes writing one vault file at once (a writer killed
+// mid-write: vault_killed_writer_e2e_test.cc).
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/env.h"
+#include "support/child_processes.h"
 #include "support/crypto_reference.h"
 #include "vault_e2e.h"
 
@@ -123,6 +125,34 @@ TEST_F(VaultE2eTest, ALinkAtTheVaultsNameIsNotFollowed) {
       logFileText(sandbox()).find("is a link to " + sandbox().path("notes.txt") +
                                   ", which is not the roaming ksm.db: the link is not followed"),
       std::string::npos);
+}
+
+// Several processes with several threads each write distinct keys into one vault at
+// once; every write answered "Success" is there afterwards.
+TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
+  constexpr int kProcesses = 4, kThreads = 8, kKeysPerThread = 4;
+  EXPECT_EQ(setEncrypted(u"warm", u"up"), u"Success");  // the file exists before the race
+  auto nameOf = [](int p, int t, int k) {
+    return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
+  };
+  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&nameOf](int p, int t) {
+    bool passed = true;
+    for (int k = 0; k < kKeysPerThread; ++k) {
+      const Text name = nameOf(p, t, k);
+      if (setEncrypted(name, name + u"-value") != u"Success" ||
+          getEncrypted(name) != name + u"-value") {
+        passed = false;
+      }
+    }
+    return passed;
+  }));
+  for (int p = 0; p < kProcesses; ++p) {
+    for (int t = 0; t < kThreads; ++t) {
+      for (int k = 0; k < kKeysPerThread; ++k) {
+        EXPECT_EQ(getEncrypted(nameOf(p, t, k)), nameOf(p, t, k) + u"-value");
+      }
+    }
+  }
 }
 
 // The vault's lines reach the extension's log under "KSM"; no line holds a value or its

@@ -1,4 +1,5 @@
-// Plain values written by several processes at once, and by writers killed at any moment.
+// Plain values written by writers killed at any moment: every write answered "Success"
+// is kept, and nothing they left behind stays.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,40 +11,10 @@
 #include <vector>
 
 #include "plain_values_e2e.h"
-#include "support/child_processes.h"
 #include "support/ended_process.h"
 
 namespace e2e {
 namespace {
-
-// Four processes of eight threads each write distinct keys into one document at once;
-// every write answered "Success" is there afterwards, in every process's view.
-TEST_F(PlainValuesE2eTest, FourProcessesOfEightThreadsLoseNoAnsweredWrite) {
-  constexpr int kProcesses = 4, kThreads = 8, kKeysPerThread = 4;
-  ASSERT_EQ(setGlobal(u"warm", u"up"), u"Success");  // the document exists before the race
-  auto keyOf = [](int p, int t, int k) {
-    return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
-  };
-  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&keyOf](int p, int t) {
-    bool passed = true;
-    for (int k = 0; k < kKeysPerThread; ++k) {
-      const Text key = keyOf(p, t, k);
-      if (setGlobal(key, key + u"-value") != u"Success" || getGlobal(key) != key + u"-value") {
-        passed = false;
-      }
-    }
-    return passed;
-  }));
-  for (int p = 0; p < kProcesses; ++p) {
-    for (int t = 0; t < kThreads; ++t) {
-      for (int k = 0; k < kKeysPerThread; ++k) {
-        EXPECT_EQ(getGlobal(keyOf(p, t, k)), keyOf(p, t, k) + u"-value");
-      }
-    }
-  }
-  EXPECT_EQ(getGlobal(u"warm"), u"up");
-  EXPECT_TRUE(temporaryFiles(sandbox().path(kFolder)).empty());
-}
 
 // Writers killed at any moment: every write they had answered "Success" for is kept, and
 // the next write of the document removes the temporary files they left.

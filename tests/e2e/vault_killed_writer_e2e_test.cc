@@ -1,5 +1,5 @@
-// Several processes writing one vault file at once, and writers killed mid-write: every
-// write answered "Success" is there afterwards.
+// Encrypted values written by a writer killed at any moment: every write answered
+// "Success" is there afterwards.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,39 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/child_processes.h"
 #include "vault_e2e.h"
 
 namespace e2e {
 namespace {
-
-// Several processes with several threads each write distinct keys into one vault at
-// once; every write answered "Success" is there afterwards.
-TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
-  constexpr int kProcesses = 4, kThreads = 8, kKeysPerThread = 4;
-  EXPECT_EQ(setEncrypted(u"warm", u"up"), u"Success");  // the file exists before the race
-  auto nameOf = [](int p, int t, int k) {
-    return utf16("p" + std::to_string(p) + "t" + std::to_string(t) + "k" + std::to_string(k));
-  };
-  EXPECT_TRUE(testsupport::runInProcessesOfThreads(kProcesses, kThreads, [&nameOf](int p, int t) {
-    bool passed = true;
-    for (int k = 0; k < kKeysPerThread; ++k) {
-      const Text name = nameOf(p, t, k);
-      if (setEncrypted(name, name + u"-value") != u"Success" ||
-          getEncrypted(name) != name + u"-value") {
-        passed = false;
-      }
-    }
-    return passed;
-  }));
-  for (int p = 0; p < kProcesses; ++p) {
-    for (int t = 0; t < kThreads; ++t) {
-      for (int k = 0; k < kKeysPerThread; ++k) {
-        EXPECT_EQ(getEncrypted(nameOf(p, t, k)), nameOf(p, t, k) + u"-value");
-      }
-    }
-  }
-}
 
 // A writer killed at any moment leaves a vault that opens, holding every value whose write
 // was answered "Success".
