@@ -2,16 +2,13 @@
 // is kept, and nothing they left behind stays.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plain_values_e2e.h"
 #include "support/ended_process.h"
+#include "support/reporting_child.h"
 
 namespace e2e {
 namespace {
@@ -22,29 +19,21 @@ TEST_F(PlainValuesE2eTest, KilledWritersLoseNothingAnsweredAndLeaveNothingBehind
   ASSERT_EQ(setGlobal(u"warm", u"up"), u"Success");
   std::vector<std::pair<int, int>> answered;  // (round, write) pairs that were answered
   for (int round = 0; round < 6; ++round) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(pipeEnds[0]);
+    testsupport::ReportingChild writer([round](const testsupport::ReportingChild::Report& report) {
       for (int i = 0;; ++i) {
         const Text key = utf16("r" + std::to_string(round) + "w" + std::to_string(i));
-        if (setGlobal(key, key) != u"Success") _exit(1);
-        if (write(pipeEnds[1], &i, sizeof i) != sizeof i) _exit(1);
+        if (setGlobal(key, key) != u"Success" || !report(i)) return;
       }
-    }
-    close(pipeEnds[1]);
+    });
+    ASSERT_TRUE(writer.started());
     int i = 0;
     int seen = 0;
-    while (seen < 3 + 4 * round && read(pipeEnds[0], &i, sizeof i) == sizeof i) {
+    while (seen < 3 + 4 * round && writer.next(&i)) {
       answered.emplace_back(round, i);
       ++seen;
     }
-    kill(pid, SIGKILL);
-    while (read(pipeEnds[0], &i, sizeof i) == sizeof i) answered.emplace_back(round, i);
-    close(pipeEnds[0]);
-    waitpid(pid, nullptr, 0);
+    writer.kill();
+    while (writer.next(&i)) answered.emplace_back(round, i);
   }
   // Whatever the kills left, and one more that an ended writer surely left.
   const std::string leftover =
