@@ -80,7 +80,7 @@ TEST(FreshLibraryTest, ProcessMessageBeforeInitializeAnswersTheStaticEmptyText) 
   // A copy under another path is a library of its own, with its state as loading left it.
   testsupport::Sandbox sandbox;
   const std::string copy = sandbox.path(
-      "tmp/fresh-copy" + std::filesystem::path(TAVPREFS_LIBRARY_PATH).extension().string());
+      "tmp/fresh-copy-" + std::filesystem::path(TAVPREFS_LIBRARY_PATH).filename().string());
   std::filesystem::copy_file(TAVPREFS_LIBRARY_PATH, copy);
   testsupport::SharedLibrary library(copy);
   ASSERT_TRUE(library.loaded()) << library.error();
