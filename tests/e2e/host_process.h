@@ -17,8 +17,8 @@ HostRun runPrefsHost(const testsupport::Sandbox& sandbox, const std::vector<std:
                      const std::string& input = "");
 
 // prefs-host running beside the test (for commands that run until they are stopped), its
-// streams going to files in the sandbox's temporary folder. Stopped with SIGTERM and
-// waited for when destroyed.
+// streams going to files in the sandbox's temporary folder. Stopped (SIGTERM;
+// TerminateProcess on Windows) and waited for when destroyed.
 class BackgroundHost {
  public:
   BackgroundHost(const testsupport::Sandbox& sandbox, const std::vector<std::string>& args);
