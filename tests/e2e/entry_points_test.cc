@@ -2,8 +2,6 @@
 // lines the host's logging callback receives.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include <memory>
 
 #include "extension_library.h"
+#include "support/shared_library.h"
 
 namespace e2e {
 namespace {
@@ -80,11 +79,14 @@ TEST(InitializeTest, NullLogCallbackWorksAndLogsNothing) {
 TEST(FreshLibraryTest, ProcessMessageBeforeInitializeAnswersTheStaticEmptyText) {
   // A copy under another path is a library of its own, with its state as loading left it.
   testsupport::Sandbox sandbox;
-  const std::string copy = sandbox.path("tmp/fresh-copy.so");
+  const std::string copy = sandbox.path(
+      "tmp/fresh-copy-" + std::filesystem::path(TAVPREFS_LIBRARY_PATH).filename().string());
   std::filesystem::copy_file(TAVPREFS_LIBRARY_PATH, copy);
-  void* library = dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(library, nullptr) << dlerror();
-  auto process = reinterpret_cast<TavPrefsProcessMessageFunction>(dlsym(library, "processMessage"));
+  testsupport::SharedLibrary library(copy);
+  ASSERT_TRUE(library.loaded()) << library.error();
+  // Kept loaded: unloading would drop the objects its libraries keep until process exit.
+  library.keepForTheProcess();
+  auto process = library.function<TavPrefsProcessMessageFunction>("processMessage");
   ASSERT_NE(process, nullptr);
   ASSERT_NE(process, extension().processMessage);
 
@@ -96,7 +98,6 @@ TEST(FreshLibraryTest, ProcessMessageBeforeInitializeAnswersTheStaticEmptyText) 
   EXPECT_EQ(copyText(answer), u"");
   EXPECT_EQ(release, nullptr);
   EXPECT_TRUE(logLines().empty());
-  // Kept loaded: unloading would drop the objects its libraries keep until process exit.
 }
 
 class EntryPointsTest : public ExtensionTest {};

@@ -1,32 +1,25 @@
 #include "extension_library.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
 
+#include "support/shared_library.h"
+
 namespace e2e {
-namespace {
-
-template <typename F>
-F lookUp(void* library, const char* name) {
-  return reinterpret_cast<F>(dlsym(library, name));
-}
-
-}  // namespace
 
 const Exports& extension() {
   static const Exports exports = [] {
     Exports e;
-    void* library = dlopen(TAVPREFS_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      ADD_FAILURE() << "cannot load " << TAVPREFS_LIBRARY_PATH << ": " << dlerror();
+    testsupport::SharedLibrary library(TAVPREFS_LIBRARY_PATH);
+    if (!library.loaded()) {
+      ADD_FAILURE() << "cannot load " << TAVPREFS_LIBRARY_PATH << ": " << library.error();
       return e;
     }
-    e.initialize = lookUp<TavPrefsInitializeFunction>(library, "initialize");
-    e.processMessage = lookUp<TavPrefsProcessMessageFunction>(library, "processMessage");
-    e.finalize = lookUp<TavPrefsFinalizeFunction>(library, "finalize");
-    return e;  // kept loaded for the process, as a host does
+    e.initialize = library.function<TavPrefsInitializeFunction>("initialize");
+    e.processMessage = library.function<TavPrefsProcessMessageFunction>("processMessage");
+    e.finalize = library.function<TavPrefsFinalizeFunction>("finalize");
+    library.keepForTheProcess();  // as a host does
+    return e;
   }();
   return exports;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The built extension as a host sees it: loaded once per process with dlopen from
-// TAVPREFS_LIBRARY_PATH and reached only through its three exports.
+// The built extension as a host sees it: loaded once per process from
+// TAVPREFS_LIBRARY_PATH (dlopen; LoadLibraryW on Windows) and reached only through its
+// three exports.
 #include <gtest/gtest.h>
 
 #include <mutex>

@@ -1,10 +1,9 @@
 #pragma once
 // Runs prefs-host (TAVPREFS_HOST_PATH) as a subprocess with the test's environment.
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
+#include "support/background_program.h"
 #include "support/program_run.h"
 #include "support/sandbox.h"
 
@@ -18,12 +17,11 @@ HostRun runPrefsHost(const testsupport::Sandbox& sandbox, const std::vector<std:
                      const std::string& input = "");
 
 // prefs-host running beside the test (for commands that run until they are stopped), its
-// streams going to files in the sandbox's temporary folder. Stopped with SIGTERM and
-// waited for when destroyed.
+// streams going to files in the sandbox's temporary folder. Stopped (SIGTERM;
+// TerminateProcess on Windows) and waited for when destroyed.
 class BackgroundHost {
  public:
   BackgroundHost(const testsupport::Sandbox& sandbox, const std::vector<std::string>& args);
-  ~BackgroundHost();
   BackgroundHost(const BackgroundHost&) = delete;
   BackgroundHost& operator=(const BackgroundHost&) = delete;
 
@@ -40,7 +38,7 @@ class BackgroundHost {
 
   std::string outPath_;
   std::string errPath_;
-  pid_t pid_ = -1;
+  testsupport::BackgroundProgram program_;
   bool ended_ = false;
 };
 

@@ -1,63 +1,19 @@
-// Plain values through the built library, where several processes, killed writers, hosts
-// that answer log lines with requests, and documents with odd contents meet them.
+// Plain values through the built library, where several processes, hosts that answer log
+// lines with requests, and documents with odd contents meet them (killed writers:
+// plain_values_killed_writers_e2e_test.cc).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdarg>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "extension_library.h"
+#include "plain_values_e2e.h"
 #include "support/child_processes.h"
-#include "support/ended_process.h"
 
 namespace e2e {
 namespace {
 
-const std::string kFolder = "data/Varnell/Brume";
-
-Text body(const Text& inner) { return u"<tavprefs>" + inner + u"</tavprefs>"; }
-Text ask(const Text& name, const Text& inner) {
-  Answer answer;
-  send(name, body(inner), answer);
-  return answer.value();
-}
-Text setGlobal(const Text& key, const Text& value) {
-  return ask(u"SetValue", u"<appID>shared</appID><key>" + key + u"</key><value>" + value +
-                              u"</value><global>true</global>");
-}
-Text getGlobal(const Text& key) {
-  return ask(u"GetValue", u"<appID>shared</appID><key>" + key +
-                              u"</key><default>dflt</default><global>true</global>");
-}
-Text clearGlobal(const Text& key) {
-  return ask(u"ClearValue", u"<appID>shared</appID><key>" + key + u"</key><global>true</global>");
-}
-
-// Names in the documents' folder that are temporary files of a writer.
-std::vector<std::string> temporaryFiles(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find(".tmp-") != std::string::npos) found.push_back(name);
-  }
-  return found;
-}
-
-class PlainValuesE2eTest : public ExtensionTest {
- protected:
-  void SetUp() override {
-    ExtensionTest::SetUp();
-    sandbox().makeDirectories(kFolder);  // as the installation does
-  }
-  std::string document() { return sandbox().readFile(kFolder + "/shared.default.prefs"); }
-};
+Text ask(const Text& name, const Text& inner) { return plainRequest(name, inner); }
 
 // Four processes of eight threads each write distinct keys into one document at once;
 // every write answered "Success" is there afterwards, in every process's view.
@@ -86,49 +42,6 @@ TEST_F(PlainValuesE2eTest, FourProcessesOfEightThreadsLoseNoAnsweredWrite) {
   }
   EXPECT_EQ(getGlobal(u"warm"), u"up");
   EXPECT_TRUE(temporaryFiles(sandbox().path(kFolder)).empty());
-}
-
-// Writers killed at any moment: every write they had answered "Success" for is kept, and
-// the next write of the document removes the temporary files they left.
-TEST_F(PlainValuesE2eTest, KilledWritersLoseNothingAnsweredAndLeaveNothingBehind) {
-  ASSERT_EQ(setGlobal(u"warm", u"up"), u"Success");
-  std::vector<std::pair<int, int>> answered;  // (round, write) pairs that were answered
-  for (int round = 0; round < 6; ++round) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(pipeEnds[0]);
-      for (int i = 0;; ++i) {
-        const Text key = utf16("r" + std::to_string(round) + "w" + std::to_string(i));
-        if (setGlobal(key, key) != u"Success") _exit(1);
-        if (write(pipeEnds[1], &i, sizeof i) != sizeof i) _exit(1);
-      }
-    }
-    close(pipeEnds[1]);
-    int i = 0;
-    int seen = 0;
-    while (seen < 3 + 4 * round && read(pipeEnds[0], &i, sizeof i) == sizeof i) {
-      answered.emplace_back(round, i);
-      ++seen;
-    }
-    kill(pid, SIGKILL);
-    while (read(pipeEnds[0], &i, sizeof i) == sizeof i) answered.emplace_back(round, i);
-    close(pipeEnds[0]);
-    waitpid(pid, nullptr, 0);
-  }
-  // Whatever the kills left, and one more that an ended writer surely left.
-  const std::string leftover =
-      kFolder + "/shared.default.prefs.tmp-" + std::to_string(testsupport::endedProcessId()) + "-9";
-  sandbox().writeFile(leftover, "<prefs><property key=\"half");
-  ASSERT_EQ(setGlobal(u"after", u"kills"), u"Success");
-  EXPECT_TRUE(temporaryFiles(sandbox().path(kFolder)).empty());
-  for (const auto& [round, write] : answered) {
-    const Text key = utf16("r" + std::to_string(round) + "w" + std::to_string(write));
-    EXPECT_EQ(getGlobal(key), key);
-  }
-  EXPECT_EQ(getGlobal(u"warm"), u"up");
 }
 
 // A host whose log callback answers a line with a request on the same thread, while the

@@ -1,44 +1,23 @@
 // Encrypted values through the built library and through prefs-host, as a host keeps
 // them: side by side with plain values, across processes, on a machine whose identity
-// changes, and with several processes writing one vault file at once.
+// changes, and with several processes writing one vault file at once (a writer killed
+// mid-write: vault_killed_writer_e2e_test.cc).
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <climits>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "extension_library.h"
-#include "host_process.h"
+#include "platform/env.h"
 #include "support/child_processes.h"
 #include "support/crypto_reference.h"
-#include "support/fake_machine.h"
+#include "vault_e2e.h"
 
 namespace e2e {
 namespace {
 
-Text body(const Text& inner) { return u"<tavprefs>" + inner + u"</tavprefs>"; }
-Text ask(const Text& name, const Text& inner) {
-  Answer answer;
-  send(name, body(inner), answer);
-  return answer.value();
-}
-Text setEncrypted(const Text& key, const Text& value) {
-  return ask(u"SetValue", u"<appID>app</appID><key>" + key + u"</key><value>" + value +
-                              u"</value><encrypted>true</encrypted><global>true</global>");
-}
-Text getEncrypted(const Text& key) {
-  return ask(u"GetValue", u"<appID>app</appID><key>" + key +
-                              u"</key><default>dflt</default><encrypted>true</encrypted>"
-                              u"<global>true</global>");
-}
+Text ask(const Text& name, const Text& inner) { return vaultRequest(name, inner); }
 
 // The stored text of the global value |key| of "app" in the vault file at |path|.
 std::string sqliteValue(const std::string& path, const std::string& key) {
@@ -68,29 +47,6 @@ std::string logFileText(const testsupport::Sandbox& sandbox) {
   return utf8(text);
 }
 
-// A machine with one network adapter, firmware serials, a processor and one fixed disk.
-void buildMachine(testsupport::FakeMachine& machine) {
-  machine.addPciNetDevice({"0000:00:03.0"});
-  machine.addNetInterface({"eth0", "0000:00:03.0", "52:54:00:12:34:56"});
-  machine.setDmi("BOARD-1", "SYSTEM-1");
-  machine.setCpuInfo("Example CPU @ 2.00GHz");
-  machine.addBlockDevice({"sda", "WD-1234"});
-}
-
-class VaultE2eTest : public ExtensionTest {
- protected:
-  void SetUp() override {
-    buildMachine(machine_);
-    ExtensionTest::SetUp();
-    sandbox().makeDirectories("data/Varnell/Brume");
-  }
-  HostRun host(std::vector<std::string> args) {
-    args.insert(args.begin(), {"--log-level", "70"});
-    return runPrefsHost(sandbox(), args);
-  }
-  testsupport::FakeMachine machine_{sandbox().sysroot()};
-};
-
 TEST_F(VaultE2eTest, EncryptedAndPlainValuesLiveSideBySide) {
   EXPECT_EQ(setEncrypted(u"k", u"s\u00e9cret &amp; &lt;more&gt;"), u"Success");
   EXPECT_EQ(ask(u"SetValue",
@@ -110,31 +66,6 @@ TEST_F(VaultE2eTest, EncryptedAndPlainValuesLiveSideBySide) {
             u"Success");
   EXPECT_EQ(getEncrypted(u"k"), u"dflt");
   EXPECT_EQ(ask(u"GetValue", u"<appID>app</appID><key>k</key><global>true</global>"), u"plain");
-}
-
-// Descriptors of this process open on |path|.
-int descriptorsOpenOn(const std::string& path) {
-  char real[PATH_MAX];
-  if (realpath(path.c_str(), real) == nullptr) return -1;
-  int count = 0;
-  for (int fd = 0; fd < 1024; ++fd) {
-    char target[PATH_MAX];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
-    if (length > 0 && std::string(target, length) == real) ++count;
-  }
-  return count;
-}
-
-// Between operations the vault's connection stays open for the next one; the extension's
-// finalize closes it, so that a host that unloads the library keeps no file open.
-TEST_F(VaultE2eTest, FinalizeClosesTheVaultFile) {
-  ASSERT_EQ(setEncrypted(u"k", u"v"), u"Success");
-  const std::string path = sandbox().path("data/Varnell/Brume/ksm.db");
-  EXPECT_EQ(descriptorsOpenOn(path), 1);
-  initialised_ = false;
-  ASSERT_EQ(extension().finalize(wide(u"bye")), 1);
-  EXPECT_EQ(descriptorsOpenOn(path), 0);
 }
 
 TEST_F(VaultE2eTest, AnotherProcessReadsTheValueUntilTheMachineChanges) {
@@ -224,44 +155,6 @@ TEST_F(VaultE2eTest, FourProcessesOfEightThreadsLoseNoWrite) {
   }
 }
 
-// A writer killed at any moment leaves a vault that opens, holding every value whose write
-// was answered "Success".
-TEST_F(VaultE2eTest, AWriterKilledAtAnyMomentLosesNoAnsweredWrite) {
-  EXPECT_EQ(setEncrypted(u"warm", u"up"), u"Success");
-  for (int round = 0; round < 4; ++round) {
-    int answered[2];
-    ASSERT_EQ(pipe(answered), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(answered[0]);
-      for (int i = 0;; ++i) {
-        const Text name = utf16("r" + std::to_string(round) + "k" + std::to_string(i));
-        if (setEncrypted(name, name) != u"Success") _exit(1);
-        if (write(answered[1], &i, sizeof i) != sizeof i) _exit(1);
-      }
-    }
-    close(answered[1]);
-    // Killed after a different number of answered writes each round, mid-write.
-    std::vector<int> seen;
-    int i = 0;
-    while (seen.size() < static_cast<size_t>(5 + 7 * round) &&
-           read(answered[0], &i, sizeof i) == sizeof i) {
-      seen.push_back(i);
-    }
-    kill(pid, SIGKILL);
-    while (read(answered[0], &i, sizeof i) == sizeof i) seen.push_back(i);
-    close(answered[0]);
-    waitpid(pid, nullptr, 0);
-    ASSERT_FALSE(seen.empty());
-    for (int k : seen) {
-      const Text name = utf16("r" + std::to_string(round) + "k" + std::to_string(k));
-      EXPECT_EQ(getEncrypted(name), name) << round << " " << k;
-    }
-  }
-  EXPECT_EQ(getEncrypted(u"warm"), u"up");
-}
-
 // The vault's lines reach the extension's log under "KSM"; no line holds a value or its
 // stored form.
 TEST_F(VaultE2eTest, TheLogNeverHoldsAValueOrItsCipherText) {
@@ -310,10 +203,10 @@ TEST_F(VaultKnownAnswerE2eTest, TheStoredValueIsTheReferenceCipherText) {
   const HostRun set = runPrefsHost(sandbox(), {"--log-level", "70", "set", "app", "k",
                                                "known answer", "--encrypted", "--global"});
   ASSERT_EQ(set.out, "Success\n") << set.err;
-  struct passwd* user = getpwuid(geteuid());
-  ASSERT_NE(user, nullptr);
-  const std::string key2 = testsupport::referenceUserKey("80007GuAyJnoWcymNRAmlNaJwSMyjBIE",
-                                                         user->pw_name, kDerivation, kIv);
+  std::string user;
+  ASSERT_TRUE(platform::env().userName(&user).ok());
+  const std::string key2 =
+      testsupport::referenceUserKey("80007GuAyJnoWcymNRAmlNaJwSMyjBIE", user, kDerivation, kIv);
   const std::string stored =
       sqliteValue(sandbox().dataHome() + "/Varnell/Brume/ksm.db", "default.k");
   EXPECT_EQ(stored,

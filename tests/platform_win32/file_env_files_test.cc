@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "win32_folder_test.h"
 
@@ -229,6 +230,35 @@ TEST_F(FileEnvFilesTest, RenameReplacesAFile) {
   makeFolder("folder");
   EXPECT_FALSE(env().rename(path("to"), path("folder")));
   EXPECT_EQ(readFile("to"), "new");
+}
+
+// Windows replaces no file that is open: the rename waits for a reader that closes it soon,
+// and fails, leaving both files as they were, for one that keeps it open.
+TEST_F(FileEnvFilesTest, RenameReplacesAFileOnceItsReaderHasClosedIt) {
+  auto holdOpen = [this](const char* name) {
+    return ::CreateFileW(wide(path(name)).c_str(), GENERIC_READ,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  writeFile("from", "new");
+  writeFile("to", "old");
+  const HANDLE reader = holdOpen("to");
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  std::thread closer([reader] {
+    ::Sleep(100);
+    ::CloseHandle(reader);
+  });
+  EXPECT_TRUE(env().rename(path("from"), path("to")));
+  closer.join();
+  EXPECT_EQ(readFile("to"), "new");
+
+  writeFile("from", "newer");
+  const HANDLE keeper = holdOpen("to");
+  ASSERT_NE(keeper, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(env().rename(path("from"), path("to")).kind(), ErrorKind::kAccessDenied);
+  ::CloseHandle(keeper);
+  EXPECT_EQ(readFile("to"), "new");
+  EXPECT_EQ(readFile("from"), "newer");
 }
 
 TEST_F(FileEnvFilesTest, RemovesFilesAndEmptyFoldersEachOnlyAsWhatItIs) {

@@ -43,4 +43,6 @@ std::string readAll(const std::string& path) {
   return data.str();
 }
 
+std::string readPrinted(const std::string& path) { return readAll(path); }
+
 }  // namespace testsupport

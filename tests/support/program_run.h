@@ -24,4 +24,8 @@ ProgramRun runProgram(const Sandbox& sandbox, const std::string& program,
 // The whole file; "" when it cannot be read.
 std::string readAll(const std::string& path);
 
+// What a program printed into the file at |path|, as text: on Windows its "\r\n" line
+// ends read as "\n", as on Linux.
+std::string readPrinted(const std::string& path);
+
 }  // namespace testsupport

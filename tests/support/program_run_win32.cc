@@ -6,51 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/command_line_win32.h"
 #include "support/program_run.h"
 
 namespace testsupport {
 namespace {
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &result[0], length);
-  return result;
-}
-
-// A path of the build as the cross build names it ("/work/..."), on wine's drive of the
-// root; ".exe" added when the name has none.
-std::wstring programPath(const std::string& program) {
-  std::string path = program;
-  if (!path.empty() && path[0] == '/') path = "Z:" + path;
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  const size_t slash = path.rfind('\\');
-  if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) path += ".exe";
-  return wide(path);
-}
-
-// |arg| as one word of a command line, as the C runtime splits it: backslashes are doubled
-// only where a quote follows them.
-std::wstring quote(const std::wstring& arg) {
-  std::wstring quoted = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') backslashes = backslashes * 2 + 1;
-    quoted.append(backslashes, L'\\');
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, L'\\');
-  return quoted + L"\"";
-}
 
 // An inheritable handle, closed when it goes.
 class StreamHandle {
@@ -113,21 +73,21 @@ ProgramRun runProgram(const Sandbox& sandbox, const std::string& program,
   const std::string err = sandbox.path("tmp/" + streamName + ".err");
   if (input != nullptr) std::ofstream(in, std::ios::binary) << *input;
   const std::wstring path = programPath(program);
-  std::wstring commandLine = quote(path);
-  for (const std::string& arg : args) commandLine += L" " + quote(wide(arg));
+  std::wstring commandLine = commandLineWord(path);
+  for (const std::string& arg : args) commandLine += L" " + commandLineWord(wideText(arg));
   ProgramRun run;
   {
-    const StreamHandle inHandle(wide(in), GENERIC_READ, OPEN_EXISTING);
-    const StreamHandle outHandle(wide(out), GENERIC_WRITE, CREATE_ALWAYS);
-    const StreamHandle errHandle(wide(err), GENERIC_WRITE, CREATE_ALWAYS);
+    const StreamHandle inHandle(wideText(in), GENERIC_READ, OPEN_EXISTING);
+    const StreamHandle outHandle(wideText(out), GENERIC_WRITE, CREATE_ALWAYS);
+    const StreamHandle errHandle(wideText(err), GENERIC_WRITE, CREATE_ALWAYS);
     if (inHandle.get() != INVALID_HANDLE_VALUE && outHandle.get() != INVALID_HANDLE_VALUE &&
         errHandle.get() != INVALID_HANDLE_VALUE) {
       run.exitCode =
           runAndWait(path, commandLine, inHandle.get(), outHandle.get(), errHandle.get());
     }
   }
-  run.out = textOf(readAll(out));
-  run.err = textOf(readAll(err));
+  run.out = readPrinted(out);
+  run.err = readPrinted(err);
   return run;
 }
 
@@ -137,5 +97,7 @@ std::string readAll(const std::string& path) {
   data << file.rdbuf();
   return data.str();
 }
+
+std::string readPrinted(const std::string& path) { return textOf(readAll(path)); }
 
 }  // namespace testsupport

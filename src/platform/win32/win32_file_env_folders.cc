@@ -30,6 +30,21 @@ Status openFolder(const std::wstring& path, DWORD access, ScopedHandle* folder) 
   return Status::ok();
 }
 
+// A file that is open (in any process, shared or not) cannot be replaced on Windows, where
+// POSIX replaces it at once; those who open a document or a log open it to read or write it
+// and close it again, so a replacement waits for them: tried again every 2 ms, for 1 s.
+constexpr int kReplaceAttempts = 500;
+constexpr DWORD kReplacePauseMillis = 2;
+
+// True when the move failed only because |to| is a file someone holds open: not a folder,
+// not read-only, which are refused for good.
+bool targetHeldOpen(DWORD error, const std::wstring& to) {
+  if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return false;
+  const DWORD attributes = ::GetFileAttributesW(to.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
+}
+
 }  // namespace
 
 // Replaces a file at |to|; WRITE_THROUGH returns once the move is on the disk.
@@ -39,10 +54,15 @@ Status Win32FileEnv::rename(const std::string& from, const std::string& to) {
   Status status = widePath(from, &fromPath);
   if (status) status = widePath(to, &toPath);
   if (!status) return status;
-  return ::MoveFileExW(fromPath.c_str(), toPath.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? Status::ok()
-             : lastWin32Error();
+  for (int attempt = 1;; ++attempt) {
+    if (::MoveFileExW(fromPath.c_str(), toPath.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return Status::ok();
+    }
+    const DWORD error = ::GetLastError();
+    if (attempt == kReplaceAttempts || !targetHeldOpen(error, toPath)) return win32Error(error);
+    ::Sleep(kReplacePauseMillis);
+  }
 }
 
 Status Win32FileEnv::removeFile(const std::string& path) {
