@@ -1,5 +1,5 @@
 // CryptEngine: initialisation, encryption, decryption and hashing. The key derivations
-// are in key_derivation.cc.
+// are in crypt_engine_keys.cc.
 #include "crypto/crypt_engine.h"
 
 #include <utility>

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "platform/env.h"
-#include "platform/posix/os_release.h"
+#include "platform/posix/os_release_posix.h"
 #include "support/sandbox.h"
 
 namespace platform {

@@ -1,5 +1,5 @@
 // A module's version on Linux: the ".version" text file beside it.
-#include "platform/posix/file_version.h"
+#include "platform/posix/file_version_posix.h"
 
 #include <gtest/gtest.h>
 

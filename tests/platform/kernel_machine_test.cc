@@ -1,5 +1,5 @@
 // The OS details the kernel's machine name and release give.
-#include "platform/posix/kernel_machine.h"
+#include "platform/posix/kernel_machine_posix.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/directory_handle.h"
-#include "platform/win32/win32_security.h"
+#include "platform/win32/security_win32.h"
 #include "win32_folder_test.h"
 
 namespace platform::win32 {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_security.h"
+#include "platform/win32/security_win32.h"
 
 namespace platform::win32 {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_file_env.h"
+#include "platform/win32/file_env_win32.h"
 
 namespace platform::win32 {
 

@@ -2,7 +2,7 @@
 // the mutex; a second holder waits until the timeout; a mutex left by a thread that ended
 // is taken as acquired. Other holders are other threads here: a mutex excludes every
 // thread but its owner, the same way it excludes other processes.
-#include "platform/win32/win32_named_mutex_lock.h"
+#include "platform/win32/named_mutex_lock_win32.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "platform/directory_handle.h"
-#include "platform/win32/win32_mutex_scope.h"
+#include "platform/win32/mutex_scope_win32.h"
 #include "win32_folder_test.h"
 
 namespace platform::win32 {

@@ -1,5 +1,5 @@
 // The wall clock, the monotonic clock and the local time.
-#include "platform/win32/win32_clock.h"
+#include "platform/win32/clock_win32.h"
 
 #include <windows.h>
 
@@ -10,7 +10,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/win32/win32_local_time.h"
+#include "platform/win32/local_time_win32.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,6 +1,6 @@
 // COM initialisation of a thread and the references it holds. Each case runs on a thread
 // of its own, which starts without COM.
-#include "platform/win32/win32_com.h"
+#include "platform/win32/com_win32.h"
 
 // <windows.h> first: <objbase.h> needs its types.
 #include <windows.h>

@@ -1,5 +1,5 @@
 // The process's environment variables as UTF-8, and BRUME_SYSROOT.
-#include "platform/win32/win32_environment.h"
+#include "platform/win32/environment_win32.h"
 
 #include <gtest/gtest.h>
 

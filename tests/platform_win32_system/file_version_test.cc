@@ -1,5 +1,5 @@
 // The file version of a module's version resource.
-#include "platform/win32/win32_file_version.h"
+#include "platform/win32/file_version_win32.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/win32/win32_process.h"
-#include "platform/win32/win32_text.h"
+#include "platform/win32/process_win32.h"
+#include "platform/win32/text_win32.h"
 
 namespace platform::win32 {
 namespace {

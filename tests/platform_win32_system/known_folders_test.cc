@@ -1,5 +1,5 @@
 // The known folders as the shell names them, and the temporary folder of GetTempPathW.
-#include "platform/win32/win32_known_folders.h"
+#include "platform/win32/known_folders_win32.h"
 
 // <windows.h> first: <shlobj.h> needs its types.
 #include <windows.h>
@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_text.h"
+#include "platform/win32/text_win32.h"
 #include "scoped_variable.h"
 
 namespace platform::win32 {

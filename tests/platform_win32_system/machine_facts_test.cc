@@ -3,7 +3,7 @@
 // adapters, the IP helper's table has rows, the device-setup service lists no network
 // device). Each call gives COM back on its thread, also on a thread that was in COM
 // before, or in another apartment.
-#include "platform/win32/win32_machine_facts.h"
+#include "platform/win32/machine_facts_win32.h"
 
 // <windows.h> first: <objbase.h> needs its types.
 #include <windows.h>
@@ -15,7 +15,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/win32/win32_com.h"
+#include "platform/win32/com_win32.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,5 +1,5 @@
 // What Windows tells about itself: version, bitness, architecture and name.
-#include "platform/win32/win32_os_facts.h"
+#include "platform/win32/os_facts_win32.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_os_name.h"
+#include "platform/win32/os_name_win32.h"
 
 namespace platform::win32 {
 namespace {

@@ -1,5 +1,5 @@
 // The host's program, and whether a process still runs.
-#include "platform/win32/win32_process.h"
+#include "platform/win32/process_win32.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_text.h"
+#include "platform/win32/text_win32.h"
 
 namespace platform::win32 {
 namespace {

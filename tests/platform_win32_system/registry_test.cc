@@ -1,5 +1,5 @@
 // Typed reads of registry values with the caller's query buffer, in the registry views.
-#include "platform/win32/win32_registry.h"
+#include "platform/win32/registry_win32.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_registry_key.h"
+#include "platform/win32/registry_key_win32.h"
 #include "registry_key_fixture.h"
 
 namespace platform::win32 {

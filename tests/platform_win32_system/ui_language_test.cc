@@ -1,5 +1,5 @@
 // The user's interface language from the locale names of Windows.
-#include "platform/win32/win32_ui_language.h"
+#include "platform/win32/ui_language_win32.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/win32_random.h"
-#include "platform/win32/win32_text.h"
-#include "platform/win32/win32_user.h"
+#include "platform/win32/random_win32.h"
+#include "platform/win32/text_win32.h"
+#include "platform/win32/user_win32.h"
 
 namespace platform::win32 {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/win32/win32_mutex_scope.h"
+#include "platform/win32/mutex_scope_win32.h"
 #include "support/sandbox.h"
 #include "support/sandbox_env_win32.h"
 #include "support/sandbox_registry_win32.h"

@@ -10,7 +10,7 @@
 
 #include "platform/env.h"
 #include "platform/path.h"
-#include "platform/win32/win32_mutex_scope.h"
+#include "platform/win32/mutex_scope_win32.h"
 #include "support/sandbox_env_win32.h"
 
 namespace testsupport {

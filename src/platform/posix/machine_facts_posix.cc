@@ -21,8 +21,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/posix/error_posix.h"
 #include "platform/posix/machine_facts_posix.h"
-#include "platform/posix/posix_error.h"
 
 namespace platform::posix {
 namespace {

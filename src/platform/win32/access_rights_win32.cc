@@ -1,6 +1,6 @@
-// What a look at an item tells about who may use it, in the bits win32_access_modes.h
+// What a look at an item tells about who may use it, in the bits access_modes_win32.h
 // describes.
-#include "platform/win32/win32_access_modes.h"
+#include "platform/win32/access_modes_win32.h"
 
 namespace platform {
 namespace {
