@@ -2,6 +2,7 @@
 #include "vault/ksm_lib_ref.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "log/logger.h"
@@ -128,9 +129,10 @@ void KsmPendingRead::hold(const char* domain, const char* subDomain, const char*
 }
 
 void KsmPendingRead::clear() {
-  // Through a volatile pointer, so that the stores are not dropped as dead.
-  volatile char* at = value_.empty() ? nullptr : &value_[0];
-  for (size_t i = 0; i < value_.size(); ++i) at[i] = '\0';
+  // Through a volatile pointer to memset, so that the stores are not dropped as dead
+  // (and a large value is wiped at memset's pace, not a byte at a time).
+  static void* (*const volatile wipe)(void*, int, size_t) = std::memset;
+  if (!value_.empty()) wipe(&value_[0], 0, value_.size());
   value_.clear();
   held_ = false;
 }
