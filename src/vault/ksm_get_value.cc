@@ -5,6 +5,7 @@
 #include "crypto/crypt_engine.h"
 #include "log/logger.h"
 #include "vault/db/ksd_decryption.h"
+#include "vault/db/ksd_kept_engines.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_records.h"
@@ -66,12 +67,12 @@ KsmResult plainTextOf(const KsmRecord& record, String& result) {
   const VaultKeys keys = vaultKeys();
   for (const String* key : {&keys.key2, &keys.defaultKey}) {
     if (key->empty()) continue;
-    CryptEngine engine;
-    if (!engine.initialise(*key)) {
+    KsdKeptEngine engine(*key);
+    if (!engine.ready()) {
       log.error(kTag, "%s", kInitFailed);
       return kKsmErrFailed;
     }
-    if (ksd_decryptStoredText(engine, record.value, result) == kCryptSuccess) {
+    if (ksd_decryptStoredText(engine.engine(), record.value, result) == kCryptSuccess) {
       log.trace(kTag, "%s", kDecrypted);
       return kKsmSuccess;
     }
