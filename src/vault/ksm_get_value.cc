@@ -1,6 +1,7 @@
 // ksm_getValueForKey: one value read by the two-call buffer protocol, with the
 // reconciliation of the two record tables in one transaction.
 #include <cstring>
+#include <utility>
 
 #include "crypto/crypt_engine.h"
 #include "log/logger.h"
@@ -53,15 +54,16 @@ constexpr char kRetrieved[] =
     "Successfully retreived value from ksm domain:%s subdomain:%s key:%s in ksm_getValueForKey";
 constexpr char16_t kBufferTooSmall[] = u"Insufficient buffer size...in ksm_getValueForKey";
 
-// The plain text of the first current record, by key2 then defaultKey.
-KsmResult plainTextOf(const KsmRecord& record, String& result) {
+// The plain text of the first current record, by key2 then defaultKey; a plain text the
+// reconciliation found is moved out of the record.
+KsmResult plainTextOf(KsmRecord& record, String& result) {
   Logger& log = processLogger();
   if (record.value.empty()) {
     result.clear();
     return kKsmSuccess;
   }
   if (!record.plainValue.empty()) {
-    result = record.plainValue;
+    result = std::move(record.plainValue);  // the record goes with the read
     return kKsmSuccess;
   }
   const VaultKeys keys = vaultKeys();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -22,6 +23,15 @@ struct IdleConnection {
   int64_t schemaVersion = 0;     // the file's schema cookie when the connection was handed out
   KsdKeptStatements statements;  // its prepared statements, kept with it
 };
+
+// The database header: its magic text, the file format versions (1: rollback journal,
+// 2: WAL) and the schema cookie, a 4-byte big-endian number.
+constexpr int kHeaderBytes = 100;
+constexpr char kHeaderMagic[] = "SQLite format 3";  // with its final zero: 16 bytes
+constexpr int kWriteVersionAt = 18;
+constexpr int kReadVersionAt = 19;
+constexpr unsigned char kRollbackJournalFormat = 1;
+constexpr int kSchemaCookieAt = 40;
 
 std::mutex g_lock;
 std::deque<IdleConnection>& idleConnections() {
@@ -64,6 +74,31 @@ bool idle(const KsdSession& session) {
 // every write even after the file's rights are mended.
 bool writable(sqlite3* connection) { return sqlite3_db_readonly(connection, "main") == 0; }
 
+// The schema cookie as the file's header holds it, read with one read through the
+// connection's own file (no lock: a cookie only grows, and a commit under way shows either
+// the old or the new one, as a read under the lock taken a moment earlier or later would).
+// Only for a file in the rollback-journal format, the one the vault sets at every open:
+// in WAL mode the header may be behind the log, and PRAGMA schema_version is asked instead
+// (false here).
+bool headerSchemaCookie(sqlite3* connection, int64_t* version) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr) {
+    return false;
+  }
+  unsigned char header[kHeaderBytes];
+  if (file->pMethods->xRead(file, header, kHeaderBytes, 0) != SQLITE_OK ||
+      std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0 ||
+      header[kWriteVersionAt] != kRollbackJournalFormat ||
+      header[kReadVersionAt] != kRollbackJournalFormat) {
+    return false;
+  }
+  const unsigned char* cookie = header + kSchemaCookieAt;  // big-endian
+  *version = static_cast<int64_t>((uint32_t{cookie[0]} << 24) | (uint32_t{cookie[1]} << 16) |
+                                  (uint32_t{cookie[2]} << 8) | uint32_t{cookie[3]});
+  return true;
+}
+
 // What can be told without asking the file through the connection.
 bool fitFor(const IdleConnection& kept, const KsdSession& session, const String& path,
             const platform::PathInfo& file) {
@@ -79,7 +114,13 @@ bool fitFor(const IdleConnection& kept, const KsdSession& session, const String&
 // another schema), so that the schema step that a kept connection skips has nothing to do.
 bool stillAsKept(KsdSession& session, int64_t keptVersion) {
   if (!writable(session.connection)) return false;
-  ksd_readSchemaVersion(session);
+  int64_t version = 0;
+  if (headerSchemaCookie(session.connection, &version)) {
+    session.schemaVersion = version;
+    session.schemaVersionKnown = true;
+  } else {
+    ksd_readSchemaVersion(session);
+  }
   return session.schemaVersionKnown && session.schemaVersion == keptVersion;
 }
 
