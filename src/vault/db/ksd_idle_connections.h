@@ -7,8 +7,10 @@
 // just been opened: the same process (connections never cross a fork), the same SQLite
 // file system, the same schema flavour (with or without the user key table), the very file
 // still at the path (another process may have deleted or replaced it meanwhile), its schema
-// as it was at the release (PRAGMA schema_version: a file rewritten in place with another
-// schema, say a legacy one, must go through the schema step again), and a connection SQLite
+// as it was when the connection was opened or last handed out (the schema cookie, PRAGMA
+// schema_version: a file rewritten in place with another schema, say a legacy one, must go
+// through the schema step again; before a hand-out it is read from the file's header, or
+// through the pragma for a file in WAL mode), and a connection SQLite
 // opened for writing (sqlite3_db_readonly 0: a file this user could only read once is
 // opened afresh once its rights are mended). Kept connections hold no transaction, and no
 // statement but their kept ones (ksd_kept_statements.h), all reset, so they hold no lock
