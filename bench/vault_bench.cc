@@ -21,6 +21,7 @@
 #include "support/bench_sandbox.h"
 #include "support/extension_loader.h"
 #include "support/fake_machine.h"
+#include "support/kept_vault_floor.h"
 #include "tavprefs/extension.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_schema_sql.h"
@@ -237,6 +238,134 @@ void BM_VaultSetValueBesideFloor(benchmark::State& state) {
       [&] { return floorWrite(values[turn]); });
 }
 BENCHMARK(BM_VaultSetValueBesideFloor)->Unit(benchmark::kMicrosecond);
+
+// ---- beside floors that keep their connection and prepared statements ----
+
+// The vault file the extension opens, in the sandbox.
+std::string vaultFilePath() {
+  return bench::BenchSandbox::current()->dataHome() + "/Varnell/Brume/ksm.db";
+}
+
+const char kKeptFloorFile[] = "kept/ksm.db";
+
+// The kept floor's connection, opened once on its own file.
+bench::KeptVaultFloor* keptFloor() {
+  static bench::KeptVaultFloor* floor = [] {
+    auto* made = new bench::KeptVaultFloor();
+    bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->path("kept"));
+    if (!made->open(bench::BenchSandbox::current()->path(kKeptFloorFile), floorKey())) {
+      delete made;
+      made = nullptr;
+    }
+    return made;
+  }();
+  return floor;
+}
+
+// Both files hold |records| rows in ksm_data_v2, the benchmark's own value among them.
+bool fillBoth(int records) {
+  return bench::fillVaultFile(vaultFilePath(), records) &&
+         bench::fillVaultFile(bench::BenchSandbox::current()->path(kKeptFloorFile), records);
+}
+
+const String kFloorDomain = "Mirv", kFloorSubDomain = "bench", kFloorKey = "default.token";
+
+// "GetValue" beside the kept floor's read of the same value, on files of range(0) records.
+void BM_VaultGetValueBesideKeptFloor(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  bench::KeptVaultFloor* floor = keptFloor();
+  const String plain = "first secret value";
+  if (floor == nullptr || extension.send(u"SetValue", setBody(kValues[0])) != u"Success" ||
+      !floor->write(kFloorDomain, kFloorSubDomain, kFloorKey, plain) ||
+      !fillBoth(static_cast<int>(state.range(0)))) {
+    return state.SkipWithError("cannot write the values");
+  }
+  const bench::Request get(u"GetValue", kGetBody);
+  runBesideFloor(
+      state, [&] { return extension.sendExpecting(get, kValues[0]); },
+      [&] {
+        String read;
+        return floor->read(kFloorDomain, kFloorSubDomain, kFloorKey, &read) && read == plain;
+      });
+  state.counters["records"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_VaultGetValueBesideKeptFloor)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// "SetValue" beside the kept floor's write of the same value, on files of range(0) records.
+void BM_VaultSetValueBesideKeptFloor(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  bench::KeptVaultFloor* floor = keptFloor();
+  if (floor == nullptr || !fillBoth(static_cast<int>(state.range(0)))) {
+    return state.SkipWithError("cannot make the files");
+  }
+  const bench::Request sets[] = {{u"SetValue", setBody(kValues[0])},
+                                 {u"SetValue", setBody(kValues[1])}};
+  const String values[] = {"first secret value", "second secret value"};
+  int turn = 0;
+  runBesideFloor(
+      state,
+      [&] {
+        turn ^= 1;
+        return extension.sendExpecting(sets[turn], u"Success");
+      },
+      [&] { return floor->write(kFloorDomain, kFloorSubDomain, kFloorKey, values[turn]); });
+  state.counters["records"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_VaultSetValueBesideKeptFloor)
+    ->Arg(1)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
+
+// One value of range(0) MB: "GetValue" and "SetValue" beside the kept floor's read and
+// write of the same value (the requests made ready before).
+void BM_VaultLargeGetValueBesideKeptFloor(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  bench::KeptVaultFloor* floor = keptFloor();
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000;
+  const Text value(bytes, u'v');
+  const String plain(bytes, 'v');
+  const bench::Request set(u"SetValue", setBody(value));
+  const bench::Request get(u"GetValue", kGetBody);
+  if (floor == nullptr || !extension.sendExpecting(set, u"Success") ||
+      !floor->write(kFloorDomain, kFloorSubDomain, kFloorKey, plain)) {
+    return state.SkipWithError("cannot write the values");
+  }
+  runBesideFloor(
+      state, [&] { return extension.sendExpecting(get, value); },
+      [&] {
+        String read;
+        return floor->read(kFloorDomain, kFloorSubDomain, kFloorKey, &read) && read == plain;
+      });
+}
+BENCHMARK(BM_VaultLargeGetValueBesideKeptFloor)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_VaultLargeSetValueBesideKeptFloor(benchmark::State& state) {
+  Extension& extension = vaultExtension();
+  if (extension.processMessage == nullptr) return state.SkipWithError("cannot load the library");
+  bench::KeptVaultFloor* floor = keptFloor();
+  if (floor == nullptr) return state.SkipWithError("cannot open the floor");
+  const size_t bytes = static_cast<size_t>(state.range(0)) * 1000 * 1000;
+  const bench::Request sets[] = {{u"SetValue", setBody(Text(bytes, u'v'))},
+                                 {u"SetValue", setBody(Text(bytes, u'w'))}};
+  const String values[] = {String(bytes, 'v'), String(bytes, 'w')};
+  int turn = 0;
+  runBesideFloor(
+      state,
+      [&] {
+        turn ^= 1;
+        return extension.sendExpecting(sets[turn], u"Success");
+      },
+      [&] { return floor->write(kFloorDomain, kFloorSubDomain, kFloorKey, values[turn]); });
+}
+BENCHMARK(BM_VaultLargeSetValueBesideKeptFloor)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first vault operation of a process: every process-wide piece of the vault is
 // forgotten before each one (identity facts, derived keys, settings, kept connections), as a new

@@ -1,5 +1,7 @@
 #include "brumeutils/utf.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 namespace brume {
@@ -91,12 +93,30 @@ void appendUtf16(char32_t c, NativeString& out) {
 // Both conversions write into a buffer sized for the longest result, ASCII one unit at a
 // time without further tests.
 
+namespace {
+
+// True when the eight bytes at |bytes| are all ASCII.
+inline bool asciiBlock(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
 NativeString utf8ToUtf16(std::string_view in) {
   NativeString out(in.size(), u'\0');  // never more units than bytes
   char16_t* const start = &out[0];
   char16_t* at = start;
   size_t pos = 0;
   while (pos < in.size()) {
+    // Eight ASCII bytes at a time, the usual text.
+    if (pos + 8 <= in.size() && asciiBlock(in.data() + pos)) {
+      for (size_t k = 0; k < 8; ++k) at[k] = static_cast<unsigned char>(in[pos + k]);
+      at += 8;
+      pos += 8;
+      continue;
+    }
     const auto byte = static_cast<unsigned char>(in[pos]);
     if (byte < 0x80) {
       *at++ = byte;
@@ -189,6 +209,10 @@ namespace brume {
 bool isWellFormedUtf8(std::string_view in) {
   size_t i = 0;
   while (i < in.size()) {
+    if (i + 8 <= in.size() && asciiBlock(in.data() + i)) {
+      i += 8;
+      continue;
+    }
     const unsigned char lead = static_cast<unsigned char>(in[i]);
     size_t length = 0;
     unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte

@@ -33,6 +33,7 @@ void AesCbcCipher::reset() {
   // Given back, not only emptied: a value's texts may be many megabytes.
   String().swap(plainText_);
   String().swap(cipherText_);
+  cipherView_ = std::string_view();
   iv_.clear();
   errorText_.clear();
 }
@@ -50,6 +51,12 @@ void AesCbcCipher::setPlainText(String text) {
 void AesCbcCipher::setCipherText(String text) {
   if (text.empty()) return fail(kNoCipherText);
   cipherText_ = std::move(text);
+}
+
+void AesCbcCipher::setCipherTextView(std::string_view text) {
+  if (text.empty()) return fail(kNoCipherText);
+  String().swap(cipherText_);
+  cipherView_ = text;
 }
 
 void AesCbcCipher::setKey(const String& key) {
@@ -89,11 +96,17 @@ String AesCbcCipher::encrypt() {
 
 String AesCbcCipher::decrypt() {
   if (failed_) return errorText_;
-  if (key_.empty() || cipherText_.empty()) {
+  const std::string_view given = cipherView_.empty() ? std::string_view(cipherText_) : cipherView_;
+  if (key_.empty() || given.empty()) {
     fail(kNeedKeyAndText);
     return errorText_;
   }
-  if (inputIsRaw_ == 0) cipherText_ = hexDecodeUpper(cipherText_);  // the hex text given back
+  if (inputIsRaw_ == 0) {
+    cipherText_ = hexDecodeUpper(given);  // the hex text given back
+  } else if (!cipherView_.empty()) {
+    cipherText_.assign(given.data(), given.size());
+  }
+  cipherView_ = std::string_view();
   buildIv();
   try {
     decryption_.SetKeyWithIV(bytesOf(key_), key_.size(), bytesOf(iv_), decryption_.IVSize());
@@ -102,10 +115,11 @@ String AesCbcCipher::decrypt() {
     CryptoPP::StringSource source(
         cipherText_, true,
         new CryptoPP::StreamTransformationFilter(decryption_, new CryptoPP::StringSink(plainText)));
-    plainText_ = outputIsRaw_ == 0 ? hexEncodeUpper(plainText) : std::move(plainText);
+    String().swap(cipherText_);  // no longer needed
+    if (outputIsRaw_ == 0) return hexEncodeUpper(plainText);
+    return plainText;
   } catch (const std::exception& e) {  // CryptoPP::Exception, or an allocation failure
     fail(e.what());
     return errorText_;
   }
-  return plainText_;
 }

@@ -7,6 +7,8 @@
 #include <cryptopp/aes.h>
 #include <cryptopp/modes.h>
 
+#include <string_view>
+
 #include "brumeutils/strings.h"
 
 class AesCbcCipher {
@@ -21,12 +23,16 @@ class AesCbcCipher {
   void reset();
   void setPlainText(String text);  // moved in: a value may be many megabytes
   void setCipherText(String text);
+  // The same for a cipher text seen where it lies, not copied (a value's may be many
+  // megabytes). REQUIRES: |text| outlives the decrypt() that follows.
+  void setCipherTextView(std::string_view text);
   // Refuses a key whose length is 0 or not a multiple of 8.
   void setKey(const String& key);
   // The cipher text (upper-case hex unless |outputIsRaw|), or |errorText| on failure.
   String encrypt();
   // The plain text (upper-case hex unless |outputIsRaw|), or |errorText| on failure.
-  // The cipher text is decoded from hex first unless |inputIsRaw|.
+  // The cipher text is decoded from hex first unless |inputIsRaw|. The plain text is moved
+  // out, not copied: the worker keeps none of it.
   String decrypt();
 
   void setOutputIsRaw(int raw) { outputIsRaw_ = raw; }
@@ -43,6 +49,7 @@ class AesCbcCipher {
   String key_;
   String plainText_;
   String cipherText_;
+  std::string_view cipherView_;  // the cipher text given as a view; empty when none
   String iv_;
   String errorText_;
   CryptoPP::CBC_Mode<CryptoPP::AES>::Encryption encryption_;

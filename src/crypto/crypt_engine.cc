@@ -2,6 +2,8 @@
 // are in crypt_engine_keys.cc.
 #include "crypto/crypt_engine.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "crypto/key_mixing.h"
@@ -106,7 +108,9 @@ CryptResult CryptEngine::decrypt(const String& input, String& output) {
   cipher_.reset();
   cipher_.setOutputIsRaw(1);
   cipher_.setInputIsRaw(0);
-  cipher_.setCipherText(upToFirstZero(input));
+  // Read where it lies, up to its first zero byte: a value's text may be many megabytes.
+  const std::string_view text(input.data(), std::min(input.find('\0'), input.size()));
+  cipher_.setCipherTextView(text);
   if (cipher_.failed()) {
     log.warn(kLogTag, kDecryptCipherRejected, cipher_.errorText().c_str());
     return kCryptErrNotReady;

@@ -28,7 +28,7 @@ String hexEncodeUpper(const String& bytes) {
   return text;
 }
 
-String hexDecodeUpper(const String& text) {
+String hexDecodeUpper(std::string_view text) {
   String bytes(text.size() / 2, '\0');
   const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
   for (char& byte : bytes) {

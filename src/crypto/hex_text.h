@@ -1,6 +1,8 @@
 #pragma once
 // The text form of cipher text and digests: upper-case hexadecimal, two digits per byte,
 // high nibble first.
+#include <string_view>
+
 #include "brumeutils/strings.h"
 
 String hexEncodeUpper(const String& bytes);
@@ -9,4 +11,4 @@ String hexEncodeUpper(const String& bytes);
 // and "A"-"F" are digits: a character outside them ends its byte early, which keeps the
 // value gathered so far (0 when the first character is bad, the first digit's value when
 // the second is). Stored vault values depend on exactly this, lower case included.
-String hexDecodeUpper(const String& text);
+String hexDecodeUpper(std::string_view text);

@@ -1,6 +1,7 @@
 #include "crypto/vault_crypt_settings.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <mutex>
 #include <optional>
@@ -77,6 +78,8 @@ struct SettingsCache {
   std::optional<VaultCryptSettings> settings;  // GUARDED_BY(mu)
 };
 
+std::atomic<uint64_t> g_settingsGeneration{0};
+
 SettingsCache& settingsCache() {
   static SettingsCache* cache = new SettingsCache();
   return *cache;
@@ -105,4 +108,7 @@ void resetVaultCryptSettingsForTesting() {
   SettingsCache& cache = settingsCache();
   std::lock_guard<std::mutex> lock(cache.mu);
   cache.settings.reset();
+  g_settingsGeneration.fetch_add(1);
 }
+
+uint64_t vaultCryptSettingsGeneration() { return g_settingsGeneration.load(); }

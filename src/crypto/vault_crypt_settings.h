@@ -48,3 +48,7 @@ VaultCryptSettings loadVaultCryptSettings();
 // For tests only: forgets the kept settings, so that the next vaultCryptSettings() reads
 // the registry again, as a new process would. Engines constructed before keep theirs.
 void resetVaultCryptSettingsForTesting();
+
+// Counts the resets above: engines kept across calls compare it to know that the settings
+// they were made with are still the process's.
+uint64_t vaultCryptSettingsGeneration();

@@ -72,17 +72,18 @@ bool readVaultValue(const NativeString& appID, const NativeString& scope, const 
       size == 0) {
     return false;
   }
-  std::vector<char> buffer;
+  // The value is read into the text it is converted from: no copy of it in between.
+  String text;
   KsmResult result = kKsmErrBufferTooSmall;
   for (int attempt = 0; attempt < kReadAttempts && result == kKsmErrBufferTooSmall; ++attempt) {
     if (size == 0) return false;
-    buffer.assign(size, '\0');
-    char* data = buffer.data();
+    text.assign(size, '\0');
+    char* data = &text[0];
     result = g_api->getValueForKey(handle.get(), kVaultDomain, name.subDomain.c_str(),
                                    name.key.c_str(), &data, &size);
   }
   if (result != kKsmSuccess) return false;
-  const String text(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  text.resize(strnlen(text.data(), text.size()));
   return brume::StringUtils::UTF8ToNative(text, value);
 }
 

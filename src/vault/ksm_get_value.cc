@@ -1,10 +1,12 @@
 // ksm_getValueForKey: one value read by the two-call buffer protocol, with the
 // reconciliation of the two record tables in one transaction.
 #include <cstring>
+#include <utility>
 
 #include "crypto/crypt_engine.h"
 #include "log/logger.h"
 #include "vault/db/ksd_decryption.h"
+#include "vault/db/ksd_kept_engines.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_records.h"
@@ -52,26 +54,27 @@ constexpr char kRetrieved[] =
     "Successfully retreived value from ksm domain:%s subdomain:%s key:%s in ksm_getValueForKey";
 constexpr char16_t kBufferTooSmall[] = u"Insufficient buffer size...in ksm_getValueForKey";
 
-// The plain text of the first current record, by key2 then defaultKey.
-KsmResult plainTextOf(const KsmRecord& record, String& result) {
+// The plain text of the first current record, by key2 then defaultKey; a plain text the
+// reconciliation found is moved out of the record.
+KsmResult plainTextOf(KsmRecord& record, String& result) {
   Logger& log = processLogger();
   if (record.value.empty()) {
     result.clear();
     return kKsmSuccess;
   }
   if (!record.plainValue.empty()) {
-    result = record.plainValue;
+    result = std::move(record.plainValue);  // the record goes with the read
     return kKsmSuccess;
   }
   const VaultKeys keys = vaultKeys();
   for (const String* key : {&keys.key2, &keys.defaultKey}) {
     if (key->empty()) continue;
-    CryptEngine engine;
-    if (!engine.initialise(*key)) {
+    KsdKeptEngine engine(*key);
+    if (!engine.ready()) {
       log.error(kTag, "%s", kInitFailed);
       return kKsmErrFailed;
     }
-    if (ksd_decryptStoredText(engine, record.value, result) == kCryptSuccess) {
+    if (ksd_decryptStoredText(engine.engine(), record.value, result) == kCryptSuccess) {
       log.trace(kTag, "%s", kDecrypted);
       return kKsmSuccess;
     }

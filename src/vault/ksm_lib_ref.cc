@@ -2,6 +2,7 @@
 #include "vault/ksm_lib_ref.h"
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 
 #include "log/logger.h"
@@ -52,10 +53,17 @@ KsdStatus ksd_openSession(KsmLibRef& ref) {
     return kKsdErrFailed;
   }
   // Open the file, its attributes plain first when it is there; created when it is not.
+  // The location's look at the file, when it saw the file itself, tells both: a file that
+  // is not read-only has plain attributes already.
+  const bool looked =
+      session.lookedAtPath == ref.location && session.lookedAt.type == platform::PathType::kFile;
   KsdStatus status;
-  const bool existed = utilFileExists(widePath);
+  const bool existed = looked || utilFileExists(widePath);
   if (existed) {
-    setFileAttributesToDefault(ref.location);
+    if (!looked || session.lookedAt.readOnly) {
+      session.lookedAtPath.clear();  // what it saw is about to change
+      setFileAttributesToDefault(ref.location);
+    }
     status = ksd_initDbWithPath(session, ref.location, false);
   } else {
     status = ksd_initDbWithPath(session, ref.location, true);
@@ -84,10 +92,16 @@ KsmLibRef* ksm_createLibRef() {
   g_userIdentityEnabled = ksm_readUserIdentitySwitch();
   const bool userIdentity = g_userIdentityEnabled;
   // Where the vault file is.
-  if (!ksm_computeLocation(userIdentity, &ref->location)) {
+  platform::PathInfo lookedAt;
+  if (!ksm_computeLocation(userIdentity, &ref->location, &lookedAt)) {
     log.error(kTag, "%s", kNoDefaultPath);
     log.error(kTag, "%s", kNoPath);
     return nullptr;
+  }
+  // Its look at the file serves the open as well.
+  if (lookedAt.type == platform::PathType::kFile) {
+    ref->session.lookedAtPath = ref->location;
+    ref->session.lookedAt = lookedAt;
   }
   // The keys before the first open too: an upgrade during the open copies legacy records
   // only under keys that exist.
@@ -97,8 +111,9 @@ KsmLibRef* ksm_createLibRef() {
     log.error(kTag, "%s", kOpenFailed);
     return nullptr;
   }
-  // The keys again with the file open: with per-user identity its user key table decides.
-  ksm_generateKeySet(ref->session, userIdentity);
+  // The keys again with the file open when its user key table decides them (per-user
+  // identity); otherwise the generation before the open made all there is to make.
+  if (userIdentity) ksm_generateKeySet(ref->session, userIdentity);
   log.trace(kTag, kOpened, ref->location.c_str());
   return ref.release();
 }
@@ -114,9 +129,10 @@ void KsmPendingRead::hold(const char* domain, const char* subDomain, const char*
 }
 
 void KsmPendingRead::clear() {
-  // Through a volatile pointer, so that the stores are not dropped as dead.
-  volatile char* at = value_.empty() ? nullptr : &value_[0];
-  for (size_t i = 0; i < value_.size(); ++i) at[i] = '\0';
+  // Through a volatile pointer to memset, so that the stores are not dropped as dead
+  // (and a large value is wiped at memset's pace, not a byte at a time).
+  static void* (*const volatile wipe)(void*, int, size_t) = std::memset;
+  if (!value_.empty()) wipe(&value_[0], 0, value_.size());
   value_.clear();
   held_ = false;
 }

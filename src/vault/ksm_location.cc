@@ -83,7 +83,7 @@ bool ksm_readUserIdentitySwitch() {
   return text == kSwitchOn;
 }
 
-bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
+bool ksm_computeLocation(bool userIdentityEnabled, String* location, platform::PathInfo* lookedAt) {
   // The local application-data folder (UTF-8 already).
   String folder;
   if (!localAppData(&folder)) return false;
@@ -92,8 +92,15 @@ bool ksm_computeLocation(bool userIdentityEnabled, String* location) {
   ksm_keepVaultFoldersOwnerOnly(folderOf(localPath));
   // Nothing to put back or move: a file at the local path with the switch off, or the link
   // of a move already made. No lock is needed to read that.
-  if (userIdentityEnabled ? isSymlink(localPath) : somethingAt(localPath)) {
-    return vaultFileAt(localPath, location);
+  // One look at the local path answers that and, for a file that is no link, names the
+  // file itself.
+  const platform::PathInfo local = platform::env().pathInfo(localPath);
+  const bool isLink = local.type == platform::PathType::kSymlink;
+  if (userIdentityEnabled ? isLink : local.type != platform::PathType::kMissing) {
+    if (isLink) return vaultFileAt(localPath, location);
+    *location = localPath;
+    if (lookedAt != nullptr) *lookedAt = local;
+    return true;
   }
   // Under the key lock and the cross-process lock: a backup left behind is put back,
   // then the file moves to roaming when per-user identity is on.

@@ -6,6 +6,7 @@
 // the local path becomes a symbolic link to it. Logs go to the process logger with the
 // tag "KSM". docs/vault-location.md tells the whole story.
 #include "brumeutils/strings.h"
+#include "platform/env.h"
 
 // True when per-user identity is on: the registry value "Enabled" under
 // HKEY_LOCAL_MACHINE\SOFTWARE\Varnell\Identity\UserSpecificIdentity reads exactly "1".
@@ -20,7 +21,10 @@ bool ksm_readUserIdentitySwitch();
 // log lines, *location untouched) when the local folder is unknown, when the local path
 // is a link the vault's move did not make, and when only the backup is left while the
 // lock is held elsewhere: no vault is to be opened then, and nothing is created.
-bool ksm_computeLocation(bool userIdentityEnabled, String* location);
+// |lookedAt|, when given, receives what the last look at *location found (links not
+// followed) when that look was at the file itself; it is left as it is otherwise.
+bool ksm_computeLocation(bool userIdentityEnabled, String* location,
+                         platform::PathInfo* lookedAt = nullptr);
 
 // The path ksm_computeLocation would give now, without moving, restoring, locking or
 // creating anything (for read-only inspection): the target when the local path is a link;

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "idle_connections_fixture.h"
+#include "vault/db/ksd_records.h"
 #include "vault/db/ksd_session.h"
 
 namespace vaulttest {
@@ -87,6 +88,50 @@ TEST_F(KsdIdleConnectionsTest, AFileWhoseSchemaChangedIsOpenedAfresh) {
   ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
   RawVault(dbPath()).insert("ksm_data_v2", {"d", "s", "k", "v"});
   EXPECT_TRUE(resumed());
+}
+
+// A connection is kept with its kept statements when they are all reset, and closed with
+// them when one of them is still running (it holds a read of the file).
+TEST_F(KsdIdleConnectionsTest, KeptStatementsGoWithTheirConnection) {
+  KsdSession session;
+  open(session);
+  KsmRecordList records;
+  ASSERT_EQ(ksd_getRecordsWithFields(session, {"value"}, "d", "s", "k", records, true),
+            kKsdSuccess);
+  const size_t kept = session.statements.size();
+  ASSERT_GT(kept, 0u);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  EXPECT_EQ(ksd_idleConnectionCount(dbPath()), 1);
+  KsdSession again;
+  ASSERT_TRUE(ksd_resumeIdleConnection(again, dbPath()));
+  EXPECT_EQ(again.statements.size(), kept) << "they come along";
+  RawVault(dbPath()).insert("ksm_data_v2", "d", "s", "k", "v");
+  sqlite3_stmt* running = nullptr;
+  bool owned = false;
+  ASSERT_EQ(
+      again.statements.statement(again.connection, "SELECT * FROM ksm_data_v2", &running, &owned),
+      SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(running), SQLITE_ROW);
+  ASSERT_EQ(ksd_releaseSession(again), kKsdSuccess);
+  EXPECT_EQ(again.connection, nullptr);
+  EXPECT_EQ(again.statements.size(), 0u);
+  EXPECT_EQ(ksd_idleConnectionCount(), 0);
+  // Nothing holds the file: another connection writes at once.
+  RawVault(dbPath()).exec("BEGIN IMMEDIATE; INSERT INTO ksm_meta VALUES ('x', 'y'); ROLLBACK;");
+}
+
+// The schema cookie of a kept connection's file is read from the file's header, except for a
+// file another connection turned to WAL mode: its header may be behind the log, which holds
+// the changed schema here. Such a connection is not handed out.
+TEST_F(KsdIdleConnectionsTest, AFileTurnedToWalWithAnotherSchemaIsOpenedAfresh) {
+  KsdSession session;
+  open(session);
+  ASSERT_EQ(ksd_releaseSession(session), kKsdSuccess);
+  RawVault other(dbPath());  // kept open, so that the log stays
+  other.exec("PRAGMA journal_mode=WAL");
+  other.exec("CREATE TABLE other (x)");
+  EXPECT_FALSE(resumed());
+  EXPECT_EQ(ksd_idleConnectionCount(), 0) << "the unfit connection is closed";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "support/vault_support.h"
+#include "vault/db/ksd_schema_sql.h"
 #include "vault/db/ksd_sql_runner.h"
 #include "vault/db/ksd_transactions.h"
 
@@ -332,6 +333,38 @@ TEST_F(KsdRecordsTest, BusyStatementIsTriedSixTimes) {
   }
   vfs().clear();
   expectBothTables({{"d", "s", "k", "v"}});
+}
+
+// The session's statements are kept between its calls. Another connection that changes the
+// schema under them (here: both triggers made anew) does not leave them on the old schema:
+// the writes and deletes still reach the legacy table through the new triggers. A table
+// dropped under a kept select fails it as a fresh statement would, with SQLite's message.
+TEST_F(KsdRecordsTest, KeptStatementsFollowASchemaChangedByAnotherConnection) {
+  const Row a{"d", "s", "a", "1"}, b{"d", "s", "b", "2"};
+  ASSERT_EQ(set(a), kKsdSuccess);
+  ASSERT_EQ(get("d", "s", "a"), std::vector<Row>{a});
+  ASSERT_EQ(ksd_deleteRecordWithFields(session_, "d", "s", "none"), kKsdSuccess);
+  ASSERT_GT(session_.statements.size(), 0u);
+  execSql(dbPath(), std::string("DROP TRIGGER Duplicate_from_DUP_to_KSM; DROP TRIGGER "
+                                "Delete_from_KSM_for_DUP; ") +
+                        kKsdCreateMirrorTrigger + kKsdCreateDeleteTrigger);
+  ASSERT_EQ(set(b), kKsdSuccess);
+  ASSERT_EQ(ksd_deleteRecordWithFields(session_, "d", "s", "a"), kKsdSuccess);
+  expectBothTables({b});
+  EXPECT_EQ(get("d", "s", ""), std::vector<Row>{b});
+
+  execSql(dbPath(), "DROP TABLE ksm_data_v2");
+  log().clear();
+  KsmRecordList records;
+  EXPECT_EQ(ksd_getRecordsWithFields(session_, kValueColumn, "d", "s", "b", records, true),
+            kKsdErrFailed);
+  EXPECT_TRUE(records.empty());
+  EXPECT_TRUE(
+      log().contains("40 KSM: Error could not executeGeneralSQLQuery. error :1 errorMsg: "
+                     "no such table: ksm_data_v2"));
+  EXPECT_TRUE(
+      log().contains("40 KSM: Sql Query Failed SELECT * FROM ksm_data_v2 WHERE domain=? AND "
+                     "subDomain=? AND key=?."));
 }
 
 }  // namespace

@@ -396,7 +396,11 @@ class PosixEnv final : public Env {
     std::string valueFile;
     status = posix::registryValueFile(keyFolder, valueName, &valueFile);
     if (!status) return status;
-    if (pathInfo(valueFile).type == PathType::kDirectory) return posix::posixError(ENOENT);
+    // No value there: the same answer the read would give, without trying it.
+    const PathType found = pathInfo(valueFile).type;
+    if (found == PathType::kDirectory || found == PathType::kMissing) {
+      return posix::posixError(ENOENT);
+    }
     const uint64_t maxBytes = posix::registryValueFileLimit(queryBufferBytes);
     std::string bytes;
     status = readFile(valueFile, &bytes, maxBytes + 1);

@@ -5,6 +5,7 @@
 #include "crypto/crypt_engine.h"
 #include "log/logger.h"
 #include "vault/db/ksd_decryption.h"
+#include "vault/db/ksd_kept_engines.h"
 #include "vault/db/ksd_key_store.h"
 
 namespace {
@@ -57,17 +58,17 @@ struct NamedKey {
 
 // One key on one cipher text, with a fresh engine.
 Try tryKey(const String& key, const String& cipher, String& plain) {
-  CryptEngine engine;
-  if (!engine.initialise(key)) return Try::kNoEngine;
-  return ksd_decryptStoredText(engine, cipher, plain) == kCryptSuccess ? Try::kDecrypted
-                                                                       : Try::kWrongKey;
+  KsdKeptEngine engine(key);
+  if (!engine.ready()) return Try::kNoEngine;
+  return ksd_decryptStoredText(engine.engine(), cipher, plain) == kCryptSuccess ? Try::kDecrypted
+                                                                                : Try::kWrongKey;
 }
 
 // Encrypts with |key|; false when the engine cannot be set up (*initFailed) or fails.
 bool encryptWith(const String& key, const String& plain, String& cipher, bool* initFailed) {
-  CryptEngine engine;
-  *initFailed = !engine.initialise(key);
-  return !*initFailed && engine.encrypt(plain, cipher) == kCryptSuccess;
+  KsdKeptEngine engine(key);
+  *initFailed = !engine.ready();
+  return !*initFailed && engine.engine().encrypt(plain, cipher) == kCryptSuccess;
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // The order in which the vault's keys are used. New values are encrypted with key2 (the
 // machine-signature key); a stored value is tried with key1, key2, then each entry of
 // key3List. In log lines key1 is "a1", key2 "a2" and entry i of key3List "u<i>". Each try
-// builds its own CryptEngine; the keys are copies taken under the key lock. The plain
-// text output is written only on success.
+// uses the engine kept for its key (ksd_kept_engines.h); the keys are copies taken under
+// the key lock. The plain text output is written only on success.
 #include "brumeutils/strings.h"
 #include "vault/db/ksd_status.h"
 

@@ -1,5 +1,7 @@
 #include "vault/db/ksd_decryption.h"
 
+#include <utility>
+
 #include "brumeutils/utf.h"
 
 bool ksd_isStoredText(const String& plain) {
@@ -11,6 +13,6 @@ CryptResult ksd_decryptStoredText(CryptEngine& engine, const String& cipher, Str
   const CryptResult code = engine.decrypt(cipher, result);
   if (code != kCryptSuccess) return code;
   if (!ksd_isStoredText(result)) return kCryptErrDecrypt;
-  plain = result;
+  plain = std::move(result);
   return kCryptSuccess;
 }

@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "platform/env.h"
 
@@ -18,8 +20,18 @@ struct IdleConnection {
   uint32_t processId = 0;
   uint64_t device = 0;
   uint64_t inode = 0;
-  int64_t schemaVersion = 0;  // the file's schema cookie when the connection was released
+  int64_t schemaVersion = 0;     // the file's schema cookie when the connection was handed out
+  KsdKeptStatements statements;  // its prepared statements, kept with it
 };
+
+// The database header: its magic text, the file format versions (1: rollback journal,
+// 2: WAL) and the schema cookie, a 4-byte big-endian number.
+constexpr int kHeaderBytes = 100;
+constexpr char kHeaderMagic[] = "SQLite format 3";  // with its final zero: 16 bytes
+constexpr int kWriteVersionAt = 18;
+constexpr int kReadVersionAt = 19;
+constexpr unsigned char kRollbackJournalFormat = 1;
+constexpr int kSchemaCookieAt = 40;
 
 std::mutex g_lock;
 std::deque<IdleConnection>& idleConnections() {
@@ -35,9 +47,15 @@ sqlite3_vfs* vfsOf(sqlite3* connection) {
   return vfs;
 }
 
-// A connection inherited from the parent process is never touched: not used, not closed.
-void closeKept(const IdleConnection& kept) {
-  if (kept.processId == platform::env().processId()) sqlite3_close_v2(kept.connection);
+// A connection inherited from the parent process is never touched: not used, not closed,
+// its statements not finalised. Otherwise its statements go first, then the connection.
+void closeKept(IdleConnection& kept) {
+  if (kept.processId != platform::env().processId()) {
+    kept.statements.abandon();
+    return;
+  }
+  kept.statements.finalizeAll();
+  sqlite3_close_v2(kept.connection);
 }
 
 // Only SQLite's own file systems live as long as the process; one registered by the
@@ -46,27 +64,40 @@ bool builtInFileSystem(sqlite3_vfs* vfs) {
   return vfs != nullptr && (vfs == sqlite3_vfs_find("unix") || vfs == sqlite3_vfs_find("win32"));
 }
 
-bool idle(sqlite3* connection) {
-  return sqlite3_get_autocommit(connection) != 0 &&
-         sqlite3_next_stmt(connection, nullptr) == nullptr;
-}
-
-// The file's schema cookie (PRAGMA schema_version), read through |connection|: it changes
-// with every change of the schema, also when the file is rewritten in place (copied over,
-// restored with the backup API) with another schema. False when it cannot be read.
-bool readSchemaVersion(sqlite3* connection, int64_t* version) {
-  sqlite3_stmt* statement = nullptr;
-  bool read = sqlite3_prepare_v2(connection, "PRAGMA schema_version", -1, &statement, nullptr) ==
-                  SQLITE_OK &&
-              sqlite3_step(statement) == SQLITE_ROW;
-  if (read) *version = sqlite3_column_int64(statement, 0);
-  sqlite3_finalize(statement);
-  return read;
+// No transaction, and no statement but the kept ones, none of them running.
+bool idle(const KsdSession& session) {
+  return sqlite3_get_autocommit(session.connection) != 0 &&
+         session.statements.onlyIdleStatementsOn(session.connection);
 }
 
 // A connection SQLite opened read-only (a file this user could only read then) would fail
 // every write even after the file's rights are mended.
 bool writable(sqlite3* connection) { return sqlite3_db_readonly(connection, "main") == 0; }
+
+// The schema cookie as the file's header holds it, read with one read through the
+// connection's own file (no lock: a cookie only grows, and a commit under way shows either
+// the old or the new one, as a read under the lock taken a moment earlier or later would).
+// Only for a file in the rollback-journal format, the one the vault sets at every open:
+// in WAL mode the header may be behind the log, and PRAGMA schema_version is asked instead
+// (false here).
+bool headerSchemaCookie(sqlite3* connection, int64_t* version) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+      file == nullptr || file->pMethods == nullptr) {
+    return false;
+  }
+  unsigned char header[kHeaderBytes];
+  if (file->pMethods->xRead(file, header, kHeaderBytes, 0) != SQLITE_OK ||
+      std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) != 0 ||
+      header[kWriteVersionAt] != kRollbackJournalFormat ||
+      header[kReadVersionAt] != kRollbackJournalFormat) {
+    return false;
+  }
+  const unsigned char* cookie = header + kSchemaCookieAt;  // big-endian
+  *version = static_cast<int64_t>((uint32_t{cookie[0]} << 24) | (uint32_t{cookie[1]} << 16) |
+                                  (uint32_t{cookie[2]} << 8) | uint32_t{cookie[3]});
+  return true;
+}
 
 // What can be told without asking the file through the connection.
 bool fitFor(const IdleConnection& kept, const KsdSession& session, const String& path,
@@ -77,12 +108,20 @@ bool fitFor(const IdleConnection& kept, const KsdSession& session, const String&
          file.inode == kept.inode;
 }
 
-// And what the connection itself says: still writable, and the schema as it was, so that
-// the schema step that a kept connection skips has nothing to do.
-bool stillAsReleased(const IdleConnection& kept) {
+// And what the connection itself says, read into |session| (which holds it now): still
+// writable, and the schema as it was (the file's schema cookie, PRAGMA schema_version: it
+// changes with every change of the schema, also when the file is rewritten in place with
+// another schema), so that the schema step that a kept connection skips has nothing to do.
+bool stillAsKept(KsdSession& session, int64_t keptVersion) {
+  if (!writable(session.connection)) return false;
   int64_t version = 0;
-  return writable(kept.connection) && readSchemaVersion(kept.connection, &version) &&
-         version == kept.schemaVersion;
+  if (headerSchemaCookie(session.connection, &version)) {
+    session.schemaVersion = version;
+    session.schemaVersionKnown = true;
+  } else {
+    ksd_readSchemaVersion(session);
+  }
+  return session.schemaVersionKnown && session.schemaVersion == keptVersion;
 }
 
 bool keptFor(const String& path) {
@@ -95,10 +134,12 @@ bool keptFor(const String& path) {
 
 }  // namespace
 
-bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
-  // The file is looked at only when a connection on its path is kept at all.
+bool ksd_resumeIdleConnection(KsdSession& session, const String& path,
+                              const platform::PathInfo* lookedAt) {
+  // The file is looked at only when a connection on its path is kept at all, and only when
+  // the caller has not just looked.
   if (session.connection != nullptr || !keptFor(path)) return false;
-  const platform::PathInfo file = platform::env().pathInfo(path);
+  const platform::PathInfo file = lookedAt != nullptr ? *lookedAt : platform::env().pathInfo(path);
   // Taken out under the lock, asked outside it (a question to the file may wait for its
   // lock); the first fit one is handed out, every other one closed.
   std::deque<IdleConnection> onPath;
@@ -107,7 +148,7 @@ bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
     std::deque<IdleConnection>& kept = idleConnections();
     for (auto it = kept.begin(); it != kept.end();) {
       if (it->path == path) {
-        onPath.push_back(*it);
+        onPath.push_back(std::move(*it));
         it = kept.erase(it);
       } else {
         ++it;
@@ -115,15 +156,22 @@ bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
     }
   }
   bool resumed = false;
-  for (const IdleConnection& kept : onPath) {
-    if (!resumed && fitFor(kept, session, path, file) && stillAsReleased(kept)) {
+  for (IdleConnection& kept : onPath) {
+    if (!resumed && fitFor(kept, session, path, file)) {
+      // Its statements come along; given back with it when the connection proves unfit.
       session.connection = kept.connection;
-      session.openedDevice = kept.device;
-      session.openedInode = kept.inode;
-      resumed = true;
-    } else {
-      closeKept(kept);
+      session.statements = std::move(kept.statements);
+      if (stillAsKept(session, kept.schemaVersion)) {
+        session.openedDevice = kept.device;
+        session.openedInode = kept.inode;
+        resumed = true;
+        continue;
+      }
+      kept.statements = std::move(session.statements);
+      session.connection = nullptr;
+      session.schemaVersionKnown = false;
     }
+    closeKept(kept);
   }
   if (!resumed) return false;
   session.path = path;
@@ -134,13 +182,13 @@ bool ksd_resumeIdleConnection(KsdSession& session, const String& path) {
 
 KsdStatus ksd_releaseSession(KsdSession& session) {
   sqlite3* connection = session.connection;
+  // The schema cookie is the one read when the connection was opened or handed out: a
+  // change of the schema since then, by anyone, makes the next handle open afresh.
   if (connection == nullptr || session.path.empty() || session.recreatePending ||
-      session.inOuterTransaction || !idle(connection) || !builtInFileSystem(vfsOf(connection)) ||
-      !writable(connection)) {
+      session.inOuterTransaction || !session.schemaVersionKnown || !idle(session) ||
+      !builtInFileSystem(vfsOf(connection)) || !writable(connection)) {
     return ksd_closeSession(session);
   }
-  int64_t schemaVersion = 0;
-  if (!readSchemaVersion(connection, &schemaVersion)) return ksd_closeSession(session);
   IdleConnection kept{connection,
                       session.path,
                       session.userIdentityEnabled,
@@ -148,19 +196,21 @@ KsdStatus ksd_releaseSession(KsdSession& session) {
                       platform::env().processId(),
                       session.openedDevice,
                       session.openedInode,
-                      schemaVersion};
+                      session.schemaVersion,
+                      std::move(session.statements)};
   IdleConnection evicted;
   {
     std::lock_guard<std::mutex> guard(g_lock);
     std::deque<IdleConnection>& all = idleConnections();
     if (static_cast<int>(all.size()) >= kKsdMaxIdleConnections) {
-      evicted = all.front();
+      evicted = std::move(all.front());
       all.pop_front();
     }
-    all.push_back(kept);
+    all.push_back(std::move(kept));
   }
   if (evicted.connection != nullptr) closeKept(evicted);
   session.connection = nullptr;
+  session.schemaVersionKnown = false;
   return kKsdSuccess;
 }
 
@@ -171,14 +221,14 @@ void ksd_closeIdleConnections(const String& path) {
     std::deque<IdleConnection>& kept = idleConnections();
     for (auto it = kept.begin(); it != kept.end();) {
       if (path.empty() || it->path == path) {
-        closing.push_back(*it);
+        closing.push_back(std::move(*it));
         it = kept.erase(it);
       } else {
         ++it;
       }
     }
   }
-  for (const IdleConnection& connection : closing) closeKept(connection);
+  for (IdleConnection& connection : closing) closeKept(connection);
 }
 
 int ksd_idleConnectionCount(const String& path) {

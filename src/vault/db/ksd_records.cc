@@ -141,7 +141,7 @@ KsdStatus deleteFrom(KsdSession& session, const char* table, const String& domai
                      const String& subDomain, const String& key) {
   std::vector<String> values;
   const String sql = String("DELETE FROM ") + table + whereClause(domain, subDomain, key, values);
-  return ksd_runBoundStatement(session.connection, sql.c_str(), values, nullptr);
+  return ksd_runKeptStatement(session.connection, session.statements, sql.c_str(), values, nullptr);
 }
 
 }  // namespace
@@ -159,7 +159,8 @@ KsdStatus ksd_getRecordsWithFields(KsdSession& session, const std::vector<String
   if (where.empty()) processLogger().debug(kWideTag, kNoWhereClause);
   const String sql =
       String("SELECT * FROM ") + (fromCurrentTable ? kCurrentTable : kLegacyTable) + where;
-  return ksd_runBoundStatement(session.connection, sql.c_str(), values, &records);
+  return ksd_runKeptStatement(session.connection, session.statements, sql.c_str(), values,
+                              &records);
 }
 
 KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, const String& subDomain,
@@ -183,8 +184,8 @@ KsdStatus ksd_setValueWithFields(KsdSession& session, const String& domain, cons
       return kKsdErrTransaction;
     }
     // The insert holds the write lock: it commits only into the file at the path.
-    status = ksd_runBoundStatement(session.connection, kInsertCurrent,
-                                   {domain, subDomain, key, value}, nullptr);
+    status = ksd_runKeptStatement(session.connection, session.statements, kInsertCurrent,
+                                  {domain, subDomain, key, value}, nullptr);
     KsdStatus followed;
     if (!stillOnItsFile(session, transaction, attempt, &followed)) {
       if (followed != kKsdSuccess) return followed;

@@ -216,9 +216,7 @@ int buildFreshFile(sqlite3* source, const String& temporary) {
 
 void closeConnection(KsdSession& session) {
   if (session.connection == nullptr) return;
-  while (sqlite3_stmt* statement = sqlite3_next_stmt(session.connection, nullptr)) {
-    sqlite3_finalize(statement);
-  }
+  ksd_finalizeStatements(session);
   if (sqlite3_close(session.connection) != SQLITE_OK) sqlite3_close_v2(session.connection);
   session.connection = nullptr;
   session.inOuterTransaction = false;

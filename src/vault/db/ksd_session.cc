@@ -47,12 +47,7 @@ constexpr char kSynchronousFull[] = "PRAGMA synchronous=FULL";
 constexpr char kTrustedSchemaOff[] = "PRAGMA trusted_schema=OFF";
 constexpr int kBusyTimeoutMillis = 2000;
 
-// Statements left unfinalised are the only thing that makes a close fail for good.
-void finalizeLeftovers(sqlite3* connection) {
-  while (sqlite3_stmt* statement = sqlite3_next_stmt(connection, nullptr)) {
-    sqlite3_finalize(statement);
-  }
-}
+constexpr char kSchemaVersion[] = "PRAGMA schema_version";
 
 // For an absent file: its folder (owner-only where made) and the empty file.
 KsdStatus prepareNewFile(const String& path, const NativeString& widePath) {
@@ -73,7 +68,7 @@ KsdStatus prepareNewFile(const String& path, const NativeString& widePath) {
 // Closes |session|'s connection after a failed open; the file stays as it is.
 void closeAfterFailure(KsdSession& session) {
   if (session.connection == nullptr) return;
-  finalizeLeftovers(session.connection);
+  ksd_finalizeStatements(session);
   if (sqlite3_close(session.connection) != SQLITE_OK) {
     processLogger().warn(kTag, "%s", kCloseAfterFailure);
     sqlite3_close_v2(session.connection);  // released once nothing uses it any more
@@ -194,10 +189,16 @@ KsdStatus openVaultFile(KsdSession& session, const String& path, bool createIfMi
     log.warn(kWideTag, kPathNotConvertible);
     return kKsdErrFailed;
   }
+  // The handle's look at the file, when it was at this path, taken once.
+  platform::PathInfo lookedAt;
+  const bool looked = session.lookedAtPath == path && !path.empty() &&
+                      session.lookedAt.type == platform::PathType::kFile;
+  if (looked) lookedAt = session.lookedAt;
+  session.lookedAtPath.clear();
   // A connection this process kept open on the very same file serves as a new one.
-  if (ksd_resumeIdleConnection(session, path)) return kKsdSuccess;
+  if (ksd_resumeIdleConnection(session, path, looked ? &lookedAt : nullptr)) return kKsdSuccess;
   // An absent file: not made unless asked, else its folders and the empty file.
-  const bool existed = utilFileExists(widePath);
+  const bool existed = looked || utilFileExists(widePath);
   if (!existed) {
     if (!createIfMissing) {
       log.warn(kWideTag, kNotPresent, widePath.c_str());
@@ -225,6 +226,7 @@ KsdStatus openVaultFile(KsdSession& session, const String& path, bool createIfMi
   if (status == kKsdSuccess) status = ksd_createUpdateDb(session);
   if (status != kKsdSuccess) return recoverFailedOpen(session, path, status, mayRecover);
   session.path = path;
+  ksd_readSchemaVersion(session);
   return kKsdSuccess;
 }
 
@@ -232,8 +234,35 @@ KsdStatus openVaultFile(KsdSession& session, const String& path, bool createIfMi
 
 KsdSession::~KsdSession() {
   if (connection == nullptr) return;
-  finalizeLeftovers(connection);
+  ksd_finalizeStatements(*this);
   sqlite3_close_v2(connection);
+}
+
+void ksd_finalizeStatements(KsdSession& session) {
+  // The kept ones first, so that none of them is left pointing at a finalised statement.
+  session.statements.finalizeAll();
+  // Statements left unfinalised are the only thing that makes a close fail for good.
+  if (session.connection == nullptr) return;
+  while (sqlite3_stmt* statement = sqlite3_next_stmt(session.connection, nullptr)) {
+    sqlite3_finalize(statement);
+  }
+}
+
+void ksd_readSchemaVersion(KsdSession& session) {
+  session.schemaVersionKnown = false;
+  if (session.connection == nullptr) return;
+  sqlite3_stmt* statement = nullptr;
+  bool owned = false;
+  if (session.statements.statement(session.connection, kSchemaVersion, &statement, &owned) !=
+      SQLITE_OK) {
+    return;
+  }
+  if (sqlite3_step(statement) == SQLITE_ROW) {
+    session.schemaVersion = sqlite3_column_int64(statement, 0);
+    session.schemaVersionKnown = true;
+  }
+  sqlite3_reset(statement);
+  if (owned) sqlite3_finalize(statement);
 }
 
 KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool createIfMissing) {
@@ -244,7 +273,7 @@ KsdStatus ksd_closeSession(KsdSession& session) {
   // Nothing open, nothing to close.
   if (session.connection == nullptr) return kKsdSuccess;
   // Statements left open would keep the connection busy.
-  finalizeLeftovers(session.connection);
+  ksd_finalizeStatements(session);
   int result = SQLITE_OK;
   for (int attempt = 0; attempt < kKsdBusyAttempts; ++attempt) {
     result = sqlite3_close(session.connection);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "brumeutils/strings.h"
+#include "platform/env.h"
+#include "vault/db/ksd_kept_statements.h"
 #include "vault/db/ksd_status.h"
 
 struct sqlite3;
@@ -22,7 +24,18 @@ struct KsdSession {
   KsdSession(const KsdSession&) = delete;
   KsdSession& operator=(const KsdSession&) = delete;
 
-  sqlite3* connection = nullptr;     // owned; null when closed
+  sqlite3* connection = nullptr;  // owned; null when closed
+  // The connection's statements kept between its uses; finalised before it is closed.
+  KsdKeptStatements statements;
+  // The file's schema cookie (PRAGMA schema_version) when the connection was opened or
+  // handed out again: a kept connection is handed out again only while it is unchanged.
+  int64_t schemaVersion = 0;
+  bool schemaVersionKnown = false;
+  // What the handle's one look at its file found before the open (the vault manager's
+  // location rule looked already), used by the open in place of a look of its own when
+  // |lookedAtPath| is the path opened. Taken by the first open that uses it.
+  String lookedAtPath;
+  platform::PathInfo lookedAt;
   String path;                       // set only when an open fully succeeds
   bool userIdentityEnabled = false;  // the schema includes ksm_user; seeds are saved
   bool recreatePending = false;      // a damaged file could not be deleted
@@ -49,6 +62,14 @@ struct KsdSession {
 // "ksm.db.damaged" or moved aside as "ksm.db.foreign"; a file whose schema holds views or
 // triggers the vault does not make is moved aside as "ksm.db.damaged" (kKsdErrCorrupt).
 KsdStatus ksd_initDbWithPath(KsdSession& session, const String& path, bool createIfMissing);
+
+// Finalises every statement of the session's connection, the kept ones first: what must
+// happen before the connection is closed.
+void ksd_finalizeStatements(KsdSession& session);
+
+// Reads the file's schema cookie through the session's connection into
+// session.schemaVersion (schemaVersionKnown tells whether it could be read).
+void ksd_readSchemaVersion(KsdSession& session);
 
 // Closes the connection; busy is retried as the SQL runner does. 0 also when closed.
 KsdStatus ksd_closeSession(KsdSession& session);

@@ -6,6 +6,7 @@
 
 #include "log/logger.h"
 #include "platform/env.h"
+#include "vault/db/ksd_kept_statements.h"
 
 namespace {
 
@@ -70,6 +71,58 @@ KsdStatus runExec(sqlite3* connection, const String& sql, sqlite3_callback callb
   return reportFailure(connection, result, failureFormat, sql.c_str());
 }
 
+// Binds |values| to the prepared |statement| and steps it to its end (busy retried); every
+// row (when |records| is given) becomes one record. The statement is left reset, its
+// bindings cleared: nothing of the caller's texts is kept past the call.
+KsdStatus runPrepared(sqlite3* connection, sqlite3_stmt* statement, const char* sql,
+                      const KsdBoundValues& values, KsmRecordList* records) {
+  sqlite3_reset(statement);
+  int result = SQLITE_OK;
+  const std::vector<std::string_view>& views = values.views();
+  for (size_t i = 0; i < views.size(); ++i) {
+    // The empty text must not be bound as NULL: a view of it may have no data pointer.
+    result = sqlite3_bind_text(statement, static_cast<int>(i + 1),
+                               views[i].empty() ? "" : views[i].data(),
+                               static_cast<int>(views[i].size()), SQLITE_STATIC);
+    if (result != SQLITE_OK) {
+      sqlite3_clear_bindings(statement);
+      return reportFailure(connection, result, kGeneralFailed, sql);
+    }
+  }
+  constexpr int kFewColumns = 8;
+  while (true) {
+    result = withBusyRetries([&] {
+      const int step = sqlite3_step(statement);
+      // A busy step must be reset before it is tried again.
+      if ((step & 0xff) == SQLITE_BUSY) sqlite3_reset(statement);
+      return step;
+    });
+    if (result != SQLITE_ROW) break;
+    if (records == nullptr) continue;
+    const int count = sqlite3_column_count(statement);
+    const char* fewTexts[kFewColumns];
+    const char* fewNames[kFewColumns];
+    std::vector<const char*> manyTexts, manyNames;
+    const char** texts = fewTexts;
+    const char** names = fewNames;
+    if (count > kFewColumns) {
+      manyTexts.resize(static_cast<size_t>(count));
+      manyNames.resize(static_cast<size_t>(count));
+      texts = manyTexts.data();
+      names = manyNames.data();
+    }
+    for (int i = 0; i < count; ++i) {
+      texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+      names[i] = sqlite3_column_name(statement, i);
+    }
+    appendKsmRecord(*records, count, texts, names);
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (result != SQLITE_DONE) return reportFailure(connection, result, kGeneralFailed, sql);
+  return kKsdSuccess;
+}
+
 }  // namespace
 
 void appendKsmRecord(KsmRecordList& records, int count, const char* const* texts,
@@ -119,39 +172,7 @@ KsdStatus KsdBoundStatement::prepare(sqlite3* connection, const char* sql) {
 
 KsdStatus KsdBoundStatement::run(const KsdBoundValues& values, KsmRecordList* records) {
   if (statement_ == nullptr) return kKsdErrNotInitialized;
-  sqlite3_reset(statement_);
-  int result = SQLITE_OK;
-  const std::vector<std::string_view>& views = values.views();
-  for (size_t i = 0; i < views.size(); ++i) {
-    // The empty text must not be bound as NULL: a view of it may have no data pointer.
-    result = sqlite3_bind_text(statement_, static_cast<int>(i + 1),
-                               views[i].empty() ? "" : views[i].data(),
-                               static_cast<int>(views[i].size()), SQLITE_STATIC);
-    if (result != SQLITE_OK) return reportFailure(connection_, result, kGeneralFailed, sql_);
-  }
-  while (true) {
-    result = withBusyRetries([&] {
-      const int step = sqlite3_step(statement_);
-      // A busy step must be reset before it is tried again.
-      if ((step & 0xff) == SQLITE_BUSY) sqlite3_reset(statement_);
-      return step;
-    });
-    if (result != SQLITE_ROW) break;
-    if (records == nullptr) continue;
-    const int count = sqlite3_column_count(statement_);
-    std::vector<const char*> texts(static_cast<size_t>(count));
-    std::vector<const char*> names(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      texts[i] = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
-      names[i] = sqlite3_column_name(statement_, i);
-    }
-    appendKsmRecord(*records, count, texts.data(), names.data());
-  }
-  // The bound texts belong to the caller: nothing of them is kept past this call.
-  sqlite3_reset(statement_);
-  sqlite3_clear_bindings(statement_);
-  if (result != SQLITE_DONE) return reportFailure(connection_, result, kGeneralFailed, sql_);
-  return kKsdSuccess;
+  return runPrepared(connection_, statement_, sql_, values, records);
 }
 
 KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql, const KsdBoundValues& values,
@@ -159,4 +180,17 @@ KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql, const KsdB
   KsdBoundStatement statement;
   const KsdStatus status = statement.prepare(connection, sql);
   return status == kKsdSuccess ? statement.run(values, records) : status;
+}
+
+KsdStatus ksd_runKeptStatement(sqlite3* connection, KsdKeptStatements& kept, const char* sql,
+                               const KsdBoundValues& values, KsmRecordList* records) {
+  if (connection == nullptr) return kKsdErrInvalidArgs;
+  sqlite3_stmt* statement = nullptr;
+  bool owned = false;
+  const int result =
+      withBusyRetries([&] { return kept.statement(connection, sql, &statement, &owned); });
+  if (result != SQLITE_OK) return reportFailure(connection, result, kGeneralFailed, sql);
+  const KsdStatus status = runPrepared(connection, statement, sql, values, records);
+  if (owned) sqlite3_finalize(statement);
+  return status;
 }

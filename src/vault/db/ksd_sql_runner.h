@@ -17,6 +17,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class KsdKeptStatements;
 
 constexpr int kKsdBusyAttempts = 6;
 constexpr int kKsdBusySleepMillis = 500;
@@ -33,6 +34,7 @@ KsdStatus executeKsmDataSQLQuery(sqlite3* connection, const String& sql, KsmReco
 // value may be many megabytes). They must outlive the call they are given to.
 class KsdBoundValues {
  public:
+  KsdBoundValues() = default;
   KsdBoundValues(const std::vector<String>& values) : views_(values.begin(), values.end()) {}
   KsdBoundValues(std::initializer_list<std::string_view> values) : views_(values) {}
   const std::vector<std::string_view>& views() const { return views_; }
@@ -45,6 +47,11 @@ class KsdBoundValues {
 // row (when |records| is given) becomes one record. Finalised on every path.
 KsdStatus ksd_runBoundStatement(sqlite3* connection, const char* sql, const KsdBoundValues& values,
                                 KsmRecordList* records);
+
+// The same with the statement of |sql| kept in |kept| for |connection| (prepared on its
+// first use, reset and rebound at every later one).
+KsdStatus ksd_runKeptStatement(sqlite3* connection, KsdKeptStatements& kept, const char* sql,
+                               const KsdBoundValues& values, KsmRecordList* records);
 
 // One statement prepared once and run many times, its values bound afresh each time (the
 // copy of many records in one transaction). Finalised by the destructor.

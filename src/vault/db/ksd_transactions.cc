@@ -21,7 +21,11 @@ KsdStatus runTransactionVerb(KsdSession& session, const String& verb, const Stri
     processLogger().warn(kTag, "%s", kInvalidArgs);
     return kKsdErrInvalidArgs;
   }
-  return executeGeneralSQLQuery(session.connection, verb + "\"" + name + "\"", nullptr);
+  // Kept with the connection, as its other statements are: a transaction is begun and
+  // ended at every operation.
+  const String sql = verb + "\"" + name + "\"";
+  return ksd_runKeptStatement(session.connection, session.statements, sql.c_str(), KsdBoundValues(),
+                              nullptr);
 }
 
 }  // namespace
