@@ -105,7 +105,7 @@ TEST_F(KsdIdleConnectionsTest, KeptStatementsGoWithTheirConnection) {
   KsdSession again;
   ASSERT_TRUE(ksd_resumeIdleConnection(again, dbPath()));
   EXPECT_EQ(again.statements.size(), kept) << "they come along";
-  RawVault(dbPath()).insert("ksm_data_v2", "d", "s", "k", "v");
+  RawVault(dbPath()).insert("ksm_data_v2", {"d", "s", "k", "v"});
   sqlite3_stmt* running = nullptr;
   bool owned = false;
   ASSERT_EQ(
