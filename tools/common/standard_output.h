@@ -9,7 +9,8 @@ namespace toolcli {
 constexpr int kExitOutputFailed = 1;
 
 // Flushes |out|; true when everything written to it so far has gone out. Otherwise prints
-// "PROGRAM: cannot write standard output: REASON" on |err| and returns false.
+// "PROGRAM: cannot write standard output: REASON" on |err| (the first time only: a command
+// that stops at the failure and the program's end both flush) and returns false.
 bool flushOutput(std::ostream& out, std::ostream& err, const std::string& program);
 
 // |status|, or kExitOutputFailed when flushOutput() fails.
