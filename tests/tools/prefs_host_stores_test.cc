@@ -126,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ListEmptyPerson", {"list", "--person="}},
                       UsageCase{"ListJsonWithValue", {"list", "--json=yes"}},
                       UsageCase{"ListUnknownOption", {"list", "--all"}},
+                      UsageCase{"ListAfterHostPerson", {"--person=G", "list"}},
                       UsageCase{"ExportNoApp", {"export"}},
                       UsageCase{"ExportEmptyApp", {"export", ""}},
                       UsageCase{"ExportJson", {"export", "a", "--json"}},
@@ -334,6 +335,30 @@ INSTANTIATE_TEST_SUITE_P(
                       "...)"}),
     testsupport::kRowName);
 #undef HEAD
+
+// What could be read is listed, and the run fails with a warning saying what could not.
+TEST_F(PrefsHostStoresTest, AVaultThatCannotBeReadFailsTheList) {
+  store({"set", "Notes", "colour", "blue", "--global"});
+  sandbox().writeFile(documents() + "ksm.db", std::string(4096, 'x'));
+  const ToolRun run = host({"list"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "Notes\tglobal\n  colour\n");
+  EXPECT_THAT(run.err, HasSubstr("prefs-host list: warning: the vault cannot be read: "));
+  EXPECT_EQ(sandbox().readFile(documents() + "ksm.db"), std::string(4096, 'x'));
+}
+
+// "-" is standard input, so that an export can be piped into an import.
+TEST_F(PrefsHostStoresTest, ImportReadsStandardInput) {
+  const std::string input =
+      "{\"format\":\"prefs-host export\",\"version\":1,\"application\":\"Notes\",\"scopes\":"
+      "[{\"scope\":\"person\",\"person\":\"G1\",\"values\":{\"name\":\"Ann\"}}]}";
+  const testsupport::ProgramRun run =
+      testsupport::runProgram(sandbox(), std::string(TAVPREFS_BUILD_DIR) + "/bin/prefs-host",
+                              {"--log-level=70", "import", "-"}, "import-stdin", &input);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "person\tG1\tname\tSuccess\n");
+  EXPECT_EQ(host({"get", "Notes", "name", "--person=G1"}).out, "Ann\n");
+}
 
 TEST_F(PrefsHostStoresTest, ImportOfAMissingFileSaysSo) {
   const ToolRun run = host({"import", sandbox().path("tmp/none.json")});
