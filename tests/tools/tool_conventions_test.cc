@@ -157,11 +157,18 @@ void PrintTo(const FullOutputCase& row, std::ostream* os) { testsupport::printRo
 class ToolFullOutputTest : public ToolConventionsTest,
                            public ::testing::WithParamInterface<FullOutputCase> {};
 
+// The failure is told once, with the system's reason, also when it came long before the
+// end (the help is more than a buffer holds).
+constexpr char kFullDeviceReason[] = ": cannot write standard output: No space left on device\n";
+
 TEST_P(ToolFullOutputTest, AnAnswerThatCannotBeWrittenFailsTheRun) {
   const std::string program = GetParam().program;
   const ToolRun run = tooltest::runToolWithFullOutput(sandbox(), program, GetParam().args);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.err, HasSubstr(program + ": cannot write standard output"));
+  EXPECT_THAT(run.err, HasSubstr(program + kFullDeviceReason));
+  EXPECT_EQ(run.err.find(": cannot write standard output"),
+            run.err.rfind(": cannot write standard output"))
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -179,9 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
     testsupport::kRowName);
 
 // The log's lines are its answer: printed once or followed, a full output ends the run with
-// exit status 1 and one line giving the reason (the lines here are fewer than a buffer
-// holds, so the failure comes at the command's own flush, which sees the reason).
-constexpr char kFullDeviceReason[] = ": cannot write standard output: No space left on device\n";
+// exit status 1 and one line giving the reason, as for every other command.
 
 TEST_F(ToolConventionsTest, TheLogIntoAFullOutputStopsWithTheReason) {
   // An encrypted value is the vault's work, which the extension's own log records.

@@ -59,6 +59,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolcli::OutputReasonKeeper keeper(std::cout);
   const int status = run(argc, argv);
   return toolcli::finishOutput(status, std::cout, std::cerr, kProgram);
 }
