@@ -62,30 +62,27 @@ void readVaultNames(const ScopeFilter& filter, std::map<ScopeKey, StoredScope>* 
     problems->push_back("the vault cannot be read: " + reason);
     return;
   }
+  // Each name once, in the order stored: a value the legacy table still holds may be in
+  // both tables.
   std::map<ScopeKey, std::set<NativeString>> seen;
+  const auto addName = [&](const tavvault::StoredRow& row) {
+    if (row.domain != prefs::kVaultDomain) return;
+    const NativeString appID = brume::generalizedUtf8ToUtf16(row.subDomain);
+    NativeString scope;
+    NativeString key;
+    if (!splitVaultKey(filter, brume::generalizedUtf8ToUtf16(row.key), &scope, &key) ||
+        !wanted(filter, appID, scope) || !seen[ScopeKey(appID, scope)].insert(key).second) {
+      return;
+    }
+    StoredScope& stored = (*scopes)[ScopeKey(appID, scope)];
+    stored.appID = appID;
+    stored.scope = scope;
+    stored.encryptedKeys.push_back(key);
+  };
   for (const char* table : kRecordTables) {
     bool present = false;
     if (!vault->hasTable(table, &present, &reason) ||
-        (present && !vault->forEachRow(
-                        table,
-                        [&](const tavvault::StoredRow& row) {
-                          if (row.domain != prefs::kVaultDomain) return;
-                          const NativeString appID = brume::generalizedUtf8ToUtf16(row.subDomain);
-                          NativeString scope;
-                          NativeString key;
-                          if (!splitVaultKey(filter, brume::generalizedUtf8ToUtf16(row.key), &scope,
-                                             &key) ||
-                              !wanted(filter, appID, scope)) {
-                            return;
-                          }
-                          const ScopeKey where{appID, scope};
-                          if (!seen[where].insert(key).second) return;
-                          StoredScope& stored = (*scopes)[where];
-                          stored.appID = appID;
-                          stored.scope = scope;
-                          stored.encryptedKeys.push_back(key);
-                        },
-                        &reason))) {
+        (present && !vault->forEachRow(table, addName, &reason))) {
       problems->push_back("the vault cannot be read: " + reason);
       return;
     }
