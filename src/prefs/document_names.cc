@@ -17,7 +17,6 @@ namespace {
 // The documents' folder below the local application data: the maker's, then the product's.
 constexpr char16_t kMakerFolder[] = u"Varnell";
 constexpr char16_t kBrumeFolder[] = u"Brume";
-constexpr char16_t kPrefsExtension[] = u".prefs";
 // Room for the folder in a path buffer: the local application-data folder is refused at
 // 260 units, and the two folder names follow, each after a separator, and one more.
 constexpr size_t kLongestFolder = 260 + std::size(kMakerFolder) + std::size(kBrumeFolder) + 2;
@@ -151,9 +150,9 @@ bool documentPath(const NativeString& appID, const NativeString& scope, NativeSt
   }
   // The folder and the file name in one buffer.
   NativeString whole;
-  whole.reserve(kLongestFolder + appID.size() + scope.size() + std::size(kPrefsExtension) + 1);
+  whole.reserve(kLongestFolder + appID.size() + scope.size() + std::size(kDocumentExtension) + 1);
   if (!prefsFolderInto(whole)) return false;
-  whole.append(appID).append(1, u'.').append(scope).append(kPrefsExtension);
+  whole.append(appID).append(1, u'.').append(scope).append(kDocumentExtension);
   *path = std::move(whole);
   return true;
 }

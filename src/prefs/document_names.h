@@ -5,6 +5,12 @@
 
 namespace prefs {
 
+// The scope of global values: "<app id>.default.prefs", and "default." before the key of
+// an encrypted global value.
+constexpr char16_t kGlobalScope[] = u"default";
+// What every document's file name ends with.
+constexpr char16_t kDocumentExtension[] = u".prefs";
+
 // The documents' folder, with its final separator. False (and a log line) when the local
 // application-data folder is unknown.
 bool getPrefsFilePath(NativeString& folder);

@@ -13,7 +13,6 @@ namespace prefs {
 namespace {
 
 constexpr char16_t kLockName[] = u"Mirv.PREF.COREEXT.LOCK.ID";
-constexpr char16_t kGlobalScope[] = u"default";
 
 constexpr char16_t kAlreadyExists[] = u"createInstance - instance already exists";
 constexpr char16_t kInstanceCreated[] = u"createInstance - instance created";

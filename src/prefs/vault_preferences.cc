@@ -11,7 +11,6 @@
 namespace prefs {
 namespace {
 
-constexpr char kVaultDomain[] = "Mirv";
 constexpr char16_t kDefaultKeyOnly[] =
     u"encrypted values on this machine are protected by the user's default key only";
 // Reads of a value that keeps growing between the size call and the read give up here.

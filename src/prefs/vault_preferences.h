@@ -9,6 +9,9 @@
 
 namespace prefs {
 
+// The vault domain of every encrypted preference value.
+constexpr char kVaultDomain[] = "Mirv";
+
 // False when there is no handle, no such value, or a vault failure; |value| is then left
 // as it was.
 bool readVaultValue(const NativeString& appID, const NativeString& scope, const NativeString& key,

@@ -157,11 +157,18 @@ void PrintTo(const FullOutputCase& row, std::ostream* os) { testsupport::printRo
 class ToolFullOutputTest : public ToolConventionsTest,
                            public ::testing::WithParamInterface<FullOutputCase> {};
 
+// The failure is told once, with the system's reason, also when it came long before the
+// end (the help is more than a buffer holds).
+constexpr char kFullDeviceReason[] = ": cannot write standard output: No space left on device\n";
+
 TEST_P(ToolFullOutputTest, AnAnswerThatCannotBeWrittenFailsTheRun) {
   const std::string program = GetParam().program;
   const ToolRun run = tooltest::runToolWithFullOutput(sandbox(), program, GetParam().args);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_THAT(run.err, HasSubstr(program + ": cannot write standard output"));
+  EXPECT_THAT(run.err, HasSubstr(program + kFullDeviceReason));
+  EXPECT_EQ(run.err.find(": cannot write standard output"),
+            run.err.rfind(": cannot write standard output"))
+      << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -177,6 +184,24 @@ INSTANTIATE_TEST_SUITE_P(
         FullOutputCase{"SignHelp", "tavconfig-sign", {"--help"}},
         FullOutputCase{"SignVersion", "tavconfig-sign", {"--version"}}),
     testsupport::kRowName);
+
+// The log's lines are its answer: printed once or followed, a full output ends the run with
+// exit status 1 and one line giving the reason, as for every other command.
+
+TEST_F(ToolConventionsTest, TheLogIntoAFullOutputStopsWithTheReason) {
+  // An encrypted value is the vault's work, which the extension's own log records.
+  ASSERT_EQ(
+      tool("prefs-host", {"--log-level=70", "set", "app", "k", "v", "--global", "--encrypted"})
+          .exitCode,
+      0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"log"}, std::vector<std::string>{"log", "--follow"}}) {
+    SCOPED_TRACE(args.back());
+    const ToolRun run = tooltest::runToolWithFullOutput(sandbox(), "prefs-host", args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string("prefs-host") + kFullDeviceReason);
+  }
+}
 
 // keygen's answer is the setting; a pair whose setting was never shown is removed, so that
 // the next keygen is not refused by it.

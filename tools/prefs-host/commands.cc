@@ -23,6 +23,13 @@ const std::vector<Command>& commandTable() {
       {"person", "GUID", "SetPersonGuid (--person GUID does it first for any command)", 1, 16,
        &runPerson},
       {"config-path", "APP", "GetLocalConfigXmlPath", 1, 16, &runConfigPath},
+      {"list", "[APP] [--person GUID|--global] [--json]",
+       "the applications, scopes and keys stored, never a value (see below)", 0, 6, nullptr,
+       &runList},
+      {"export", "APP [--person GUID|--global]",
+       "the plain values of APP as JSON on stdout (see below)", 1, 6, &runExport},
+      {"import", "FILE", "write an export's values back with SetValue, one answer a key", 1, 1,
+       &runImport},
       {"log", "[--follow [--interval MS]] [--level N] [--file PATH] [--all]",
        "print the extension's log file as UTF-8 text (see below)", 0, 10, nullptr, &runLog},
   };

@@ -62,6 +62,11 @@ int runPerson(CommandContext& context, const std::vector<std::string>& args);
 int runConfigPath(CommandContext& context, const std::vector<std::string>& args);
 // log_command.cc: prints the extension's log file; never loads the extension.
 int runLog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// export_command.cc, import_command.cc
+int runExport(CommandContext& context, const std::vector<std::string>& args);
+int runImport(CommandContext& context, const std::vector<std::string>& args);
+// list_command.cc: names what the documents and the vault keep; never loads the extension.
+int runList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Runs |line| when its first word is one of the preference commands above (its words
 // quoted with '...' or "..."), setting |status| to the command's exit code; false when it
 // is not such a line.

@@ -77,8 +77,11 @@ ExtensionSession::~ExtensionSession() {
 }
 
 std::string ExtensionSession::send(const std::string& name, const std::string& body) {
-  const std::u16string wideName = brume::toNative(name);
-  const std::u16string wideBody = brume::toNative(body);
+  return brume::toUtf8(sendNative(brume::toNative(name), brume::toNative(body)));
+}
+
+std::u16string ExtensionSession::sendNative(const std::u16string& wideName,
+                                            const std::u16string& wideBody) {
   const std::u16string empty;
   const std::u16string targetKind = kTargetKind;
 
@@ -98,11 +101,9 @@ std::string ExtensionSession::send(const std::string& name, const std::string& b
 
   HostReleaseFunction release = nullptr;
   const tavprefs_char* answer = processMessage_(&record, &release);
-  std::string text;
-  if (answer != nullptr) {
-    text = brume::toUtf8(std::u16string(reinterpret_cast<const char16_t*>(answer)));
-  }
-  if (name == "SetPersonGuid" && text == "Success") hasPerson_ = true;
+  std::u16string text;
+  if (answer != nullptr) text = reinterpret_cast<const char16_t*>(answer);
+  if (wideName == u"SetPersonGuid" && text == u"Success") hasPerson_ = true;
   if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
   return text;
 }

@@ -20,6 +20,9 @@ class ExtensionSession {
   // Sends one request (UTF-8 name and body) and returns the answer as UTF-8. The answer is
   // released through the release function it came with.
   std::string send(const std::string& name, const std::string& body);
+  // The same in UTF-16, the boundary's own form: texts that are not well-formed UTF-16 (a
+  // lone surrogate) reach the extension, and come back from it, unchanged.
+  std::u16string sendNative(const std::u16string& name, const std::u16string& body);
   // True once a "SetPersonGuid" of this session was answered "Success": the extension then
   // has a person, and values that are not global are that person's.
   bool hasPerson() const { return hasPerson_; }

@@ -127,6 +127,16 @@ std::string usageText() {
       "  --follow     keep printing what is written, across rotations, until interrupted;\n"
       "               --interval MS sets how often it looks (default 250)\n"
       "\n"
+      "list names what this machine keeps for its user, never a value, without loading the\n"
+      "extension: per application and scope a line \"APP<tab>global\" or\n"
+      "\"APP<tab>person<tab>GUID\", then its keys, indented, the encrypted ones (the vault's)\n"
+      "followed by \"<tab>encrypted\". --json prints one JSON object instead.\n"
+      "\n"
+      "export writes the plain values of APP as JSON on stdout, of every scope or of the one\n"
+      "--global or --person GUID names; encrypted values are never exported (stderr says how\n"
+      "many were left out). import FILE (- for stdin) writes such a file back with SetValue,\n"
+      "printing each key's answer; a file that is not an export is refused whole.\n"
+      "\n"
       "In shell, each line is a message name and its body (GetValue <tavprefs>...),\n"
       "\"send NAME BODY\" for any name, or a preference command with its arguments; other\n"
       "words are refused with the line's number. Lines starting with # are skipped.\n"
@@ -135,6 +145,9 @@ std::string usageText() {
       "unreadable, not a log file or damaged; any command: stdout cannot be written),\n"
       "2 usage error, 3 the extension could not be loaded or initialised, 4 get: no value\n"
       "is stored and no --default was given (a stored value that reads \"Failure\" exits\n"
-      "0). shell exits with the code of the last line that failed, 0 when none did.\n";
+      "0), 5 import: FILE cannot be read or is not an export (nothing is written). list\n"
+      "and export exit 1 when something stored could not be read, import when a key was\n"
+      "not answered \"Success\". shell exits with the code of the last line that failed, 0\n"
+      "when none did.\n";
   return text;
 }

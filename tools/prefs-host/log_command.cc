@@ -19,6 +19,7 @@
 
 #include "brumeutils/log_levels.h"
 #include "commands.h"
+#include "common/standard_output.h"
 #include "exit_codes.h"
 #include "log/control_escapes.h"
 #include "log/log_file_source.h"
@@ -174,17 +175,22 @@ brume::LogReadResult waitForSource(const LogRequest& request,
   return opened;
 }
 
-// Prints what is appended to |path| until the process is stopped (or its output closes).
-// |saidWaiting|: the wait for the file has been announced already.
+// The lines printed so far reached standard output; otherwise says why they did not.
+bool printed(std::ostream& out, std::ostream& err) {
+  return toolcli::flushOutput(out, err, "prefs-host");
+}
+
+// Prints what is appended to |path| until the process is stopped, or until its output can
+// no longer be written (a full disk, a reader gone): then kExitOutputFailed, with the
+// reason. |saidWaiting|: the wait for the file has been announced already.
 int follow(std::unique_ptr<brume::LogFileSource> source, const std::string& name, int pollMillis,
            bool saidWaiting, const brume::LogLineSink& sink, std::ostream& out, std::ostream& err) {
   const std::string path = source->pathOf(name);
   brume::LogFollower follower(std::move(source), name);
   for (;;) {
     const brume::LogReadResult result = follower.poll(sink);
-    out.flush();
+    if (!printed(out, err)) return kExitOutputFailed;
     if (!result.ok()) return reportUnreadable(err, result);
-    if (!out) return kExitOk;  // nobody reads any more
     if (!follower.present() && !saidWaiting) {
       err << "prefs-host log: waiting for " << path << "\n";
       err.flush();
@@ -225,6 +231,6 @@ int runLog(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (request.follow)
     return follow(std::move(source), name, request.pollMillis, saidWaiting, sink, out, err);
   const brume::LogReadResult result = brume::readLogFile(*source, name, sink);
-  out.flush();
+  if (!printed(out, err)) return kExitOutputFailed;
   return result.ok() ? kExitOk : reportUnreadable(err, result);
 }

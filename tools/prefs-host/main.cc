@@ -31,6 +31,14 @@ int run(int argc, char** argv) {
     return kExitOk;
   }
   const Command* command = findCommand(options.command);
+  if (command->runAlone != nullptr && !options.personGuid.empty()) {
+    // --person before the command sends SetPersonGuid, and these commands load no extension.
+    const std::string name = command->name;
+    std::cerr << "prefs-host: " << name << " loads no extension, so --person before it is not "
+              << "taken" << (name == "list" ? " (write list --person GUID)" : "")
+              << " (see prefs-host --help)\n";
+    return kExitUsage;
+  }
   if (command->runAlone != nullptr)
     return command->runAlone(options.arguments, std::cout, std::cerr);
 
@@ -51,6 +59,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolcli::OutputReasonKeeper keeper(std::cout);
   const int status = run(argc, argv);
   return toolcli::finishOutput(status, std::cout, std::cerr, kProgram);
 }

@@ -135,6 +135,7 @@ int run(std::vector<std::string> args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolcli::OutputReasonKeeper keeper(std::cout);
   const int status = run(std::vector<std::string>(argv + 1, argv + argc));
   return toolcli::finishOutput(status, std::cout, std::cerr, kProgram);
 }
