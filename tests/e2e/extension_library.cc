@@ -105,6 +105,12 @@ void send(const Text& name, const Text& body, Answer& answer) {
   answer.text = extension().processMessage(record.get(), &answer.release);
 }
 
+Text ask(const Text& name, const Text& inner) {
+  Answer answer;
+  send(name, u"<tavprefs>" + inner + u"</tavprefs>", answer);
+  return answer.value();
+}
+
 const Text& ExtensionTest::startupDocument() {
   static const Text document =
       u"<CommandLineArguments><appletID>e2e</appletID><appletVersion>1</appletVersion>"

@@ -65,6 +65,8 @@ struct Answer {
 
 // Sends |name| with |body| through processMessage.
 void send(const Text& name, const Text& body, Answer& answer);
+// The answer to |name| with the body "<tavprefs>" + |inner| + "</tavprefs>".
+Text ask(const Text& name, const Text& inner);
 
 // Each test: a sandbox, the library initialised with the recording log callback before it
 // and finalised after it.

@@ -6,25 +6,18 @@ namespace e2e {
 
 const std::string kFolder = "data/Varnell/Brume";
 
-Text plainRequest(const Text& name, const Text& inner) {
-  Answer answer;
-  send(name, u"<tavprefs>" + inner + u"</tavprefs>", answer);
-  return answer.value();
-}
-
 Text setGlobal(const Text& key, const Text& value) {
-  return plainRequest(u"SetValue", u"<appID>shared</appID><key>" + key + u"</key><value>" + value +
-                                       u"</value><global>true</global>");
+  return ask(u"SetValue", u"<appID>shared</appID><key>" + key + u"</key><value>" + value +
+                              u"</value><global>true</global>");
 }
 
 Text getGlobal(const Text& key) {
-  return plainRequest(u"GetValue", u"<appID>shared</appID><key>" + key +
-                                       u"</key><default>dflt</default><global>true</global>");
+  return ask(u"GetValue", u"<appID>shared</appID><key>" + key +
+                              u"</key><default>dflt</default><global>true</global>");
 }
 
 Text clearGlobal(const Text& key) {
-  return plainRequest(u"ClearValue",
-                      u"<appID>shared</appID><key>" + key + u"</key><global>true</global>");
+  return ask(u"ClearValue", u"<appID>shared</appID><key>" + key + u"</key><global>true</global>");
 }
 
 std::vector<std::string> temporaryFiles(const std::string& folder) {

@@ -10,7 +10,6 @@ namespace e2e {
 
 extern const std::string kFolder;  // the documents' folder in the sandbox
 
-Text plainRequest(const Text& name, const Text& inner);  // the answer to |name| with |inner|
 Text setGlobal(const Text& key, const Text& value);
 Text getGlobal(const Text& key);  // "dflt" when there is no such value
 Text clearGlobal(const Text& key);

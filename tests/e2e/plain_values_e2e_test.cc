@@ -13,8 +13,6 @@
 namespace e2e {
 namespace {
 
-Text ask(const Text& name, const Text& inner) { return plainRequest(name, inner); }
-
 // Four processes of eight threads each write distinct keys into one document at once;
 // every write answered "Success" is there afterwards, in every process's view.
 TEST_F(PlainValuesE2eTest, FourProcessesOfEightThreadsLoseNoAnsweredWrite) {

@@ -16,13 +16,6 @@
 namespace e2e {
 namespace {
 
-Text body(const Text& inner) { return u"<tavprefs>" + inner + u"</tavprefs>"; }
-Text ask(const Text& name, const Text& inner) {
-  Answer answer;
-  send(name, body(inner), answer);
-  return answer.value();
-}
-
 using testsupport::filesUnder;
 
 class PreferencesE2eTest : public ExtensionTest {

@@ -2,21 +2,15 @@
 
 namespace e2e {
 
-Text vaultRequest(const Text& name, const Text& inner) {
-  Answer answer;
-  send(name, u"<tavprefs>" + inner + u"</tavprefs>", answer);
-  return answer.value();
-}
-
 Text setEncrypted(const Text& key, const Text& value) {
-  return vaultRequest(u"SetValue", u"<appID>app</appID><key>" + key + u"</key><value>" + value +
-                                       u"</value><encrypted>true</encrypted><global>true</global>");
+  return ask(u"SetValue", u"<appID>app</appID><key>" + key + u"</key><value>" + value +
+                              u"</value><encrypted>true</encrypted><global>true</global>");
 }
 
 Text getEncrypted(const Text& key) {
-  return vaultRequest(u"GetValue", u"<appID>app</appID><key>" + key +
-                                       u"</key><default>dflt</default><encrypted>true</encrypted>"
-                                       u"<global>true</global>");
+  return ask(u"GetValue", u"<appID>app</appID><key>" + key +
+                              u"</key><default>dflt</default><encrypted>true</encrypted>"
+                              u"<global>true</global>");
 }
 
 void buildMachine(testsupport::FakeMachine& machine) {

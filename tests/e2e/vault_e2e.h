@@ -10,7 +10,6 @@
 
 namespace e2e {
 
-Text vaultRequest(const Text& name, const Text& inner);  // the answer to |name| with |inner|
 Text setEncrypted(const Text& key, const Text& value);
 Text getEncrypted(const Text& key);  // "dflt" when there is no such value
 

@@ -17,8 +17,6 @@
 namespace e2e {
 namespace {
 
-Text ask(const Text& name, const Text& inner) { return vaultRequest(name, inner); }
-
 // The stored text of the global value |key| of "app" in the vault file at |path|.
 std::string sqliteValue(const std::string& path, const std::string& key) {
   sqlite3* db = nullptr;
