@@ -12,6 +12,7 @@
 #include "vault/db/ksd_idle_connections.h"
 #include "vault/db/ksd_key_store.h"
 #include "vault/db/ksd_recovery.h"
+#include "vault/db/ksd_session.h"
 #include "vault/ksm_key_set.h"
 #include "vault/ksm_location.h"
 #include "vault/ksm_vault_files.h"

@@ -4,7 +4,8 @@
 // one per vault operation.
 #include "brumeutils/strings.h"
 #include "platform/env.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 #include "vault/ksm_api.h"
 
 // A COM initialisation of the creating thread, given back exactly when one was taken: a

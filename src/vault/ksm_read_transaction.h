@@ -5,7 +5,8 @@
 // selects and the rewrites in one immediate transaction; the record writes join it
 // (KsdSession::inOuterTransaction). A recovery that closes the connection ends either; nothing
 // is then left to end.
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 class KsmReadTransaction {
  public:

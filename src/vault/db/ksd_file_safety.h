@@ -3,7 +3,7 @@
 // keeps this user out, and is it still the file the session opened.
 #include "brumeutils/strings.h"
 #include "platform/env.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
 
 // What the file's own rights allow this user, asked of the file (never judged by its
 // owner). kUnknown: nothing is there, or the question cannot be answered (a folder above

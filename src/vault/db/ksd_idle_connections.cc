@@ -1,4 +1,5 @@
 #include "vault/db/ksd_idle_connections.h"
+#include "vault/db/ksd_session.h"
 
 #include <sqlite3.h>
 

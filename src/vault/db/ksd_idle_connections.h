@@ -17,7 +17,8 @@
 // on the file. The kept statements go wherever their connection goes and are finalised
 // before it is closed.
 #include "brumeutils/strings.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 // At most this many connections are kept; the one kept longest is closed to make room.
 constexpr int kKsdMaxIdleConnections = 4;

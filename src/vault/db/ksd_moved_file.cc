@@ -1,4 +1,5 @@
 #include "vault/db/ksd_moved_file.h"
+#include "vault/db/ksd_session.h"
 
 #include "log/logger.h"
 #include "platform/env.h"

@@ -3,7 +3,8 @@
 // replaced while the connection stayed open on it (the move to the roaming profile, a file
 // another process recreated). A write asks, once it holds SQLite's write lock, whether the
 // path still names its file; if not, it rolls back and writes again on the file now there.
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 // How often one write follows its file to a new place before it gives up.
 constexpr int kKsdMaxFileFollows = 3;

@@ -8,6 +8,7 @@
 #include "vault/db/ksd_file_safety.h"
 #include "vault/db/ksd_moved_file.h"
 #include "vault/db/ksd_salvage.h"
+#include "vault/db/ksd_session.h"
 #include "vault/db/ksd_sql_runner.h"
 #include "vault/db/ksd_transactions.h"
 

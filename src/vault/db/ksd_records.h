@@ -4,7 +4,8 @@
 // vault manager's own, see KsdSession::inOuterTransaction).
 #include <vector>
 
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 #include "vault/db/ksm_record.h"
 
 // Appends the rows of ksm_data_v2 (|fromCurrentTable|) or ksm_data that match the

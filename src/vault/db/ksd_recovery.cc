@@ -5,6 +5,7 @@
 #include "vault/db/ksd_records.h"
 #include "vault/db/ksd_salvage.h"
 #include "vault/db/ksd_schema_check.h"
+#include "vault/db/ksd_session.h"
 
 namespace {
 

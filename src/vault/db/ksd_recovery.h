@@ -2,7 +2,8 @@
 // Recovering the vault file: delete a damaged file and make it again, proving the new
 // file with a dummy record; or, when the file cannot be deleted (another process holds
 // it), finish the recreation at the session's next use.
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 // Writes and deletes a dummy record: the status of the write.
 KsdStatus ksd_testWithDummyRecord(KsdSession& session);

@@ -3,7 +3,8 @@
 // deleted while its records can still be read: they are carried into a fresh file, and the
 // old file is kept beside it.
 #include "brumeutils/strings.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 // How the old file is kept: a damaged file is copied to "ksm.db.damaged" (and the fresh
 // file then takes its place in one rename, so that the path never lacks a vault); a file

@@ -3,7 +3,8 @@
 // file, upgrading a legacy file (current table, triggers, metadata and the copy of every
 // legacy record under the current key), adding the user table, and the version check.
 // Called only from ksd_initDbWithPath and from each other.
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 KsdStatus ksd_createUpdateDb(KsdSession& session);
 KsdStatus ksd_createKSDSchema(KsdSession& session);

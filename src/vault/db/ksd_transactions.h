@@ -1,7 +1,8 @@
 #pragma once
 // Named transactions: the verb text followed by the name in double quotes.
 #include "brumeutils/strings.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 constexpr char kKsdBeginVerb[] = "BEGIN TRANSACTION ";
 // Takes the write lock at once, so that what is read inside stays true until the end.

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "crypto/crypt_engine.h"
-#include "vault/db/ksd_session.h"
+#include "vault/db/ksd_session_state.h"
+#include "vault/db/ksd_status.h"
 
 constexpr char kKsdUserKeyA[] = "UIDA";  // the seed of key1: a fixed-disk serial
 constexpr char kKsdUserKeyB[] = "UIDB";  // the seed of key2: the raw machine signature
