@@ -1,5 +1,5 @@
 #pragma once
-// The files, folders, links, rights and locks of the Win32 Env (win32_file_env*.cc and
+// The files, folders, links, rights and locks of the Win32 Env (file_env_*_win32.cc and
 // friends); env_win32.cc derives the whole Env from it with the registry, the known
 // folders, the user, the OS, time and COM. Private to src/platform/win32/.
 #include <memory>
