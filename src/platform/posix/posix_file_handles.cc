@@ -1,6 +1,7 @@
 #include "platform/posix/posix_file_handles.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/posix_error.h"
+#include "platform/posix/posix_file_status.h"
 #include "platform/posix/posix_process_ids.h"
 
 namespace platform::posix {
@@ -93,6 +95,12 @@ Status PosixWritableFile::close() {
   int fd = fd_;
   fd_ = -1;
   return ::close(fd) == 0 ? Status::ok() : posixError(errno);
+}
+
+PathInfo PosixWritableFile::info() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return PathInfo();
+  return pathInfoOf(st);
 }
 
 Status flockWithin(int fd, int timeoutMs) {
