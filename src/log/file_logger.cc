@@ -58,7 +58,7 @@ void FileLogger::writeMessage(int level, const NativeString& tag, const NativeSt
   if (reuse) t_inUse = true;
   message.level = level;
   // Asked on every line: a forked child is another process with an id of its own.
-  assignDecimalField(platform::env().processId(), &message.processId);
+  assignDecimalField(platform::env().processId(), &message.processId, &message.processIdValue);
   message.component.assign(kComponent);
   message.module.assign(kModule);
   message.tag.assign(tag);

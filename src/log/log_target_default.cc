@@ -333,7 +333,7 @@ void LogTargetDefault::completeLine(LogMessage& message) {
   if (!message.redacted) message.level = redactMessage(message.text, message.level);
   timestamps_.assign(env.nowMicros(), &message.timestamp);
   message.tag = escapeControlCharacters(std::move(message.tag));
-  assignDecimalField(env.threadId(), &message.threadId);
+  assignDecimalField(env.threadId(), &message.threadId, &message.threadIdValue);
   cutMessage(message.text);
   message.text = escapeControlCharacters(std::move(message.text));
 }
