@@ -2,7 +2,6 @@
 // except the factory and the two error numbers that upper layers compare with.
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -39,6 +38,7 @@
 #include "platform/posix/posix_process_ids.h"
 #include "platform/posix/registry_layout.h"
 #include "platform/posix/ui_language.h"
+#include "platform/posix/user_name.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -444,22 +444,8 @@ class PosixEnv final : public Env {
 
   // ---- user, OS, process, time ----
 
-  Status userName(std::string* name) override {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(4096);
-    while (true) {
-      int result = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
-      if (result == ERANGE && buffer.size() < (1u << 20)) {
-        buffer.resize(buffer.size() * 2);
-        continue;
-      }
-      if (result != 0) return posix::posixError(result);
-      if (found == nullptr || found->pw_name == nullptr) return posix::posixError(ENOENT);
-      *name = found->pw_name;
-      return Status::ok();
-    }
-  }
+  // Kept for the process while the user and the user database stay as they were.
+  Status userName(std::string* name) override { return posix::effectiveUserName(name); }
 
   uint32_t userId() override { return ::geteuid(); }
 
