@@ -8,8 +8,11 @@
 //
 // The processes run in the benchmark's sandbox (HOME, XDG_*, TMPDIR) but on the real
 // machine (BRUME_SYSROOT left out of their environment): its identity facts are the ones
-// a host process reads. Counters: host_ms, floor_ms (means), ratio, and host_min_ms,
-// floor_min_ms (the quickest sample of each).
+// a host process reads. Counters: host_ms, floor_ms (means of the whole processes), ratio,
+// host_min_ms, floor_min_ms (the quickest of each), and host_work_ms, floor_work_ms,
+// work_ratio: the time each process reports for its work alone (the host from initialize
+// to the end of finalize, its loading of the library left out; the floor from the open to
+// the end of the decryption).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -43,24 +47,47 @@ std::vector<char*> childEnvironment() {
   return variables;
 }
 
-// Starts |program| with |arguments| and waits for it; its time, or a negative one when it
-// could not be started or did not end with status 0.
-double runMillis(const std::string& program, std::vector<std::string> arguments) {
+// One run of a started process: its whole time from the start to its end, and the time of
+// the work it reports itself (what it wrote to its standard output, in microseconds).
+struct Run {
+  double wholeMs = -1;  // negative: it could not be started or did not end with status 0
+  double workMs = -1;
+};
+
+// Starts |program| with |arguments| and waits for it.
+Run run(const std::string& program, std::vector<std::string> arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (std::string& argument : arguments) argv.push_back(&argument[0]);
   argv.push_back(nullptr);
   std::vector<char*> environment = childEnvironment();
+  int out[2];
+  if (pipe(out) != 0) return Run();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
   const Clock::time_point start = Clock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment.data()) != 0) {
-    return -1;
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buffer[64];
+  for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<size_t>(got));
   }
+  close(out[0]);
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return Run();
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  Run result;
+  result.wholeMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  result.workMs = std::atof(text.c_str()) / 1000.0;
+  return result;
 }
 
 std::string floorPath() { return bench::BenchSandbox::current()->path("first-floor/ksm.db"); }
@@ -96,29 +123,31 @@ void BM_FirstOperationBesideFloor(benchmark::State& state) {
   // by a host process of its own.
   bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->dataHome() +
                                        "/Varnell/Brume");
-  if (runMillis(TAVPREFS_FIRST_OPERATION_HOST, {"set"}) < 0) {
+  if (run(TAVPREFS_FIRST_OPERATION_HOST, {"set"}).wholeMs < 0) {
     return state.SkipWithError("the host process could not store the value");
   }
   if (!prepareFloor()) return state.SkipWithError("cannot make the floor's file");
-  double hostSum = 0, floorSum = 0;
+  double hostSum = 0, floorSum = 0, hostWorkSum = 0, floorWorkSum = 0;
   double hostMin = 1e9, floorMin = 1e9;
   int turn = 0;
   for (auto _ : state) {
     // In turn, so that neither always meets the machine as the other left it.
-    double host = 0, floor = 0;
+    Run host, floor;
     if ((turn ^= 1) != 0) {
-      host = runMillis(TAVPREFS_FIRST_OPERATION_HOST, {"get"});
-      floor = runMillis(TAVPREFS_FIRST_OPERATION_FLOOR, {floorPath()});
+      host = run(TAVPREFS_FIRST_OPERATION_HOST, {"get"});
+      floor = run(TAVPREFS_FIRST_OPERATION_FLOOR, {floorPath()});
     } else {
-      floor = runMillis(TAVPREFS_FIRST_OPERATION_FLOOR, {floorPath()});
-      host = runMillis(TAVPREFS_FIRST_OPERATION_HOST, {"get"});
+      floor = run(TAVPREFS_FIRST_OPERATION_FLOOR, {floorPath()});
+      host = run(TAVPREFS_FIRST_OPERATION_HOST, {"get"});
     }
-    if (host < 0) return state.SkipWithError("the host process failed");
-    if (floor < 0) return state.SkipWithError("the floor process failed");
-    hostSum += host;
-    floorSum += floor;
-    hostMin = std::min(hostMin, host);
-    floorMin = std::min(floorMin, floor);
+    if (host.wholeMs < 0) return state.SkipWithError("the host process failed");
+    if (floor.wholeMs < 0) return state.SkipWithError("the floor process failed");
+    hostSum += host.wholeMs;
+    floorSum += floor.wholeMs;
+    hostWorkSum += host.workMs;
+    floorWorkSum += floor.workMs;
+    hostMin = std::min(hostMin, host.wholeMs);
+    floorMin = std::min(floorMin, floor.wholeMs);
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["host_ms"] = hostSum / n;
@@ -126,6 +155,9 @@ void BM_FirstOperationBesideFloor(benchmark::State& state) {
   state.counters["ratio"] = hostSum / floorSum;
   state.counters["host_min_ms"] = hostMin;
   state.counters["floor_min_ms"] = floorMin;
+  state.counters["host_work_ms"] = hostWorkSum / n;
+  state.counters["floor_work_ms"] = floorWorkSum / n;
+  state.counters["work_ratio"] = hostWorkSum / floorWorkSum;
 }
 BENCHMARK(BM_FirstOperationBesideFloor)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,13 @@
 // A host process that lives for one vault operation, as a host started for one task does:
 // it loads the built library (dlopen), initialises it, sends one encrypted "GetValue" (or,
 // with "set", the "SetValue" that stores the value read later) and finalises it. Exit
-// status 0 when the answer was the expected one. Started by bench_first_operation for each
-// sample; its environment (HOME, XDG_*, TMPDIR) is the benchmark's sandbox.
+// status 0 when the answer was the expected one, and the microseconds from initialize to
+// the end of finalize written to its standard output. Started by bench_first_operation for
+// each sample; its environment (HOME, XDG_*, TMPDIR) is the benchmark's sandbox.
 #include <dlfcn.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -49,6 +52,7 @@ int main(int argc, char** argv) {
       u"<isHighDPI>0</isHighDPI></CommandLineArguments>";
   HostInitRecord init = {};
   init.logCallback = hostLog;
+  const auto start = std::chrono::steady_clock::now();
   if (initialize(wide(startup), &init) != 1) return 3;
 
   Text empty, kind = u"Core", name = set ? u"SetValue" : u"GetValue";
@@ -66,5 +70,7 @@ int main(int argc, char** argv) {
   const Text got = answer ? Text(reinterpret_cast<const char16_t*>(answer)) : Text();
   if (release != nullptr) release(const_cast<tavprefs_char*>(answer));
   finalize(wide(empty));
+  const auto end = std::chrono::steady_clock::now();
+  std::printf("%.1f\n", std::chrono::duration<double, std::micro>(end - start).count());
   return got == (set ? Text(u"Success") : kValue) ? 0 : 1;
 }
