@@ -332,10 +332,10 @@ void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
   if (!message.redacted) message.level = redactMessage(message.text, message.level);
   timestamps_.assign(env.nowMicros(), &message.timestamp);
-  message.tag = escapeControlCharacters(std::move(message.tag));
+  escapeControlCharactersInPlace(message.tag);
   assignDecimalField(env.threadId(), &message.threadId, &message.threadIdValue);
   cutMessage(message.text);
-  message.text = escapeControlCharacters(std::move(message.text));
+  escapeControlCharactersInPlace(message.text);
 }
 
 void LogTargetDefault::reportFolderNotPrivate() const {
