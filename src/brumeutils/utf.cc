@@ -104,10 +104,19 @@ inline bool asciiBlock(const char* bytes) {
 
 }  // namespace
 
-NativeString utf8ToUtf16(std::string_view in) {
-  NativeString out(in.size(), u'\0');  // never more units than bytes
-  char16_t* const start = &out[0];
-  char16_t* at = start;
+void appendUtf8AsUtf16(std::string_view in, NativeString& out) {
+  const size_t start = out.size();
+  // ASCII text, the usual log line, name or value, is widened byte by byte. Both loops run
+  // without an early exit, so that the compiler can do them several bytes a step.
+  unsigned char seen = 0;
+  for (const char byte : in) seen |= static_cast<unsigned char>(byte);
+  out.resize(start + in.size());  // never more units than bytes
+  char16_t* const begin = &out[0] + start;
+  if (seen < 0x80) {
+    for (size_t i = 0; i < in.size(); ++i) begin[i] = static_cast<unsigned char>(in[i]);
+    return;
+  }
+  char16_t* at = begin;
   size_t pos = 0;
   while (pos < in.size()) {
     // Eight ASCII bytes at a time, the usual text.
@@ -133,7 +142,12 @@ NativeString utf8ToUtf16(std::string_view in) {
       *at++ = static_cast<char16_t>(0xDC00 | (c & 0x3FF));
     }
   }
-  out.resize(static_cast<size_t>(at - start));
+  out.resize(start + static_cast<size_t>(at - begin));
+}
+
+NativeString utf8ToUtf16(std::string_view in) {
+  NativeString out;
+  appendUtf8AsUtf16(in, out);
   return out;
 }
 

@@ -13,6 +13,8 @@ namespace brume {
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 NativeString utf8ToUtf16(std::string_view in);
+// The same appended to |out|, in the room it has.
+void appendUtf8AsUtf16(std::string_view in, NativeString& out);
 String utf16ToUtf8(std::u16string_view in);
 
 // Appends one code point; surrogate values and values above U+10FFFF become U+FFFD.

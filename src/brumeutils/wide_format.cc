@@ -1,6 +1,7 @@
 #include "brumeutils/wide_format.h"
 
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -51,12 +52,14 @@ class Writer {
   void appendPadded(const Spec& spec, std::basic_string_view<CharT> body) {
     const size_t width = static_cast<size_t>(spec.width);
     const size_t padding = body.size() < width ? width - body.size() : 0;
-    if (!spec.left) out_.append(padding, CharT(' '));
+    if (padding != 0 && !spec.left) out_.append(padding, CharT(' '));
     out_.append(body.data(), body.size());
-    if (spec.left) out_.append(padding, CharT(' '));
+    if (padding != 0 && spec.left) out_.append(padding, CharT(' '));
   }
 
-  void appendRaw(const CharT* begin, const CharT* end) { out_.append(begin, end); }
+  void appendRaw(const CharT* begin, const CharT* end) {
+    out_.append(begin, static_cast<size_t>(end - begin));
+  }
 
   void appendPadded(const Spec& spec, const Text& body) {
     appendPadded(spec, std::basic_string_view<CharT>(body));
@@ -64,7 +67,11 @@ class Writer {
 
   // ASCII text from snprintf, already padded by it.
   void appendAscii(const std::string& ascii) {
-    for (char c : ascii) out_.push_back(static_cast<CharT>(static_cast<unsigned char>(c)));
+    if constexpr (std::is_same_v<CharT, char>) {
+      out_.append(ascii);
+    } else {
+      for (char c : ascii) out_.push_back(static_cast<CharT>(static_cast<unsigned char>(c)));
+    }
   }
 
  private:
@@ -99,11 +106,22 @@ template <typename SourceT>
 std::basic_string_view<SourceT> boundedView(const SourceT* s, int limit) {
   size_t length = 0;
   if (limit < 0) {
-    while (s[length]) ++length;
+    length = std::char_traits<SourceT>::length(s);
   } else {
     while (length < static_cast<size_t>(limit) && s[length]) ++length;
   }
   return std::basic_string_view<SourceT>(s, length);
+}
+
+// The first '%' or the terminating zero at or after |p|: for a narrow format the C
+// library's search, which looks at many bytes a step.
+const char* nextDirective(const char* p) {
+  const char* percent = std::strchr(p, '%');
+  return percent != nullptr ? percent : p + std::strlen(p);
+}
+const char16_t* nextDirective(const char16_t* p) {
+  while (*p && *p != u'%') ++p;
+  return p;
 }
 
 template <typename CharT>
@@ -224,7 +242,7 @@ void formatInto(std::basic_string<CharT>& out, const CharT* format, va_list list
     const CharT* p = format;
     while (*p) {
       const CharT* literal = p;
-      while (*p && *p != CharT('%')) ++p;
+      p = nextDirective(p);
       writer.appendRaw(literal, p);
       if (!*p) break;
       const CharT* directiveStart = p++;

@@ -1,6 +1,6 @@
 #include "log/control_escapes.h"
 
-#include <algorithm>
+#include <cstdint>
 
 namespace brume {
 namespace {
@@ -27,11 +27,15 @@ void appendEscape(char32_t c, Text& out) {
 
 }  // namespace
 
-NativeString escapeControlCharacters(NativeString text) {
-  // Most messages hold none: they are handed back untouched.
-  if (std::none_of(text.begin(), text.end(), [](char16_t unit) { return isControl(unit); })) {
-    return text;
+void escapeControlCharactersInPlace(NativeString& text) {
+  // Most messages hold none: they are left untouched. The look runs without an early
+  // exit, so that the compiler can do it several units a step; it compares in units of the
+  // text's own width: C0 below U+0020, DEL and C1 from U+007F to U+009F.
+  uint16_t controls = 0;
+  for (const char16_t unit : text) {
+    controls |= static_cast<uint16_t>((unit < 0x20) | (static_cast<uint16_t>(unit - 0x7F) <= 0x20));
   }
+  if (controls == 0) return;
   NativeString escaped;
   escaped.reserve(text.size() + 16);
   for (char16_t unit : text) {
@@ -41,7 +45,12 @@ NativeString escapeControlCharacters(NativeString text) {
       escaped += unit;
     }
   }
-  return escaped;
+  text.swap(escaped);
+}
+
+NativeString escapeControlCharacters(NativeString text) {
+  escapeControlCharactersInPlace(text);
+  return text;
 }
 
 std::string escapeControlCharacters(const std::string& text) {

@@ -58,9 +58,10 @@ void FileLogger::writeMessage(int level, const NativeString& tag, const NativeSt
   if (reuse) t_inUse = true;
   message.level = level;
   // Asked on every line: a forked child is another process with an id of its own.
-  assignDecimalField(platform::env().processId(), &message.processId);
-  message.component.assign(kComponent);
-  message.module.assign(kModule);
+  assignDecimalField(platform::env().processId(), &message.processId, &message.processIdValue);
+  // The fixed fields of the thread's message are written once.
+  if (message.component != kComponent) message.component.assign(kComponent);
+  if (message.module != kModule) message.module.assign(kModule);
   message.tag.assign(tag);
   message.text.assign(text);
   message.field1.clear();

@@ -94,6 +94,12 @@ void assignDecimalField(uint64_t value, NativeString* field) {
   field->assign(start, digits + 20);
 }
 
+void assignDecimalField(uint64_t value, NativeString* field, uint64_t* writtenFrom) {
+  if (*writtenFrom == value && !field->empty()) return;
+  assignDecimalField(value, field);
+  *writtenFrom = value;
+}
+
 namespace {
 
 // Appends |count| units of |text| as little-endian bytes at |out|, which has room for them.

@@ -41,6 +41,9 @@ void appendLogLineUtf16Le(const LogMessage& fields, std::string* bytes);
 // The decimal digits of |value|, for the process and thread fields.
 NativeString decimalField(uint64_t value);
 void assignDecimalField(uint64_t value, NativeString* field);
+// The same, unless *field already holds the digits of |value| (*writtenFrom is the number
+// it was last written from, kept beside it).
+void assignDecimalField(uint64_t value, NativeString* field, uint64_t* writtenFrom);
 
 // |text| as UTF-16 little-endian bytes (no byte-order mark), returned or appended.
 std::string utf16LeBytes(const NativeString& text);

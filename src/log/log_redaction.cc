@@ -1,5 +1,6 @@
 #include "log/log_redaction.h"
 
+#include <cstdint>
 #include <string>
 
 #include "brumeutils/log_levels.h"
@@ -76,18 +77,16 @@ void maskElements(const NativeString& key, NativeString& message, NativeString& 
 }  // namespace
 
 int redactMessage(NativeString& message, int level) {
-  // Two branch-free passes tell whether there is anything to look at: most lines have
-  // neither a '<' nor the start of a token, and end here.
-  const size_t size = message.size();
-  bool tag = false;
-  for (size_t i = 0; i < size; ++i) tag |= message[i] == u'<';
-  unsigned tokenStart = 0;
-  for (size_t i = 0; i + 2 < size; ++i) {
-    tokenStart |= static_cast<unsigned>(message[i] == u'e') &
-                  static_cast<unsigned>(message[i + 1] == u'y') &
-                  static_cast<unsigned>(message[i + 2] == u'J');
+  // One branch-free pass, which the compiler does several units a step, tells whether
+  // there is anything to look at: a token needs its "J", an element its '<'. Most lines
+  // have neither and end here.
+  uint16_t tag = 0;
+  uint16_t tokenLetter = 0;
+  for (const char16_t unit : message) {
+    tag |= static_cast<uint16_t>(unit == u'<');
+    tokenLetter |= static_cast<uint16_t>(unit == u'J');
   }
-  if (tokenStart && holdsToken(message)) {
+  if (tokenLetter && holdsToken(message)) {
     message = kTokenSkippedMessage;
     return kLogWarn;
   }

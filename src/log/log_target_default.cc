@@ -148,8 +148,9 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
   }
   const LockHold hold(lock_);
   std::unique_ptr<platform::WritableFile>& file = log_;
+  // The kept log, asked through itself, and at its name with the rotation check.
   PathInfo info;
-  if (!keptLogStillThere(&info) && !openLog(&file, &info)) return false;
+  if (!keptLogStillThere(rotationDue, &info) && !openLog(&file, &info)) return false;
   // 3. The rotation check: a file at its size limit is rotated before the line goes in.
   if (rotationDue) {
     rotationChecked_ = true;
@@ -172,7 +173,6 @@ bool LogTargetDefault::writeLine(LogMessage& message, bool* folderNotPrivate) {
     return false;
   }
   rotated_ = false;
-  logInfo_ = info;
   return true;
 }
 
@@ -197,15 +197,33 @@ platform::Status LogTargetDefault::takeLock(bool checkName) {
   return folder_->lockFile(lockName_, options_.lockTimeoutMs, kFileAccess, &lock_);
 }
 
-// The log kept open since an earlier line, when the file at the log's name is still that
-// very file, regular and ours: not deleted, emptied into a new file, replaced or swapped for
-// a link since (each of those is done under the lock held now). *info then describes it
-// as it is now.
+// The log kept open since an earlier line, while it is still the log, regular and ours.
+// What can happen to it between two lines, and how it is seen:
+// - deleted (by hand, by a clean-up of the temporary folder, or to put a link in its
+//   place) or replaced by another file renamed over its name: the kept file has no name
+//   left, which a look through the kept file itself tells (fstat, no path looked up);
+// - rotated by another process of ours: copied, then emptied in place, so it stays the
+//   file at the name; the kept file writes at its end (it appends), after the other's
+//   lines, and its size tells when it is empty and needs its mark;
+// - renamed away (or linked elsewhere and unlinked here) with a new log made at the name:
+//   the kept file still has a name, so only the name tells. It is asked with every
+//   rotation check (on the first line, then at most every interval, 900 ms). Until then
+//   lines go on at the end of the renamed file, which stays a file of ours in our folder:
+//   none is lost, none lands elsewhere, nothing of the new log is overwritten. Our own
+//   writers never rename the log (they copy and empty it); only a foreign tool does.
+// The name is not asked on every line because its look is a path lookup in the kernel,
+// which on a busy machine costs about as much as the line's write. *info then describes
+// the kept file as it is now.
 // REQUIRES: mu_ and the lock file held.
-bool LogTargetDefault::keptLogStillThere(PathInfo* info) {
+bool LogTargetDefault::keptLogStillThere(bool askName, PathInfo* info) {
   if (!log_) return false;
-  const PathInfo now = folder_->entryInfo(options_.fileName);
-  if (!isOurFile(now) || now.device != logInfo_.device || now.inode != logInfo_.inode) {
+  const PathInfo now = log_->info();
+  bool still = isOurFile(now) && now.links > 0;
+  if (still && askName) {
+    const PathInfo named = folder_->entryInfo(options_.fileName);
+    still = named.type == PathType::kFile && named.device == now.device && named.inode == now.inode;
+  }
+  if (!still) {
     log_.reset();
     return false;
   }
@@ -314,10 +332,10 @@ void LogTargetDefault::completeLine(LogMessage& message) {
   platform::Env& env = platform::env();
   if (!message.redacted) message.level = redactMessage(message.text, message.level);
   timestamps_.assign(env.nowMicros(), &message.timestamp);
-  message.tag = escapeControlCharacters(std::move(message.tag));
-  assignDecimalField(env.threadId(), &message.threadId);
+  escapeControlCharactersInPlace(message.tag);
+  assignDecimalField(env.threadId(), &message.threadId, &message.threadIdValue);
   cutMessage(message.text);
-  message.text = escapeControlCharacters(std::move(message.text));
+  escapeControlCharactersInPlace(message.text);
 }
 
 void LogTargetDefault::reportFolderNotPrivate() const {

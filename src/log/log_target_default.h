@@ -11,7 +11,8 @@
 // link after the checks redirects nothing. The files are made the owner's alone. A link at
 // the log's own name is deleted and a fresh log made. The log and the lock file stay open
 // from one line to the next while the files at their names are still the ones opened (the
-// log's asked under the lock at each line, the lock's with each rotation check).
+// kept log asked through itself under the lock at each line, and both names with each
+// rotation check: see keptLogStillThere).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -67,7 +68,7 @@ class LogTargetDefault : public LogTargetBase {
  private:
   bool writeLine(LogMessage& message, bool* folderNotPrivate);
   platform::Status takeLock(bool checkName);
-  bool keptLogStillThere(platform::PathInfo* info);
+  bool keptLogStillThere(bool askName, platform::PathInfo* info);
   bool openLog(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   bool replaceForeignFile(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
   void keepAppending(std::unique_ptr<platform::WritableFile>* file, platform::PathInfo* info);
@@ -90,12 +91,10 @@ class LogTargetDefault : public LogTargetBase {
   mutable std::mutex mu_;
   // The log folder; null once it vanished, until a folder of ours is back at its path.
   std::unique_ptr<platform::DirectoryHandle> folder_;  // GUARDED_BY(mu_)
-  // The log, kept open from one line to the next while it stays the file at its name, and
-  // what it was when last written.
+  // The log, kept open from one line to the next while it stays the file at its name.
   std::unique_ptr<platform::WritableFile> log_;  // GUARDED_BY(mu_)
   // The lock file, kept open likewise; held only while a line or a rotation is written.
   std::unique_ptr<platform::FileLock> lock_;  // GUARDED_BY(mu_)
-  platform::PathInfo logInfo_;                // GUARDED_BY(mu_)
   bool lastOpenSucceeded_ = false;            // GUARDED_BY(mu_)
   bool mutexUsable_ = true;                   // GUARDED_BY(mu_)
   bool rotated_ = false;             // GUARDED_BY(mu_): write the header before the next line

@@ -38,7 +38,8 @@ class Logger {
   static constexpr size_t kMaxMessageLength = 1023;
 
  private:
-  void writeRedacted(int level, const NativeString& tag, NativeString text);
+  // Redacts and cuts |text| in place, then writes it.
+  void writeRedacted(int level, const NativeString& tag, NativeString& text);
 };
 
 // The process-wide logger, built on first use; lives until the process ends.

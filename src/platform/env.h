@@ -95,6 +95,10 @@ struct PathInfo {
   // non-zero ids name one file.
   uint64_t device = 0;
   uint64_t inode = 0;
+  // How many names (hard links) the file has, where the look tells it: every look of the
+  // POSIX backend, and the Win32 looks through a handle. 0 from WritableFile::info once
+  // the file opened has been deleted.
+  uint32_t links = 0;
 };
 
 // Who may use a file or folder that a call creates (the creation mask still narrows it).
@@ -121,6 +125,11 @@ class WritableFile {
   virtual uint64_t size() const = 0;
   // The permission bits the file had when it was opened (after the creation mask).
   virtual uint32_t permissions() const = 0;
+  // The opened file as it is now, asked through the file itself and never by a name
+  // (Linux: fstat): type, owner, size, device and inode, and its number of names, 0 once
+  // it has been deleted (or, on Windows, is to be deleted when its last handle closes).
+  // kMissing when it cannot be asked, or once closed.
+  virtual PathInfo info() const = 0;
 };
 
 // A file open for reading at chosen offsets. Closed by the destructor on every path.

@@ -35,6 +35,8 @@ class FaultyWritableFile final : public WritableFile {
   }
   uint64_t size() const override { return target_->size(); }
   uint32_t permissions() const override { return target_->permissions(); }
+  // What a look tells, the overrides of the path opened included.
+  PathInfo info() const override { return fault_->overridePathInfo(path_, target_->info()); }
 
  private:
   FaultInjectionEnv* fault_;

@@ -397,6 +397,45 @@ TEST_F(LogTargetFileTest, VanishedLogFolderLosesLinesUntilItIsBack) {
   EXPECT_EQ(messagesOf(log), std::vector<std::string>{"written"});
 }
 
+// Another writer puts a log of its own in place by renaming it over the name: the kept
+// log has no name left, which the look through the kept file tells at the very next line.
+TEST_F(LogTargetFileTest, LogReplacedByARenameIsLeftAtTheNextLine) {
+  brume::FileLogger logger;
+  sandbox().writeFile(relative(folder() + "/fresh"), "\xFF\xFE");
+  ASSERT_TRUE(platform::defaultEnv().rename(folder() + "/fresh", logPath()));
+  logger.info("T", "into the new log");
+  const logtest::LogFileContent log = readLogFile(logPath());
+  EXPECT_EQ(log.firstTwoBytes, "\xFF\xFE");
+  EXPECT_EQ(messagesOf(log), std::vector<std::string>{"into the new log"});
+}
+
+// A tool that rotates by renaming the log away, after which another writer makes a new
+// log at the name: the kept file still has a name, so the name is asked, with the next
+// rotation check. From then on lines go to the new log, after its own lines; no line is
+// lost or written twice.
+TEST_F(LogTargetFileTest, LogRenamedAwayIsLeftAtTheNextRotationCheck) {
+  brume::FileLogger logger;  // the clock stands still: no check is due before it moves
+  const std::string renamed = folder() + "/Korrin.log.1";
+  ASSERT_TRUE(platform::defaultEnv().rename(logPath(), renamed));
+  { brume::FileLogger other; }
+  logger.info("T", "before the check");
+  clock_.advanceMillis(900);
+  logger.info("T", "after the check");
+  const std::vector<std::string> startup = {"Build Version - 10.0.0.254",
+                                            "Logging Level verbosity Set  to 4"};
+  std::vector<std::string> log = messages();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 2), startup);
+  EXPECT_EQ(log.back(), "after the check");
+  std::vector<std::string> old = messagesOf(readLogFile(renamed));
+  ASSERT_GE(old.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(old.begin(), old.begin() + 2), startup);
+  // The line before the check is in one of the two, once.
+  old.insert(old.end(), log.begin() + 2, log.end() - 1);
+  EXPECT_EQ(std::vector<std::string>(old.begin() + 2, old.end()),
+            std::vector<std::string>{"before the check"});
+}
+
 TEST_F(LogTargetFileTest, DeletedLogIsMadeAgain) {
   brume::FileLogger logger;
   ASSERT_TRUE(platform::defaultEnv().removeFile(logPath()));

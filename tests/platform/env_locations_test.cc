@@ -7,6 +7,7 @@
 
 #include "platform/env.h"
 #include "platform/posix/os_release_posix.h"
+#include "support/other_user.h"
 #include "support/sandbox.h"
 
 namespace platform {
@@ -142,6 +143,22 @@ TEST_F(EnvLocationsTest, TheInterfaceLanguageIsThatOfTheMessagesLocale) {
     EXPECT_EQ(ui.language, c.language);
     EXPECT_EQ(ui.region, c.region);
   }
+}
+
+// The user's name is kept once read, but only for the user it was read for: a process that
+// becomes another user is answered that user's name, and the first user's again after.
+TEST_F(EnvLocationsTest, TheUserNameIsThatOfTheEffectiveUser) {
+  std::string first;
+  ASSERT_TRUE(env_.userName(&first));
+  const int other = testsupport::runAsOtherUser([&] {
+    std::string name;
+    if (!env_.userName(&name)) return 2;
+    return !name.empty() && name != first ? 0 : 1;
+  });
+  EXPECT_EQ(other, 0);
+  std::string again;
+  ASSERT_TRUE(env_.userName(&again));
+  EXPECT_EQ(again, first);
 }
 
 TEST_F(EnvLocationsTest, ProcessAndUserFacts) {

@@ -4,7 +4,6 @@
 // anonymous namespace except the factory and the error numbers that upper layers compare
 // with.
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
@@ -41,6 +40,7 @@
 #include "platform/posix/process_ids_posix.h"
 #include "platform/posix/registry_layout_posix.h"
 #include "platform/posix/ui_language_posix.h"
+#include "platform/posix/user_name_posix.h"
 #include "platform/temporary_files.h"
 
 namespace platform {
@@ -146,22 +146,8 @@ class PosixEnv final : public posix::PosixFileEnv {
 
   // ---- user, OS, process, time ----
 
-  Status userName(std::string* name) override {
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(4096);
-    while (true) {
-      int result = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
-      if (result == ERANGE && buffer.size() < (1u << 20)) {
-        buffer.resize(buffer.size() * 2);
-        continue;
-      }
-      if (result != 0) return posix::posixError(result);
-      if (found == nullptr || found->pw_name == nullptr) return posix::posixError(ENOENT);
-      *name = found->pw_name;
-      return Status::ok();
-    }
-  }
+  // Kept for the process while the user and the user database stay as they were.
+  Status userName(std::string* name) override { return posix::effectiveUserName(name); }
 
   uint32_t userId() override { return ::geteuid(); }
 

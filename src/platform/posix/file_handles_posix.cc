@@ -1,6 +1,7 @@
 #include "platform/posix/file_handles_posix.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/error_posix.h"
+#include "platform/posix/file_status_posix.h"
 #include "platform/posix/process_ids_posix.h"
 
 namespace platform::posix {
@@ -95,8 +97,17 @@ Status PosixWritableFile::close() {
   return ::close(fd) == 0 ? Status::ok() : posixError(errno);
 }
 
+PathInfo PosixWritableFile::info() const {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return PathInfo();
+  return pathInfoOf(st);
+}
+
 Status flockWithin(int fd, int timeoutMs) {
   using Clock = std::chrono::steady_clock;
+  // A lock that is free, the usual case, is taken without reading the clock.
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Status::ok();
+  int error = errno;
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
   // Most locks are held for a line or one statement: the first waits are short and only
@@ -104,14 +115,16 @@ Status flockWithin(int fd, int timeoutMs) {
   // sleep for far longer than the holder needs.
   std::chrono::microseconds wait(kLockFirstWaitMicros);
   const std::chrono::microseconds longestWait{std::chrono::milliseconds(kLockPollMillis)};
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return posixError(errno);
-    if (Clock::now() >= deadline) return posixError(ETIMEDOUT);
-    std::this_thread::sleep_for(wait);
-    wait = std::min(wait * 2, longestWait);
+  for (;;) {
+    if (error != EINTR) {
+      if (error != EWOULDBLOCK) return posixError(error);
+      if (Clock::now() >= deadline) return posixError(ETIMEDOUT);
+      std::this_thread::sleep_for(wait);
+      wait = std::min(wait * 2, longestWait);
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Status::ok();
+    error = errno;
   }
-  return Status::ok();
 }
 
 PosixFileLock::PosixFileLock(int fd, PathInfo opened)

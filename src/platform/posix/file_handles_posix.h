@@ -57,6 +57,7 @@ class PosixWritableFile final : public WritableFile {
   Status close() override;
   uint64_t size() const override { return size_; }
   uint32_t permissions() const override { return permissions_; }
+  PathInfo info() const override;
 
  private:
   int fd_;

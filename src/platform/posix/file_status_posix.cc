@@ -27,6 +27,7 @@ PathInfo pathInfoOf(const struct stat& st) {
   info.readOnly = info.type != PathType::kSymlink && (st.st_mode & 0222) == 0;
   info.device = static_cast<uint64_t>(st.st_dev);
   info.inode = static_cast<uint64_t>(st.st_ino);
+  info.links = static_cast<uint32_t>(st.st_nlink);
   return info;
 }
 

@@ -147,6 +147,20 @@ Status Win32WritableFile::sync() {
   return ::FlushFileBuffers(file_.get()) ? Status::ok() : lastWin32Error();
 }
 
+// A file deleted while others hold it keeps its name until its last handle is closed:
+// what tells it is gone is the pending deletion.
+PathInfo Win32WritableFile::info() const {
+  if (!file_.valid()) return PathInfo();
+  PathInfo result = pathInfoOf(file_.get());
+  FILE_STANDARD_INFO standard;
+  if (result.type != PathType::kMissing &&
+      ::GetFileInformationByHandleEx(file_.get(), FileStandardInfo, &standard, sizeof(standard)) &&
+      standard.DeletePending) {
+    result.links = 0;
+  }
+  return result;
+}
+
 Status Win32WritableFile::close() {
   if (!file_.valid()) return Status::ok();
   return ::CloseHandle(file_.release()) ? Status::ok() : lastWin32Error();

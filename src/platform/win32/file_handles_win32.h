@@ -53,6 +53,7 @@ class Win32WritableFile final : public WritableFile {
   Status close() override;
   uint64_t size() const override { return size_; }
   uint32_t permissions() const override { return permissions_; }
+  PathInfo info() const override;
 
  private:
   ScopedHandle file_;

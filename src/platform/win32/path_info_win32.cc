@@ -81,6 +81,7 @@ PathInfo pathInfoOf(HANDLE item, const BY_HANDLE_FILE_INFORMATION& info) {
                               info.ftLastWriteTime);
   result.device = info.dwVolumeSerialNumber;
   result.inode = join32(info.nFileIndexHigh, info.nFileIndexLow);
+  result.links = info.nNumberOfLinks;
   ItemSecurity security;
   if (security.read(item)) {
     result.ownerId = ownerKeyOf(security.owner());
