@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/posix/posix_error.h"
+#include "platform/posix/error_posix.h"
 
 namespace platform::posix {
 namespace {
