@@ -28,6 +28,7 @@
 
 #include "crypto/crypt_engine.h"
 #include "support/bench_sandbox.h"
+#include "support/floor_vault_file.h"
 #include "vault/db/ksd_schema_sql.h"
 
 extern char** environ;
@@ -95,27 +96,8 @@ std::string floorPath() { return bench::BenchSandbox::current()->path("first-flo
 // The floor's file: the vault's tables and the one value, under the floor's fixed key.
 bool prepareFloor() {
   bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->path("first-floor"));
-  CryptEngine engine;
-  String cipher;
-  if (!engine.initialise(String(32, 'K')) ||
-      engine.encrypt("a secret value read by a fresh process", cipher) != kCryptSuccess) {
-    return false;
-  }
-  std::remove(floorPath().c_str());  // made afresh for each run of the benchmark
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK;
-  for (const char* sql : {kKsdCreateLegacyTable, kKsdCreateCurrentTable, kKsdCreateMetaTable,
-                          kKsdCreateMirrorTrigger, kKsdCreateDeleteTrigger}) {
-    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  const std::string insert =
-      "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) "
-      "VALUES ('Mirv', 'bench', 'default.first', '" +
-      cipher + "')";
-  ok = ok && sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
+  return bench::writeFloorVaultFile(floorPath(), String(32, 'K'),
+                                    "a secret value read by a fresh process", "default.first");
 }
 
 void BM_FirstOperationBesideFloor(benchmark::State& state) {

@@ -22,6 +22,7 @@
 #include "support/bench_sandbox.h"
 #include "support/extension_loader.h"
 #include "support/fake_machine.h"
+#include "support/floor_vault_file.h"
 #include "vault/db/ksd_schema_sql.h"
 
 namespace {
@@ -76,25 +77,7 @@ bool floorRead() {
 // The floor's file with the vault's own tables and one value in both.
 bool prepareFloor() {
   bench::BenchSandbox::makeDirectories(bench::BenchSandbox::current()->path("floor-procs"));
-  CryptEngine engine;
-  String cipher;
-  if (!engine.initialise(floorKey()) || engine.encrypt("a secret value", cipher) != kCryptSuccess) {
-    return false;
-  }
-  sqlite3* db = nullptr;
-  bool ok = sqlite3_open_v2(floorPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) == SQLITE_OK;
-  for (const char* sql : {kKsdCreateLegacyTable, kKsdCreateCurrentTable, kKsdCreateMetaTable,
-                          kKsdCreateMirrorTrigger, kKsdCreateDeleteTrigger}) {
-    ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
-  const std::string insert =
-      "INSERT OR REPLACE INTO ksm_data_v2 (domain, subDomain, key, value) "
-      "VALUES ('Mirv', 'bench', 'default.token', '" +
-      cipher + "')";
-  ok = ok && sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-  sqlite3_close(db);
-  return ok;
+  return bench::writeFloorVaultFile(floorPath(), floorKey(), "a secret value", "default.token");
 }
 
 // Runs |work| in a forked child; its exit status (0 = it worked). The child never returns.
