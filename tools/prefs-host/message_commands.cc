@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "exit_codes.h"
 #include "extension_session.h"
-#include "startup_document.h"
+#include "xml_text.h"
 
 namespace {
 

@@ -5,10 +5,6 @@
 
 class ExtensionSession;
 
-// |text| as XML character data: &, <, >, " and ' as entities, and a CR as "&#13;", which
-// the XML reader would otherwise read as a line feed.
-NativeString xmlText(const NativeString& text);
-
 // "SetPersonGuid" with |guid|; true when answered "Success".
 bool setPerson(ExtensionSession& session, const NativeString& guid);
 

@@ -10,7 +10,7 @@
 #include "common/command_line.h"
 #include "exit_codes.h"
 #include "extension_session.h"
-#include "startup_document.h"
+#include "xml_text.h"
 
 namespace {
 
@@ -35,10 +35,6 @@ struct OptionSet {
   bool global = false;
   bool noPersist = false;
 };
-
-std::string element(const char* name, const std::string& value) {
-  return std::string("<") + name + ">" + escapeXmlText(value) + "</" + name + ">";
-}
 
 std::string body(const std::string& elements) { return "<tavprefs>" + elements + "</tavprefs>"; }
 
@@ -157,8 +153,8 @@ int runPreference(CommandContext& context, const std::vector<std::string>& args,
 }
 
 std::string flags(const PreferenceRequest& r) {
-  return element("encrypted", r.encrypted ? kTrue : kFalse) +
-         element("global", r.global ? kTrue : kFalse);
+  return xmlElement("encrypted", r.encrypted ? kTrue : kFalse) +
+         xmlElement("global", r.global ? kTrue : kFalse);
 }
 
 // Words of a shell line: blanks separate them; '...' and "..." quote (a backslash escapes
@@ -214,8 +210,8 @@ int runGet(CommandContext& context, const std::vector<std::string>& args) {
   return runPreference(
       context, args, "get", OptionSet{true, true, true, false}, 2, "GetValue",
       [](const PreferenceRequest& r) {
-        return element("appID", r.operands[0]) + element("key", r.operands[1]) +
-               (r.hasDefault ? element("default", r.defaultValue) : "") + flags(r);
+        return xmlElement("appID", r.operands[0]) + xmlElement("key", r.operands[1]) +
+               (r.hasDefault ? xmlElement("default", r.defaultValue) : "") + flags(r);
       },
       &getStatus);
 }
@@ -223,38 +219,43 @@ int runGet(CommandContext& context, const std::vector<std::string>& args) {
 int runSet(CommandContext& context, const std::vector<std::string>& args) {
   return runPreference(context, args, "set", OptionSet{false, true, true, true}, 3, "SetValue",
                        [](const PreferenceRequest& r) {
-                         return element("appID", r.operands[0]) + element("key", r.operands[1]) +
-                                element("value", r.operands[2]) + flags(r) +
-                                element("persist", r.noPersist ? kFalse : kTrue);
+                         return xmlElement("appID", r.operands[0]) +
+                                xmlElement("key", r.operands[1]) +
+                                xmlElement("value", r.operands[2]) + flags(r) +
+                                xmlElement("persist", r.noPersist ? kFalse : kTrue);
                        });
 }
 
 int runClear(CommandContext& context, const std::vector<std::string>& args) {
   return runPreference(context, args, "clear", OptionSet{false, true, true, false}, 2, "ClearValue",
                        [](const PreferenceRequest& r) {
-                         return element("appID", r.operands[0]) + element("key", r.operands[1]) +
-                                flags(r);
+                         return xmlElement("appID", r.operands[0]) +
+                                xmlElement("key", r.operands[1]) + flags(r);
                        });
 }
 
 int runSave(CommandContext& context, const std::vector<std::string>& args) {
-  return runPreference(context, args, "save", OptionSet{}, 1, "Save",
-                       [](const PreferenceRequest& r) { return element("appID", r.operands[0]); });
+  return runPreference(
+      context, args, "save", OptionSet{}, 1, "Save",
+      [](const PreferenceRequest& r) { return xmlElement("appID", r.operands[0]); });
 }
 
 int runClearCache(CommandContext& context, const std::vector<std::string>& args) {
-  return runPreference(context, args, "clear-cache", OptionSet{}, 1, "ClearPrefCache",
-                       [](const PreferenceRequest& r) { return element("appID", r.operands[0]); });
+  return runPreference(
+      context, args, "clear-cache", OptionSet{}, 1, "ClearPrefCache",
+      [](const PreferenceRequest& r) { return xmlElement("appID", r.operands[0]); });
 }
 
 int runPerson(CommandContext& context, const std::vector<std::string>& args) {
-  return runPreference(context, args, "person", OptionSet{}, 1, "SetPersonGuid",
-                       [](const PreferenceRequest& r) { return element("pguid", r.operands[0]); });
+  return runPreference(
+      context, args, "person", OptionSet{}, 1, "SetPersonGuid",
+      [](const PreferenceRequest& r) { return xmlElement("pguid", r.operands[0]); });
 }
 
 int runConfigPath(CommandContext& context, const std::vector<std::string>& args) {
-  return runPreference(context, args, "config-path", OptionSet{}, 1, "GetLocalConfigXmlPath",
-                       [](const PreferenceRequest& r) { return element("appID", r.operands[0]); });
+  return runPreference(
+      context, args, "config-path", OptionSet{}, 1, "GetLocalConfigXmlPath",
+      [](const PreferenceRequest& r) { return xmlElement("appID", r.operands[0]); });
 }
 
 namespace {

@@ -8,5 +8,3 @@
 struct HostOptions;
 
 std::string buildStartupDocument(const HostOptions& options);
-// |text| with &, <, >, " and ' written as entities.
-std::string escapeXmlText(const std::string& text);
